@@ -1,0 +1,30 @@
+// A controller wired to a scripted port, a manual clock and recorders.
+#pragma once
+
+#include <memory>
+
+#include "fake_serial_port.h"
+#include "flash_wr_rx_cont.h"
+#include "manual_clock.h"
+#include "recording_host.h"
+
+struct ScriptedController {
+    explicit ScriptedController(WriterSettings settings = {}, uint32_t startTick = 0) : clock(startTick) {
+        auto fake = std::make_unique<FakeSerialPort>(clock);
+        port = fake.get();
+        controller = std::make_unique<TFlashWrRXCont>(&log, settings, host, std::move(fake), clock,
+                                                      DefaultKeySettings());
+    }
+    // Debug display and both dumps on, as a technician would set them to watch the wire.
+    void ShowEverything() {
+        controller->DebugDisplay = true;
+        controller->TransmitLog = true;
+        controller->ReceiveLog = true;
+    }
+
+    ManualClock clock;
+    RecordingHost host;
+    RecordingLogArea log;
+    FakeSerialPort* port = nullptr;
+    std::unique_ptr<TFlashWrRXCont> controller;
+};

@@ -1,0 +1,77 @@
+// A serial port whose peer is a script: bytes arrive at given manual-clock times, writes are recorded.
+#pragma once
+
+#include <QByteArray>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "manual_clock.h"
+#include "serial_port.h"
+
+class FakeSerialPort final : public SerialPort {
+  public:
+    explicit FakeSerialPort(ManualClock& clock) : clock_(clock) {}
+
+    // Bytes that arrive once the clock reaches the given tick.
+    void ArriveAt(uint32_t tick, QByteArray bytes) { arrivals_.push_back({tick, std::move(bytes)}); }
+
+    void SetDevice(const QString& device) override { device_ = device; }
+    void SetBaudRate(int32_t bps) override { baud_ = bps; }
+    int32_t BaudRate() const override { return baud_; }
+    void SetParity(Parity parity) override { parity_ = parity; }
+    void SetFlowControl(FlowControl flow) override { flow_ = flow; }
+    bool Open(QString* error) override {
+        if (failOpen) {
+            if (error) *error = QStringLiteral("No such file or directory");
+            return false;
+        }
+        open_ = true;
+        ++openCount;
+        return true;
+    }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    int64_t Write(const uint8_t* data, size_t count) override {
+        written.insert(written.end(), data, data + count);
+        return static_cast<int64_t>(count);
+    }
+    QByteArray ReadAvailable() override { return std::exchange(pending_, {}); }
+
+    // Advances the clock to the next arrival within maxMs (delivering it), else by maxMs.
+    void WaitForArrival(int maxMs) override {
+        const uint32_t deadline = clock_.TickMs() + static_cast<uint32_t>(maxMs);
+        if (!arrivals_.empty() && static_cast<int32_t>(arrivals_.front().tick - deadline) <= 0) {
+            if (static_cast<int32_t>(arrivals_.front().tick - clock_.TickMs()) > 0)
+                clock_.Set(arrivals_.front().tick);
+            pending_ += arrivals_.front().bytes;
+            arrivals_.pop_front();
+            if (onArrival) onArrival();
+            return;
+        }
+        clock_.Set(deadline);
+    }
+
+    void RaiseError(const QString& text, bool fatal) {
+        if (fatal) open_ = false;
+        if (onError) onError(text);
+    }
+
+    bool failOpen = false;
+    int openCount = 0;
+    std::vector<uint8_t> written;
+    QString device_;
+    Parity parity_ = Parity::None;
+    FlowControl flow_ = FlowControl::None;
+
+  private:
+    struct Arrival {
+        uint32_t tick;
+        QByteArray bytes;
+    };
+    ManualClock& clock_;
+    std::deque<Arrival> arrivals_;
+    QByteArray pending_;
+    int32_t baud_ = 0;
+    bool open_ = false;
+};

@@ -1,0 +1,98 @@
+// Creation, settings copy, target map and the log rule of the writer controller.
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+#include "crc16.h"
+
+namespace {
+
+TEST(ControllerCreation, CopiesTheBlockAndSetsTheDefaultsInOrder) {
+    WriterSettings settings;
+    settings.block.portNumber = 0;
+    ScriptedController s(settings);
+    auto& c = *s.controller;
+    EXPECT_EQ(c.Block().portNumber, 1);  // port 0 means COM1 in the controller's copy
+    EXPECT_EQ(settings.block.portNumber, 0);
+    EXPECT_EQ(s.port->device_, QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(s.port->BaudRate(), 19200);
+    EXPECT_FALSE(c.ReaderReady);
+    EXPECT_FALSE(c.ReWriteMode);
+    EXPECT_TRUE(c.ErrorText.isEmpty());
+    EXPECT_FALSE(c.DebugDisplay);
+    EXPECT_TRUE(c.TransmitLog);
+    EXPECT_TRUE(c.ReceiveLog);
+    EXPECT_FALSE(c.PortIsOpen());
+    EXPECT_EQ(c.Map(), TargetMapFor(5, 11));
+    // An erased image of the ROM range, not yet usable.
+    EXPECT_EQ(c.FirmwareImage.size(), 262144u);
+    EXPECT_EQ(c.FirmwareImage.front(), 0xFF);
+    EXPECT_FALSE(c.ImagePresent);
+}
+
+TEST(ControllerCreation, SerialSettingsFromTheBlock) {
+    WriterSettings settings;
+    settings.block.speed = 38400;
+    settings.block.parity = 0x102;  // only the low 8 bits count: even
+    settings.block.flowControl = 1;
+    ScriptedController s(settings);
+    EXPECT_EQ(s.port->BaudRate(), 38400);
+    EXPECT_EQ(s.port->parity_, SerialPort::Parity::Even);
+    EXPECT_EQ(s.port->flow_, SerialPort::FlowControl::Hardware);
+}
+
+TEST(SetTargetMap, StoresBothValuesAndLeavesTheImageAlone) {
+    ScriptedController s;
+    auto& c = *s.controller;
+    c.SetTargetMap(6, 16);
+    EXPECT_EQ(c.Block().cpuKind, 6);
+    EXPECT_EQ(c.Block().romSizeIndex, 16);
+    EXPECT_EQ(c.Map().romStart, 0xFFF00000u);
+    EXPECT_EQ(c.Map().deviceCode, (std::array<uint8_t, 4>{'7', '5', '0', '5'}));
+    EXPECT_EQ(c.FirmwareImage.size(), 262144u);
+    c.SetTargetMap(5, 10);
+    EXPECT_EQ(c.Map().romStart, 0xFFFF0000u);
+}
+
+TEST(AddLog, UnforcedLinesOnlyWithTheDebugDisplay) {
+    ScriptedController s;
+    s.controller->AddLog(QStringLiteral("hidden"), false);
+    s.controller->AddLog(QStringLiteral("shown"), true);
+    s.controller->DebugDisplay = true;
+    s.controller->AddLog(QStringLiteral("debug"), false);
+    EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("shown"), QStringLiteral("debug")}));
+}
+
+TEST(AddLog, AFullLogIsClearedBeforeTheNextLine) {
+    ScriptedController s;
+    for (int i = 0; i < 999; ++i) s.controller->AddLog(QString::number(i), true);
+    s.controller->AddLog(QStringLiteral("1000th"), true);
+    ASSERT_EQ(s.log.LineCount(), 1000);
+    EXPECT_EQ(s.log.lines.last(), QStringLiteral("1000th"));
+    s.controller->AddLog(QStringLiteral("first of the new log"), true);
+    EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("first of the new log")});
+}
+
+TEST(ShowErrorBox, ShowsTheKeptTextAsAnError) {
+    ScriptedController s;
+    s.controller->ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+    s.controller->ShowErrorBox();
+    ASSERT_EQ(s.host.messages.size(), 1u);
+    EXPECT_EQ(s.host.messages[0].first, QStringLiteral("R/Wモジュールが見つかりませんでした。"));
+    EXPECT_EQ(s.host.messages[0].second, Host::MessageKind::Error);
+}
+
+TEST(FirmwareImage, LoadAndCrcStayInsideTheImage) {
+    ScriptedController s;
+    auto& c = *s.controller;
+    EXPECT_EQ(c.ImageCrc(), 0x399F);  // erased, 240 KB covered
+    std::vector<uint8_t> resource(262144, 0xFF);
+    resource[0x3C000] = 0x00;  // above the CRC end: outside the CRC
+    c.ImageLoadEmbedded(resource);
+    EXPECT_TRUE(c.ImagePresent);
+    EXPECT_EQ(c.ImageCrc(), 0x399F);
+    // A larger ROM chosen after loading: the CRC covers the image and reads nothing past it.
+    c.SetTargetMap(5, 18);
+    EXPECT_EQ(c.ImageCrc(), Crc16X25(resource));
+}
+
+}  // namespace

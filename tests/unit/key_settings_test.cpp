@@ -1,0 +1,77 @@
+#include "key_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QTemporaryFile>
+
+#include "vk6_key_defaults.h"
+
+namespace {
+
+EnvironmentLookup FakeEnvironment(QHash<QString, QString> values) {
+    return [values](const char* name) -> std::optional<QString> {
+        const auto it = values.constFind(QLatin1String(name));
+        if (it == values.constEnd()) return std::nullopt;
+        return *it;
+    };
+}
+
+std::string Text(const auto& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(KeySettings, BuildDefaultsWhenNothingIsSet) {
+    const auto result = LoadKeySettings(FakeEnvironment({}));
+    ASSERT_TRUE(result.keys) << result.error.toStdString();
+    EXPECT_EQ(Text(result.keys->programModeCode), VK6_DEFAULT_PROGRAM_MODE_CODE);
+    EXPECT_EQ(Text(result.keys->primaryIdCode), VK6_DEFAULT_PRIMARY_ID_CODE);
+    EXPECT_EQ(Text(result.keys->alternateIdCode), VK6_DEFAULT_ALTERNATE_ID_CODE);
+}
+
+TEST(KeySettings, EnvironmentWinsOverTheKeyFileWhichWinsOverDefaults) {
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write(
+        "# codes of bench 3\n\nVK6_PROGRAM_MODE_CODE = 111111111\nVK6_PRIMARY_ID_CODE=ABCDEFGHIJKLMNOP\n");
+    file.close();
+    const auto result = LoadKeySettings(
+        FakeEnvironment({{QStringLiteral("VK6_KEYS_FILE"), file.fileName()},
+                         {QStringLiteral("VK6_PROGRAM_MODE_CODE"), "222222222"},
+                         {QStringLiteral("VK6_DIAGNOSTIC_ID_CODE"), "00112233445566778899aabbccddeeff"}}));
+    ASSERT_TRUE(result.keys) << result.error.toStdString();
+    EXPECT_EQ(Text(result.keys->programModeCode), "222222222");
+    EXPECT_EQ(Text(result.keys->primaryIdCode), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(Text(result.keys->alternateIdCode), VK6_DEFAULT_ALTERNATE_ID_CODE);
+    EXPECT_EQ(result.keys->diagnosticIdCode[1], 0x11);
+    EXPECT_EQ(result.keys->diagnosticIdCode[15], 0xFF);
+}
+
+TEST(KeySettings, MalformedValuesNameTheSettingButNeverShowTheValue) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"VK6_PROGRAM_MODE_CODE", "12345678"},   // too short
+        {"VK6_PROGRAM_MODE_CODE", "12345678X"},  // not a digit
+        {"VK6_PRIMARY_ID_CODE", "SHORTCODE"},
+        {"VK6_ALTERNATE_ID_CODE", "ABCDEFGHIJKLMNOPQ"},  // 17 characters
+        {"VK6_DIAGNOSTIC_ID_CODE", "00112233445566778899AABBCCDDEEGG"},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            LoadKeySettings(FakeEnvironment({{QLatin1String(c.name), QLatin1String(c.value)}}));
+        EXPECT_FALSE(result.keys) << c.name << "=" << c.value;
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.name))) << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QLatin1String(c.value))) << result.error.toStdString();
+    }
+}
+
+TEST(KeySettings, AnUnreadableKeyFileIsAnError) {
+    const auto result = LoadKeySettings(
+        FakeEnvironment({{QStringLiteral("VK6_KEYS_FILE"), QStringLiteral("/nonexistent/keys")}}));
+    EXPECT_FALSE(result.keys);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("VK6_KEYS_FILE")));
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The reader commands the connection menu uses, against a scripted R/W.
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+
+namespace {
+
+QByteArray VersionReply(const char* version9, int extra = 0) {
+    QByteArray reply("\x02\x00\x30\x0A\x90", 5);
+    reply += QByteArray(version9, 9);
+    reply += QByteArray("\x03\x00\x0D", 3);
+    reply += QByteArray(extra, '\x77');
+    return reply;
+}
+
+TEST(GetRomVersion, TakesNineCharactersAfterFiveAndLeavesTheRest) {
+    ScriptedController s;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    s.port->ArriveAt(30, VersionReply("V1.02.000", 3));  // 20 bytes
+    EXPECT_EQ(s.controller->GetRomVersion(true), 1);
+    EXPECT_STREQ(s.controller->RomVersionText.data(), "V1.02.000");
+    EXPECT_EQ(s.controller->RxAvailable(), 6u);
+    EXPECT_EQ(s.log.lines.last(), QStringLiteral("ROM Version : V1.02.000"));
+    EXPECT_EQ(s.port->written, (std::vector<uint8_t>{0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03, 0xE6, 0x0D}));
+}
+
+TEST(GetRomVersion, SixteenBytesAreNotAReply) {
+    ScriptedController s;
+    s.controller->DebugDisplay = true;
+    s.controller->TransmitLog = false;
+    s.controller->ReceiveLog = false;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    s.port->ArriveAt(30, VersionReply("V1.02.000").left(16));
+    EXPECT_EQ(s.controller->GetRomVersion(true), 0);
+    EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("Time Over(10)")});
+}
+
+TEST(SetProgramMode, SendsTheCodeMaskedInEveryDumpAndEndsAt19200) {
+    const struct {
+        QByteArray reply;
+        int expected;
+        const char* line;
+    } cases[] = {
+        {QByteArray("\x02\x00\x30\x01\x9B\x03", 6), 1, "ACK Recieve"},
+        {QByteArray("\x02\x00\x31\x01\x9B\x03", 6), 0, "Error"},
+        {QByteArray(), 1, "Time Over(10)"},  // a module already in its boot program cannot answer
+    };
+    for (const auto& c : cases) {
+        WriterSettings settings;
+        settings.block.speed = 115200;
+        ScriptedController s(settings);
+        s.ShowEverything();
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        if (!c.reply.isEmpty()) s.port->ArriveAt(40, c.reply);
+        EXPECT_EQ(s.controller->SetProgramMode(), c.expected) << c.line;
+        EXPECT_EQ(s.log.lines.last(), QString::fromLatin1(c.line));
+        EXPECT_EQ(s.port->BaudRate(), 19200);
+        ASSERT_EQ(s.port->written.size(), 17u);
+        const auto& code = s.controller->Keys().programModeCode;
+        EXPECT_TRUE(std::equal(code.begin(), code.end(), s.port->written.begin() + 5));
+        const QString digits = QString::fromLatin1(reinterpret_cast<const char*>(code.data()), 9);
+        const QString codeHex = HexDump(QString(), code.data(), code.size()).trimmed();
+        for (const QString& line : s.log.lines) {
+            EXPECT_FALSE(line.contains(digits)) << line.toStdString();
+            EXPECT_FALSE(line.contains(codeHex)) << line.toStdString();
+        }
+        const QString masked = QStringLiteral("02 00 4E 0A 9B ** ** ** ** ** ** ** ** ** 03 ");
+        EXPECT_TRUE(s.log.lines.contains(QStringLiteral("ST_PROG_MODE: ")));
+        EXPECT_EQ(s.log.lines.filter(masked).size(), 2) << "the title dump and the TX dump, both masked";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The byte layer against a scripted port and the manual clock: dumps, waits and timeouts.
+#include <gtest/gtest.h>
+
+#include "controller_fixture.h"
+
+namespace {
+
+TEST(SendBytes, ClosedPortClearsTheRingAndSendsNothing) {
+    ScriptedController s;
+    s.ShowEverything();
+    s.controller->Ring().Put(0x55);
+    const uint8_t bytes[] = {0x02, 0x00, 0x4F};
+    EXPECT_EQ(s.controller->SendBytes(bytes, true), 0);
+    EXPECT_EQ(s.controller->RxAvailable(), 0u);
+    EXPECT_TRUE(s.port->written.empty());
+    EXPECT_TRUE(s.log.lines.isEmpty());
+}
+
+TEST(SendBytes, DumpsUnforcedWithSecretsMasked) {
+    ScriptedController s;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    const uint8_t bytes[] = {0x02, 0x00, 0x4E, 0x0A, 0x9B, '5', '1', '7', 0x03};
+    s.controller->SendBytes(bytes, false, SecretSpan{5, 3});
+    EXPECT_TRUE(s.log.lines.isEmpty());  // transmit log on, debug display off: nothing shown
+    s.controller->DebugDisplay = true;
+    EXPECT_EQ(s.controller->SendBytes(bytes, false, SecretSpan{5, 3}), 9);
+    EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("TX: 02 00 4E 0A 9B ** ** ** 03 ")});
+    EXPECT_EQ(s.port->written.size(), 18u);  // the wire gets the real bytes
+    EXPECT_EQ(s.port->written[5], '5');
+}
+
+TEST(ReceiveHandler, OneDumpLinePerArrival) {
+    ScriptedController s;
+    s.ShowEverything();
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    s.port->ArriveAt(5, QByteArray("\x02\x00", 2));
+    s.port->ArriveAt(15, QByteArray("\x30", 1));
+    EXPECT_EQ(s.controller->WaitForBytes(1000, 3), 1);
+    EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("RX: 02 00 "), QStringLiteral("RX: 30 ")}));
+    EXPECT_EQ(s.controller->RxPeek(2), 0x30);
+}
+
+TEST(WaitForBytes, TimesOutExactlyAndSeesAReplyJustInside) {
+    const struct {
+        uint32_t arrival;  // 0: nothing arrives
+        int expected;
+        uint32_t endsAtOrAfter;
+    } cases[] = {
+        {900, 1, 900},  // a reply at 900 ms is in time
+        {999, 1, 999},
+        {0, 0, 1000},     // silence: gives up at 1000 ms, not before
+        {1500, 0, 1000},  // too late
+    };
+    for (const auto& c : cases) {
+        ScriptedController s;
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        if (c.arrival != 0) s.port->ArriveAt(c.arrival, QByteArray(7, '\x30'));
+        EXPECT_EQ(s.controller->WaitForBytes(1000, 7), c.expected) << c.arrival;
+        EXPECT_GE(s.clock.TickMs(), c.endsAtOrAfter);
+        EXPECT_LT(s.clock.TickMs(), 1000u + 10u + 1u)
+            << "a wait never overruns its timeout by more than a poll";
+    }
+}
+
+TEST(WaitForBytes, ZeroTimeoutLooksOnce) {
+    ScriptedController s;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    s.port->ArriveAt(5, QByteArray(1, 'x'));
+    EXPECT_EQ(s.controller->WaitForBytes(0, 1), 1);
+}
+
+TEST(TimeoutExpired, CountsAcrossTheTickCounterWrap) {
+    ScriptedController s({}, 0xFFFFFFF0u);
+    s.controller->TimeoutStart();
+    s.clock.Set(0x00000010u);
+    EXPECT_EQ(s.controller->TimeoutExpired(32), 1);
+    EXPECT_EQ(s.controller->TimeoutExpired(33), 0);
+}
+
+TEST(WaitForBytes, ATimeoutAcrossTheWrapStillEnds) {
+    ScriptedController s({}, 0xFFFFFF00u);
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    EXPECT_EQ(s.controller->WaitForBytes(1000, 1), 0);
+    EXPECT_EQ(s.clock.TickMs(), 0xFFFFFF00u + 1000u);  // wrapped, and exactly on time
+}
+
+TEST(OpenPort, FailureShowsTheExactMessageAndReturnsZero) {
+    ScriptedController s;
+    s.port->failOpen = true;
+    EXPECT_EQ(s.controller->OpenPort(3), 0);
+    ASSERT_EQ(s.host.messages.size(), 1u);
+    EXPECT_EQ(
+        s.host.messages[0].first,
+        QStringLiteral("COM3がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。"));
+    EXPECT_EQ(s.host.messages[0].second, Host::MessageKind::Plain);
+}
+
+TEST(PortErrors, LoggedWhenDebugIsOnAndAFatalOneClosesThePort) {
+    ScriptedController s;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    s.port->RaiseError(QStringLiteral("Parity error"), false);
+    EXPECT_TRUE(s.log.lines.isEmpty());
+    s.controller->DebugDisplay = true;
+    s.port->RaiseError(QStringLiteral("Resource error"), true);
+    EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("Resource error")});
+    EXPECT_FALSE(s.controller->PortIsOpen());
+    // The next command's wait simply runs into its timeout.
+    EXPECT_EQ(s.controller->WaitForBytes(100, 1), 0);
+}
+
+}  // namespace

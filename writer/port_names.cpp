@@ -1,0 +1,62 @@
+#include "port_names.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+struct DeviceRange {
+    const char* prefix;
+    int firstCom;
+    int count;
+};
+constexpr DeviceRange kLinuxRanges[] = {
+    {"/dev/ttyS", 1, 32},
+    {"/dev/ttyUSB", 33, 32},
+    {"/dev/ttyACM", 65, 32},
+};
+
+}  // namespace
+
+QString ComPortName(int number) {
+    return QStringLiteral("COM%1").arg(number);
+}
+
+std::optional<int> ComPortNumber(const QString& portText) {
+    static const QRegularExpression kDecimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString rest = portText.mid(3).trimmed();
+    if (!kDecimal.match(rest).hasMatch()) return std::nullopt;
+    bool ok = false;
+    const int number = rest.toInt(&ok);
+    if (!ok) return std::nullopt;
+    return number;
+}
+
+QString ComPortDevice(int number) {
+#ifdef _WIN32
+    return ComPortName(number);
+#else
+    const QString comDir = qEnvironmentVariable(kComDirVar);
+    if (!comDir.isEmpty()) {
+        const QString link = QDir(comDir).filePath(ComPortName(number));
+        if (QFileInfo::exists(link)) return link;
+    }
+    for (const auto& range : kLinuxRanges) {
+        if (number >= range.firstCom && number < range.firstCom + range.count)
+            return QString::fromLatin1(range.prefix) + QString::number(number - range.firstCom);
+    }
+    return {};
+#endif
+}
+
+std::optional<int> ComNumberForDevice(const QString& devicePath) {
+    for (const auto& range : kLinuxRanges) {
+        const QString prefix = QString::fromLatin1(range.prefix);
+        if (!devicePath.startsWith(prefix)) continue;
+        bool ok = false;
+        const int k = devicePath.mid(prefix.size()).toInt(&ok);
+        if (ok && k >= 0 && k < range.count) return range.firstCom + k;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,18 @@
+// Port texts are "COM" + number on every platform; this maps them to the devices behind them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+inline constexpr const char* kComDirVar = "VK6_COM_DIR";
+
+QString ComPortName(int number);
+// The number after the first three characters; std::nullopt when the rest is not a decimal integer.
+std::optional<int> ComPortNumber(const QString& portText);
+
+// The device behind COMn: a link COMn in $VK6_COM_DIR wins; else /dev/ttyS(n-1) for 1-32,
+// /dev/ttyUSB(n-33) for 33-64, /dev/ttyACM(n-65) for 65-96. On Windows the name itself.
+QString ComPortDevice(int number);
+// The COM number a device path stands for under the fixed mapping, if any.
+std::optional<int> ComNumberForDevice(const QString& devicePath);

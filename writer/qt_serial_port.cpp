@@ -1,0 +1,114 @@
+#include "qt_serial_port.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
+    port_.setDataBits(QSerialPort::Data8);
+    port_.setStopBits(QSerialPort::OneStop);
+    port_.setBaudRate(baudRate_);
+    connect(&port_, &QSerialPort::readyRead, this, [this] {
+        if (onArrival) onArrival();
+    });
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::HandleError);
+}
+
+QtSerialPort::~QtSerialPort() {
+    Close();
+}
+
+void QtSerialPort::SetDevice(const QString& device) {
+    port_.setPortName(device);
+}
+
+void QtSerialPort::SetBaudRate(int32_t bitsPerSecond) {
+    baudRate_ = bitsPerSecond;
+    // A pseudo-terminal accepts any speed; a real port refuses the ones its driver cannot make, which
+    // shows up as silence at the other end, as it would with a wrong speed.
+    port_.setBaudRate(bitsPerSecond);
+}
+
+void QtSerialPort::SetParity(Parity parity) {
+    static constexpr QSerialPort::Parity kParity[] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                      QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                      QSerialPort::SpaceParity};
+    port_.setParity(kParity[static_cast<int>(parity)]);
+}
+
+void QtSerialPort::SetFlowControl(FlowControl flow) {
+    switch (flow) {
+        case FlowControl::Hardware:
+            port_.setFlowControl(QSerialPort::HardwareControl);
+            break;
+        case FlowControl::Software:
+            port_.setFlowControl(QSerialPort::SoftwareControl);
+            break;
+        case FlowControl::None:
+            port_.setFlowControl(QSerialPort::NoFlowControl);
+            break;
+    }
+}
+
+bool QtSerialPort::Open(QString* error) {
+    opening_ = true;
+    const bool opened = port_.open(QIODevice::ReadWrite);
+    if (!opened) {
+        opening_ = false;
+        if (error) *error = port_.errorString();
+        port_.clearError();
+        return false;
+    }
+    // Pseudo-terminals have no modem lines: "unsupported operation" there is not a failure.
+    port_.setRequestToSend(true);
+    port_.setDataTerminalReady(true);
+    opening_ = false;
+    const auto state = port_.error();
+    port_.clearError();
+    if (state != QSerialPort::NoError && state != QSerialPort::UnsupportedOperationError) {
+        if (error) *error = port_.errorString();
+        port_.close();
+        return false;
+    }
+    return true;
+}
+
+void QtSerialPort::Close() {
+    if (port_.isOpen()) port_.close();
+    port_.clearError();
+}
+
+int64_t QtSerialPort::Write(const uint8_t* data, size_t count) {
+    if (!port_.isOpen()) return 0;
+    const qint64 written = port_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(count));
+    port_.flush();  // hand the bytes to the driver now rather than at the next event-loop pass
+    return written;
+}
+
+QByteArray QtSerialPort::ReadAvailable() {
+    return port_.isOpen() ? port_.readAll() : QByteArray();
+}
+
+void QtSerialPort::WaitForArrival(int maxMs) {
+    if (!port_.isOpen()) return;
+    if (port_.bytesAvailable() > 0) return;  // already here: nothing to sleep for
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
+    connect(&port_, &QSerialPort::errorOccurred, &loop, &QEventLoop::quit);
+    timer.start(maxMs);
+    loop.exec();
+}
+
+void QtSerialPort::HandleError(QSerialPort::SerialPortError error) {
+    if (error == QSerialPort::NoError) return;
+    if (opening_) return;  // Open() reports its own failure
+    const QString text = port_.errorString();
+    if (error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+        error == QSerialPort::ResourceError) {
+        port_.close();
+    }
+    port_.clearError();
+    if (onError) onError(text);
+}

@@ -1,0 +1,78 @@
+// Core commands of the R/W's own protocol, spoken while its normal firmware runs.
+#include <algorithm>
+
+#include "flash_wr_rx_cont.h"
+#include "reader_frame.h"
+#include "timeouts.h"
+
+namespace {
+constexpr size_t kVersionReplyLength = 17;
+constexpr size_t kTextSkip = 5;  // STX 00 status length echo
+}  // namespace
+
+int TFlashWrRXCont::SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
+                                    bool dumpForced, SecretSpan secret) {
+    if (TransmitLog) {
+        AddLog(title, titleForced);
+        AddLog(HexDump(QString(), frame.data(), frame.size(), secret), dumpForced);
+    }
+    return SendBytes(frame, true, secret);
+}
+
+void TFlashWrRXCont::TakeText(size_t skip, std::array<char, 10>* text) {
+    for (size_t i = 0; i < skip; ++i) RxGetByte();
+    for (size_t i = 0; i < 9; ++i) (*text)[i] = static_cast<char>(RxGetByte());
+    (*text)[9] = '\0';
+}
+
+int TFlashWrRXCont::DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3, uint16_t value) {
+    const uint8_t data[] = {
+        static_cast<uint8_t>(store ? 0x10 : 0x00), m1, m2, m3, 0x01, static_cast<uint8_t>(value >> 8),
+        static_cast<uint8_t>(value & 0xFF)};
+    const auto frame = ReaderFrame(reader::kLetterN, data);
+    SendReaderFrame(frame, QStringLiteral("DousaModeSet: "), false, false);
+    if (!WaitForBytes(timeouts::kDousaModeSetMs, 7)) return 0;
+    RxGetByte();
+    RxGetByte();
+    return RxGetByte() == reader::kAccepted ? 1 : 0;
+}
+
+int TFlashWrRXCont::GetRomVersion(bool log) {
+    const uint8_t data[] = {0x90, 0x00};
+    const auto frame = ReaderFrame(reader::kLetterO, data);
+    SendReaderFrame(frame, QStringLiteral("ＲＯＭのバージョン情報"), false, true);
+    if (!WaitForBytes(timeouts::kRomVersionMs, kVersionReplyLength)) {
+        AddLog(QStringLiteral("Time Over(10)"), false);
+        return 0;
+    }
+    TakeText(kTextSkip, &RomVersionText);
+    if (log) AddLog(QStringLiteral("ROM Version : ") + QString::fromLatin1(RomVersionText.data(), 9), true);
+    return 1;
+}
+
+int TFlashWrRXCont::SetProgramMode() {
+    RxClear();
+    std::vector<uint8_t> data{0x9B};
+    data.insert(data.end(), keys_.programModeCode.begin(), keys_.programModeCode.end());
+    const auto frame = ReaderFrame(reader::kLetterN, data);
+    const SecretSpan code{5, keys_.programModeCode.size()};  // after STX 00 letter n 9B
+    SendReaderFrame(frame, QStringLiteral("ST_PROG_MODE: "), false, false, code);
+    int result = 0;
+    if (WaitForBytes(timeouts::kProgramModeMs, 6)) {
+        uint8_t reply[6];
+        for (auto& byte : reply) byte = RxGetByte();
+        if (reply[reader::kStatusIndex] == reader::kAccepted) {
+            AddLog(QStringLiteral("ACK Recieve"), false);
+            result = 1;
+        } else {
+            AddLog(QStringLiteral("Error"), false);
+        }
+    } else {
+        // A module whose firmware is broken already sits in its boot program and cannot answer;
+        // the bit-rate matching that follows tells whether it is really there.
+        AddLog(QStringLiteral("Time Over(10)"), false);
+        result = 1;
+    }
+    port_->SetBaudRate(19200);
+    return result;
+}

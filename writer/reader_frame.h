@@ -1,0 +1,24 @@
+// Frames of the R/W's own command protocol: STX 00 letter n data... ETX sum CR.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace reader {
+inline constexpr uint8_t kStx = 0x02;
+inline constexpr uint8_t kEtx = 0x03;
+inline constexpr uint8_t kCr = 0x0D;
+inline constexpr uint8_t kLetterO = 0x4F;
+inline constexpr uint8_t kLetterN = 0x4E;
+inline constexpr uint8_t kLetterG = 0x47;
+inline constexpr uint8_t kAccepted = 0x30;  // status byte of an accepted command
+inline constexpr size_t kStatusIndex = 2;
+}  // namespace reader
+
+// Low 8 bits of the sum of STX through ETX; n is read from byte 3. Bytes missing from a short
+// frame count as absent, never read.
+uint8_t FrameSum(std::span<const uint8_t> frame);
+
+// The whole frame for a command letter and its data (the first data byte is the sub-command).
+std::vector<uint8_t> ReaderFrame(uint8_t letter, std::span<const uint8_t> data);

@@ -1,0 +1,82 @@
+// The byte layer: port, receive ring, dumps and timed waits.
+#include "flash_wr_rx_cont.h"
+#include "port_names.h"
+#include "timeouts.h"
+
+int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
+    if (port_->IsOpen()) port_->Close();
+    ring_.Clear();
+    const QString name = ComPortName(portNumber);
+    port_->SetDevice(ComPortDevice(portNumber));
+    QString error;
+    if (!port_->Open(&error)) {
+        host_.ShowMessage(name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n") +
+                              QStringLiteral("  ポートを及びパラメータ設定を再確認してください。"),
+                          Host::MessageKind::Plain);
+        return 0;
+    }
+    return port_->IsOpen() ? 1 : 0;
+}
+
+void TFlashWrRXCont::ClosePort() {
+    if (port_->IsOpen()) port_->Close();
+}
+
+int TFlashWrRXCont::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret) {
+    if (clearFirst) RxClear();
+    if (!port_->IsOpen()) return 0;
+    const int64_t written = port_->Write(bytes.data(), bytes.size());
+    if (TransmitLog) AddLog(HexDump(QStringLiteral("TX: "), bytes.data(), bytes.size(), secret), false);
+    return written > 0 ? static_cast<int>(written) : 0;
+}
+
+void TFlashWrRXCont::RxClear() {
+    while (ring_.Available() > 0) ring_.Get();
+    ring_.Clear();
+}
+
+void TFlashWrRXCont::CommX1RxChar() {
+    const QByteArray bytes = port_->ReadAvailable();
+    if (bytes.isEmpty()) return;
+    for (const char byte : bytes) ring_.Put(static_cast<uint8_t>(byte));
+    if (ReceiveLog)
+        AddLog(HexDump(QStringLiteral("RX: "), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                       static_cast<size_t>(bytes.size())),
+               false);
+}
+
+void TFlashWrRXCont::CommX1Error(const QString& text) {
+    AddLog(text, false);
+}
+
+void TFlashWrRXCont::TimeoutStart() {
+    timeoutStart_ = clock_.TickMs();
+}
+
+int TFlashWrRXCont::TimeoutExpired(uint32_t ms) {
+    const uint32_t elapsed = clock_.TickMs() - timeoutStart_;  // modulo 2^32: survives the counter's wrap
+    return elapsed >= ms ? 1 : 0;
+}
+
+void TFlashWrRXCont::PollStep() {
+    // Sleeps at most one poll period, waking as soon as bytes arrive.
+    if (port_->IsOpen())
+        port_->WaitForArrival(static_cast<int>(timeouts::kPollSleepMs));
+    else
+        clock_.SleepMs(timeouts::kPollSleepMs);
+}
+
+int TFlashWrRXCont::WaitUntil(uint32_t ms, const std::function<bool()>& condition) {
+    TimeoutStart();
+    for (;;) {
+        host_.ProcessEvents();
+        PollStep();
+        if (condition()) return 1;
+        host_.ProcessEvents();
+        if (TimeoutExpired(ms)) return 0;
+    }
+}
+
+int TFlashWrRXCont::WaitForBytes(uint32_t ms, size_t count) {
+    return WaitUntil(ms, [this, count] { return ring_.Available() >= count; });
+}

@@ -1,0 +1,45 @@
+// The settings record the main window owns, and the block of it the writer controller copies.
+#pragma once
+
+#include <cstdint>
+
+// Serial and target block: copied whole into the controller and back by the reader scan.
+struct SerialTargetBlock {
+    int32_t portNumber = 1;
+    int32_t speed = 19200;     // bit/s of the R/W's own command protocol
+    int32_t parity = 0;        // 0 none, 1 odd, 2 even, 3 mark, 4 space (low 8 bits used)
+    int32_t flowControl = 0;   // 1 hardware, 2 software, else none
+    int32_t rwSpeedIndex = 4;  // preselects the hidden write-speed choice of the port dialog
+    uint8_t ratio1 = 4;        // clock multiplication ratios of the boot-mode bit-rate change
+    uint8_t ratio2 = 2;
+    float inputFrequencyMHz = 13.56f;
+    int32_t newBitRate = 115200;  // boot-mode bit rate after bit-rate matching
+    int32_t cpuKind = 5;          // 5 RX231, 6 RX630, 7 RX63T
+    int32_t romSizeIndex = 11;    // "256K"
+
+    bool operator==(const SerialTargetBlock&) const = default;
+};
+
+// Settings that stay with the main window; the controller only gets the three display switches.
+struct MainWindowSettings {
+    int32_t resetWaitMs = 1000;
+    bool debugDisplay = false;
+    bool transmitLog = false;
+    bool receiveLog = false;
+    bool eepromRestore = false;
+    bool scanModeInit = false;
+    bool userBootMode = true;
+
+    bool operator==(const MainWindowSettings&) const = default;
+};
+
+struct WriterSettings {
+    SerialTargetBlock block;
+    MainWindowSettings main;
+};
+
+namespace cpu_kind {
+inline constexpr int32_t kRX231 = 5;
+inline constexpr int32_t kRX630 = 6;
+inline constexpr int32_t kRX63T = 7;
+}  // namespace cpu_kind
