@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the simulated R/W on COM7 and then the update tool, which finds
+# it at start-up. Without a display the window runs on a virtual one (xvfb-run).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup-debian.sh"
+"$root/scripts/build.sh"
+build=${VK6_BUILD_DIR:-$root/build}
+
+export VK6_COM_DIR=${VK6_COM_DIR:-$(mktemp -d -t vk6com.XXXXXX)}
+state=${VK6_SIM_STATE:-$HOME/.local/share/vk6sim/rw}
+mkdir -p "$state"
+sim_pid=""
+if [[ -x "$build/sim/vk6sim" ]]; then
+  "$build/sim/vk6sim" --com 7 --state "$state" &
+  sim_pid=$!
+  trap '[[ -n "$sim_pid" ]] && kill "$sim_pid" 2>/dev/null; wait 2>/dev/null' EXIT
+  for _ in $(seq 50); do [[ -e "$VK6_COM_DIR/COM7" ]] && break; sleep 0.1; done
+fi
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "run: no display; starting the tool on a virtual screen (xvfb-run)"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/vk6update"
+else
+  "$build/app/vk6update"
+fi
