@@ -87,6 +87,20 @@ class TFlashWrRXCont {
     int GetRomVersion(bool log);
     int SetProgramMode();
 
+    // --- reader maintenance (reader_maintenance.cpp) ----------------------------------------------------
+
+    // --- reader scan (reader_scan.cpp) -----------------------------------------------------------------
+
+    // --- boot link (boot_link.cpp) ---------------------------------------------------------------------
+
+    // --- boot commands (boot_commands.cpp) -------------------------------------------------------------
+
+    // --- diagnostic inquiries and lock bits (boot_diagnostics.cpp) -------------------------------------
+
+    // --- image import (image_import.cpp) ---------------------------------------------------------------
+
+    // --- update steps (update_steps.cpp) ---------------------------------------------------------------
+
     const KeySettings& Keys() const { return keys_; }
     Host& HostUi() { return host_; }
     Clock& ClockSource() { return clock_; }
