@@ -3,9 +3,9 @@
 
 #include "port_names.h"
 
-TFlashWrRXCont::TFlashWrRXCont(LogArea* logArea, const WriterSettings& settings, Host& host,
+TFlashWrRXCont::TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host& host,
                                std::unique_ptr<SerialPort> port, Clock& clock, const KeySettings& keys)
-    : logArea_(logArea), host_(host), clock_(clock), port_(std::move(port)), keys_(keys) {
+    : logArea_(logArea), mainSettings_(settings), host_(host), clock_(clock), port_(std::move(port)), keys_(keys) {
     // 1. the log area is kept; ErrorText starts empty
     // 2. copy of the serial and target block
     block_ = settings.block;

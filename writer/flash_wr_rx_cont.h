@@ -25,8 +25,9 @@
 
 class TFlashWrRXCont {
   public:
-    // Creation takes the main window's settings; the port stays closed.
-    TFlashWrRXCont(LogArea* logArea, const WriterSettings& settings, Host& host,
+    // Creation takes the main window's settings (kept by reference: the reader scan copies the found port
+    // back into them); the port stays closed.
+    TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host& host,
                    std::unique_ptr<SerialPort> port, Clock& clock, const KeySettings& keys);
     ~TFlashWrRXCont();
     TFlashWrRXCont(const TFlashWrRXCont&) = delete;
@@ -36,6 +37,8 @@ class TFlashWrRXCont {
     const SerialTargetBlock& Block() const { return block_; }
     // Copies the main window's serial and target block over the controller's copy.
     void CopyBlock(const SerialTargetBlock& block) { block_ = block; }
+    // The main window's settings record.
+    WriterSettings& MainSettings() { return mainSettings_; }
     const TargetMap& Map() const { return map_; }
     void SetTargetMap(int32_t cpuKind, int32_t romSizeIndex);
 
@@ -114,6 +117,7 @@ class TFlashWrRXCont {
     void TakeText(size_t skip, std::array<char, 10>* text);
 
     LogArea* logArea_;
+    WriterSettings& mainSettings_;
     Host& host_;
     Clock& clock_;
     std::unique_ptr<SerialPort> port_;

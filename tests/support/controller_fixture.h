@@ -9,7 +9,8 @@
 #include "recording_host.h"
 
 struct ScriptedController {
-    explicit ScriptedController(WriterSettings settings = {}, uint32_t startTick = 0) : clock(startTick) {
+    explicit ScriptedController(WriterSettings initial = {}, uint32_t startTick = 0)
+        : settings(initial), clock(startTick) {
         auto fake = std::make_unique<FakeSerialPort>(clock);
         port = fake.get();
         controller = std::make_unique<TFlashWrRXCont>(&log, settings, host, std::move(fake), clock,
@@ -22,6 +23,7 @@ struct ScriptedController {
         controller->ReceiveLog = true;
     }
 
+    WriterSettings settings;  // the main window's record
     ManualClock clock;
     RecordingHost host;
     RecordingLogArea log;

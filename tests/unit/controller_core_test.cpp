@@ -12,7 +12,7 @@ TEST(ControllerCreation, CopiesTheBlockAndSetsTheDefaultsInOrder) {
     ScriptedController s(settings);
     auto& c = *s.controller;
     EXPECT_EQ(c.Block().portNumber, 1);  // port 0 means COM1 in the controller's copy
-    EXPECT_EQ(settings.block.portNumber, 0);
+    EXPECT_EQ(s.settings.block.portNumber, 0);
     EXPECT_EQ(s.port->device_, QStringLiteral("/dev/ttyS0"));
     EXPECT_EQ(s.port->BaudRate(), 19200);
     EXPECT_FALSE(c.ReaderReady);

@@ -12,9 +12,10 @@ namespace {
 struct PtyController {
     explicit PtyController(int com) : pty(com) {
         controller = std::make_unique<TFlashWrRXCont>(
-            &log, WriterSettings{}, host, std::make_unique<QtSerialPort>(), clock, DefaultKeySettings());
+            &log, settings, host, std::make_unique<QtSerialPort>(), clock, DefaultKeySettings());
     }
     PtyPair pty;
+    WriterSettings settings;
     SteadyClock clock;
     RecordingHost host;
     RecordingLogArea log;
