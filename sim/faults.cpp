@@ -1,0 +1,18 @@
+#include "faults.h"
+
+namespace vk6sim {
+
+bool FaultConfig::Any() const {
+    return silent || onlySpeed || ackSecondModeSet || noRomVersion || otherModel || rejectProgramCode ||
+           refuseBitRateMatch || nakErase || dropErase || nakPage || dropPage || corruptPage || wrongCrc ||
+           powerCutAfterPage || refuseEepromInit || corruptRate > 0 || replyDelayMs || replySplit;
+}
+
+uint8_t FaultState::MaybeCorrupt(uint8_t byte) {
+    if (config_.corruptRate <= 0) return byte;
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= config_.corruptRate) return byte;
+    ++fired_["corrupt-byte"];
+    return static_cast<uint8_t>(byte ^ (1u << Random(8)));
+}
+
+}  // namespace vk6sim

@@ -1,0 +1,66 @@
+// Faults the simulated R/W can be told to show, each independent, deterministic for a given seed.
+// Ordinals (erase k, page n) count commands from 1 over the whole run and fire once, so a retried update
+// runs clean.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vk6sim {
+
+struct FaultConfig {
+    bool silent = false;                 // answers nothing at all
+    uint32_t onlySpeed = 0;              // understands only this line speed (0: off)
+    bool ackSecondModeSet = false;       // the first mode-set frame is lost
+    bool noRomVersion = false;           // the ROM version request stays unanswered
+    bool otherModel = false;             // reports another module's name
+    bool rejectProgramCode = false;      // refuses the program-mode code, whatever it is
+    bool refuseBitRateMatch = false;     // boot program never answers the 0x00 bytes
+    uint32_t nakErase = 0;               // k-th block erase answered with an error
+    uint32_t dropErase = 0;              // k-th block erase done, its acknowledgement lost
+    uint32_t nakPage = 0;                // n-th page answered with an error
+    uint32_t dropPage = 0;               // n-th page programmed, its acknowledgement lost
+    uint32_t corruptPage = 0;            // n-th page programmed with one byte changed, acknowledged
+    bool wrongCrc = false;               // 0x9F answers a CRC that does not match the flash
+    uint32_t powerCutAfterPage = 0;      // power lost right after programming the n-th page
+    bool refuseEepromInit = false;       // EEPROM initialise answered with an error status
+    double corruptRate = 0.0;            // probability that a byte on the wire (either way) is damaged
+    uint32_t replyDelayMs = 0;           // every reply starts this late
+    uint32_t replySplit = 0;             // replies leave in pieces of this many bytes ...
+    uint32_t replySplitGapMs = 50;       // ... with this gap between them
+
+    bool Any() const;
+};
+
+// Run-time side: ordinals, the random source and what has fired.
+class FaultState {
+   public:
+    FaultState(const FaultConfig& config, uint64_t seed) : config_(config), rng_(seed) {}
+    const FaultConfig& config() const { return config_; }
+
+    // Counts one command of the kind and tells whether `ordinal` (1-based, 0 = never) is hit now.
+    bool Hit(uint32_t ordinal, uint32_t count) const { return ordinal != 0 && ordinal == count; }
+    uint32_t NextErase() { return ++erases_; }
+    uint32_t NextPage() { return ++pages_; }
+    uint32_t NextModeSet() { return ++modeSets_; }
+
+    // Bit damage on the wire; returns the byte as it arrives.
+    uint8_t MaybeCorrupt(uint8_t byte);
+    uint32_t Random(uint32_t bound) { return std::uniform_int_distribution<uint32_t>(0, bound - 1)(rng_); }
+
+    void Fired(const std::string& what) { ++fired_[what]; }
+    const std::map<std::string, uint64_t>& fired() const { return fired_; }
+
+   private:
+    FaultConfig config_;
+    std::mt19937_64 rng_;
+    uint32_t erases_ = 0;
+    uint32_t pages_ = 0;
+    uint32_t modeSets_ = 0;
+    std::map<std::string, uint64_t> fired_;
+};
+
+}  // namespace vk6sim

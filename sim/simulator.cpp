@@ -1,0 +1,229 @@
+#include "simulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "report.h"
+#include "sample_firmware.h"
+#include "wire_timing.h"
+
+namespace vk6sim {
+
+namespace {
+
+std::vector<uint8_t> DefaultFlash() { return MakeSampleFirmware(kSampleVersionOld); }
+
+std::string ResolveProgramModeCode(const SimConfig& config) {
+    if (config.programModeCode) {
+        if (!IsProgramModeCode(*config.programModeCode))
+            throw KeyError("program-mode code: must be exactly 9 decimal digits");
+        return *config.programModeCode;
+    }
+    return LoadKeySettings(ProcessEnvironment()).programModeCode;
+}
+
+}  // namespace
+
+Simulator::Simulator(SimConfig config) : config_(std::move(config)) {
+    if (config_.romSize < 32 * 1024 || config_.romSize > 2 * 1024 * 1024)
+        throw std::runtime_error("ROM size must be 32K to 2M");
+    std::string code = ResolveProgramModeCode(config_);
+    auto flash = std::make_unique<FlashModel>(config_.cpu, config_.romSize,
+                                              config_.firmware ? *config_.firmware : DefaultFlash());
+    auto eeprom = std::make_unique<EepromModel>(kSampleVersionOld);
+    if (!config_.stateDir.empty()) {
+        ::mkdir(config_.stateDir.c_str(), 0755);
+        flash->AttachFile(config_.stateDir + "/flash.bin");
+        eeprom->AttachFile(config_.stateDir + "/eeprom.bin");
+    }
+    device_ = std::make_unique<Device>(config_, std::move(code), std::move(flash), std::move(eeprom), Clock::now());
+}
+
+Simulator::~Simulator() { stop(); }
+
+void Simulator::start() {
+    if (running_) return;
+    pty_.Open(config_.readerSpeed);
+    if (config_.comNumber > 0) link_.Create(config_.comDir, config_.comNumber, pty_.slavePath());
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("pipe2 failed");
+    wakeRead_ = fds[0];
+    wakeWrite_ = fds[1];
+    stopping_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+}
+
+void Simulator::stop() {
+    if (!running_) return;
+    stopping_ = true;
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite_, &b, 1);
+    if (thread_.joinable()) thread_.join();
+    ::close(wakeRead_);
+    ::close(wakeWrite_);
+    wakeRead_ = wakeWrite_ = -1;
+    link_.Remove();
+    pty_.Close();
+    running_ = false;
+}
+
+std::string Simulator::slavePath() const { return pty_.slavePath(); }
+std::string Simulator::comLinkPath() const { return link_.path(); }
+
+Mode Simulator::mode() const {
+    std::lock_guard lock(mutex_);
+    return device_->mode();
+}
+uint8_t Simulator::bootStatus() const {
+    std::lock_guard lock(mutex_);
+    return device_->boot().status();
+}
+uint8_t Simulator::bootError() const {
+    std::lock_guard lock(mutex_);
+    return device_->boot().error();
+}
+std::vector<FrameRecord> Simulator::frameLog() const {
+    std::lock_guard lock(mutex_);
+    return device_->frames();
+}
+void Simulator::clearFrameLog() {
+    std::lock_guard lock(mutex_);
+    device_->ClearFrames();
+}
+std::vector<uint8_t> Simulator::flash() const {
+    std::lock_guard lock(mutex_);
+    return device_->flash().bytes();
+}
+uint32_t Simulator::romStart() const {
+    std::lock_guard lock(mutex_);
+    return device_->flash().romStart();
+}
+uint16_t Simulator::flashCrc() const {
+    std::lock_guard lock(mutex_);
+    return device_->flash().Crc();
+}
+std::optional<std::string> Simulator::romVersion() const {
+    std::lock_guard lock(mutex_);
+    return device_->flash().Version();
+}
+EepromBlock Simulator::eepromData() const {
+    std::lock_guard lock(mutex_);
+    return device_->eeprom().data();
+}
+EepromBlock Simulator::eepromFactory() const {
+    std::lock_guard lock(mutex_);
+    return device_->eeprom().factory();
+}
+Stats Simulator::stats() const {
+    std::lock_guard lock(mutex_);
+    return device_->stats();
+}
+std::string Simulator::reportJson() const {
+    std::lock_guard lock(mutex_);
+    return ReportJson(*device_);
+}
+void Simulator::powerCycle() {
+    std::lock_guard lock(mutex_);
+    device_->PowerCycle(Clock::now());
+}
+
+void Simulator::Run() {
+    struct RxByte {
+        uint8_t value;
+        LineSettings line;
+        TimePoint due;
+    };
+    std::deque<RxByte> rx;
+    std::deque<TxByte> tx;
+    std::vector<uint8_t> unwritten;
+    TimePoint rxClock{}, txClock{};
+    const bool paced = config_.wireTiming;
+    uint8_t buf[4096];
+
+    while (!stopping_) {
+        TimePoint now = Clock::now();
+        TimePoint wake = now + std::chrono::milliseconds(50);
+        {
+            std::lock_guard lock(mutex_);
+            if (auto d = device_->NextDeadline()) wake = std::min(wake, *d);
+            if (!rx.empty()) wake = std::min(wake, std::max(rx.front().due, device_->freeAt()));
+        }
+        if (!tx.empty()) {
+            TimePoint next = std::max(tx.front().notBefore, txClock);
+            if (paced) next += ByteTime(tx.front().speed, false);
+            wake = std::min(wake, next);
+        }
+        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        pollfd fds[2] = {{pty_.masterFd(), static_cast<short>(POLLIN | (unwritten.empty() ? 0 : POLLOUT)), 0},
+                         {wakeRead_, POLLIN, 0}};
+        ::poll(fds, 2, static_cast<int>(std::clamp<int64_t>(waitMs, 0, 50)));
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            while (::read(wakeRead_, drain, sizeof drain) > 0) {
+            }
+        }
+        if (fds[0].revents & POLLIN) {
+            const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
+            // The settings in force now are the ones these bytes were sent with: the tool changes them only
+            // between exchanges.
+            const PtyLine pl = pty_.ReadLine();
+            const LineSettings line{pl.speed, pl.parity};
+            const TimePoint t = Clock::now();
+            for (ssize_t i = 0; i < n; ++i) {
+                TimePoint due = t;
+                if (paced) {
+                    rxClock = std::max(rxClock, t) + ByteTime(line.speed, line.parity);
+                    due = rxClock;
+                }
+                rx.push_back({buf[i], line, due});
+            }
+        }
+
+        now = Clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            while (!rx.empty() && rx.front().due <= now && (!paced || device_->freeAt() <= now)) {
+                const uint8_t b = device_->faultState().MaybeCorrupt(rx.front().value);
+                device_->Receive(b, rx.front().line, now);
+                rx.pop_front();
+            }
+            device_->Tick(now);
+            auto out = device_->TakeOutput();
+            tx.insert(tx.end(), out.begin(), out.end());
+
+            if (!tx.empty()) {
+                const PtyLine pl = pty_.ReadLine();
+                const LineSettings line{pl.speed, pl.parity};
+                while (!tx.empty()) {
+                    TimePoint done = std::max(tx.front().notBefore, txClock);
+                    if (paced) done += ByteTime(tx.front().speed, line.parity);
+                    if (done > now) break;
+                    txClock = done;
+                    const TxByte byte = tx.front();
+                    tx.pop_front();
+                    // Sent at another speed than the line's, the byte arrives as garbage: model it as lost.
+                    if (!SpeedsMatch(line.speed, byte.speed)) continue;
+                    unwritten.push_back(device_->faultState().MaybeCorrupt(byte.value));
+                    device_->Sent(byte.value, line);
+                }
+            }
+        }
+        if (!unwritten.empty()) {
+            const ssize_t n = ::write(pty_.masterFd(), unwritten.data(), unwritten.size());
+            if (n > 0) unwritten.erase(unwritten.begin(), unwritten.begin() + n);
+        }
+    }
+}
+
+}  // namespace vk6sim
