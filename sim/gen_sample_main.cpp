@@ -1,15 +1,16 @@
-// vk6gen-sample OUTFILE VERSION9: writes the deterministic 262144-byte sample firmware (build-time step).
+// vk6gen-sample OUTFILE [VERSION9]: writes the deterministic 262144-byte sample firmware (build-time step);
+// the version defaults to the newer sample version, the one the tool embeds.
 #include <fstream>
 #include <iostream>
 
 #include "sample_firmware.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: vk6gen-sample OUTFILE VERSION9\n";
+    if (argc != 2 && argc != 3) {
+        std::cerr << "usage: vk6gen-sample OUTFILE [VERSION9]\n";
         return 2;
     }
-    const std::string version = argv[2];
+    const std::string version = argc == 3 ? argv[2] : vk6sim::kSampleVersionNew;
     if (version.size() != 9) {
         std::cerr << "vk6gen-sample: the version must have exactly 9 characters\n";
         return 2;
