@@ -171,9 +171,9 @@ void BootProgram::OnByte(uint8_t byte, uint32_t lineSpeed, TimePoint now) {
                 phase_ = BootPhase::DeviceSelectWait;
                 return Ack(0xE6);
             }
+            services_.Reply({0xFF});  // at the matched speed, before the UART forgets it
             Reset();
             error_ = boot_error::kBitRateMatch;
-            services_.Reply({0xFF});
             return;
         case BootPhase::NewRateConfirm:
             services_.Frame({byte}, "NewBitRateConfirm");

@@ -1,0 +1,236 @@
+// Every fault option doing what it says, over the pty.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sample_firmware.h"
+#include "sim_rig.h"
+
+namespace {
+
+using namespace vk6test;
+using vk6sim::FaultConfig;
+using vk6sim::Mode;
+
+const Bytes kRomVersion = {0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03, 0xE6, 0x0D};
+const Bytes kModelName = {0x02, 0x00, 0x4F, 0x01, 0x93, 0x03, 0xE8, 0x0D};
+
+Bytes PageFrame(uint32_t address, uint8_t fill) {
+    Bytes f = Concat({0x50}, Be32(address));
+    f.resize(261, fill);
+    f.push_back(ComplementSum(f));
+    return f;
+}
+
+struct ReaderFaultCase {
+    const char* name;
+    std::function<void(FaultConfig&)> set;
+    std::function<void(Rig&)> check;
+};
+
+class ReaderFaults : public ::testing::TestWithParam<ReaderFaultCase> {};
+
+TEST_P(ReaderFaults, Behaves) {
+    auto config = BaseConfig();
+    GetParam().set(config.faults);
+    Rig rig = StartRig(config);
+    GetParam().check(rig);
+}
+
+const ReaderFaultCase kReaderFaults[] = {
+    {"silent", [](FaultConfig& f) { f.silent = true; },
+     [](Rig& r) {
+         for (const Bytes& frame : {ProbeFrame(), kRomVersion, kModelName}) {
+             r.wire->Send(frame);
+             EXPECT_TRUE(r.wire->ReadUntilQuiet().empty());
+         }
+     }},
+    {"only_speed", [](FaultConfig& f) { f.onlySpeed = 38400; },
+     [](Rig& r) {
+         r.wire->Send(ProbeFrame());
+         EXPECT_TRUE(r.wire->ReadUntilQuiet().empty()) << "the firmware's own 19200 is not the one";
+     }},
+    {"ack_second_mode_set", [](FaultConfig& f) { f.ackSecondModeSet = true; },
+     [](Rig& r) {
+         r.wire->Send(ProbeFrame());
+         EXPECT_TRUE(r.wire->ReadUntilQuiet().empty());
+         EXPECT_EQ(r.wire->Exchange(ProbeFrame(), 8)[2], 0x30);
+         EXPECT_EQ(r.wire->Exchange(ProbeFrame(), 8)[2], 0x30);
+     }},
+    {"no_rom_version", [](FaultConfig& f) { f.noRomVersion = true; },
+     [](Rig& r) {
+         r.wire->Send(kRomVersion);
+         EXPECT_TRUE(r.wire->ReadUntilQuiet().empty());
+         EXPECT_EQ(r.wire->Exchange(kModelName, 17).size(), 17u);
+     }},
+    {"other_model", [](FaultConfig& f) { f.otherModel = true; },
+     [](Rig& r) {
+         const Bytes reply = r.wire->Exchange(kModelName, 17);
+         ASSERT_EQ(reply.size(), 17u);
+         EXPECT_EQ(reply[2], 0x30);
+         EXPECT_NE(std::string(reply.begin() + 5, reply.begin() + 14), "M517H9   ");
+     }},
+    {"reject_program_code", [](FaultConfig& f) { f.rejectProgramCode = true; },
+     [](Rig& r) {
+         EXPECT_EQ(r.wire->Exchange(SetProgramModeFrame(kProgramModeCode), 8)[2], 0x34);
+         EXPECT_EQ(r.sim->mode(), Mode::ReaderFirmware);
+     }},
+    {"refuse_eeprom_init", [](FaultConfig& f) { f.refuseEepromInit = true; },
+     [](Rig& r) {
+         const auto before = r.sim->eepromData();
+         EXPECT_EQ(r.wire->Exchange({0x02, 0x00, 0x4E, 0x01, 0x71, 0x03, 0xC5, 0x0D}, 8)[2], 0x34);
+         EXPECT_EQ(r.sim->eepromData(), before);
+     }},
+    {"reply_split", [](FaultConfig& f) { f.replySplit = 4, f.replySplitGapMs = 300; },
+     [](Rig& r) {
+         r.wire->Send(kModelName);
+         const Bytes first = r.wire->ReadUntilQuiet(std::chrono::milliseconds(150));
+         EXPECT_EQ(first.size(), 4u) << "the first piece alone";
+         const Bytes rest = r.wire->Read(13, std::chrono::milliseconds(3000));
+         EXPECT_EQ(Concat(first, rest).size(), 17u);
+         EXPECT_EQ(Concat(first, rest)[4], 0x93);
+     }},
+    {"reply_delay", [](FaultConfig& f) { f.replyDelayMs = 600; },
+     [](Rig& r) {
+         r.wire->Send(ProbeFrame());
+         EXPECT_TRUE(r.wire->Read(1, std::chrono::milliseconds(100)).empty()) << "not yet";
+         EXPECT_EQ(r.wire->Read(8, std::chrono::milliseconds(3000)).size(), 8u);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReaderFaults, ::testing::ValuesIn(kReaderFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BootFaults, RefusedBitRateMatching) {
+    auto config = BaseConfig();
+    config.faults.refuseBitRateMatch = true;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterBootProgram(rig));
+    for (int i = 0; i < 30; ++i) rig.wire->Send({0x00});
+    EXPECT_TRUE(rig.wire->ReadUntilQuiet().empty());
+}
+
+TEST(BootFaults, OnlySpeedStopsTheNewBitRate) {
+    auto config = BaseConfig();
+    config.faults.onlySpeed = 19200;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterBootProgram(rig));
+    ASSERT_NO_FATAL_FAILURE(MatchBitRate(rig));
+    ASSERT_EQ(rig.wire->Exchange(BootFrame(0x10, {'8', 'a', '0', '2'}), 1), Bytes{0x46});
+    ASSERT_EQ(rig.wire->Exchange(BootFrame(0x3F, {0x04, 0x80, 0, 0, 2, 2, 1}), 1), Bytes{0x06});
+    rig.wire->SetSpeed(115200);
+    rig.wire->Send({0x06});
+    EXPECT_TRUE(rig.wire->ReadUntilQuiet().empty());
+}
+
+// Erase and page faults count their commands from 1 and fire once.
+struct FlashFaultCase {
+    const char* name;
+    std::function<void(FaultConfig&)> set;
+    bool erase;        // erase commands, else page commands
+    Bytes thirdReply;  // reply to the third command
+    bool thirdDone;    // whether the third command changed the flash
+};
+
+class FlashFaults : public ::testing::TestWithParam<FlashFaultCase> {};
+
+TEST_P(FlashFaults, ThirdCommand) {
+    const auto& c = GetParam();
+    auto config = BaseConfig();
+    c.set(config.faults);
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    const uint32_t romStart = rig.sim->romStart();
+    if (!c.erase) {
+        ASSERT_NO_FATAL_FAILURE(EraseUserArea(rig));
+        ASSERT_EQ(rig.wire->Exchange({0x43}, 1), Bytes{0x06});
+    } else {
+        ASSERT_EQ(rig.wire->Exchange({0x48}, 1), Bytes{0x06});
+    }
+    for (int k = 1; k <= 4; ++k) {
+        // Erase: 2 KB blocks from the top of the user area down (old firmware there); program: pages upward.
+        const uint32_t address = c.erase ? 0xFFFFB800 - 0x800 * (k - 1) : romStart + 0x100 * (k - 1);
+        const Bytes frame = c.erase ? BootFrame(0x59, Be32(address)) : PageFrame(address, static_cast<uint8_t>(k));
+        const size_t expected = k == 3 ? std::max<size_t>(c.thirdReply.size(), 1) : 1;
+        const Bytes reply = rig.wire->Exchange(frame, expected);
+        const auto flash = rig.sim->flash();
+        const size_t off = address - romStart;
+        const bool done = c.erase ? std::all_of(flash.begin() + off, flash.begin() + off + 0x800,
+                                                [](uint8_t b) { return b == 0xFF; })
+                                  : flash[off] == k;
+        if (k == 3) {
+            EXPECT_EQ(reply, c.thirdReply);
+            EXPECT_EQ(done, c.thirdDone);
+        } else {
+            EXPECT_EQ(reply, Bytes{0x06}) << k;
+            EXPECT_TRUE(done) << k;
+        }
+    }
+    EXPECT_NE(rig.sim->reportJson().find(c.name[0] == 'n' ? "\"nak-" : "\"drop-"), std::string::npos);
+}
+
+const FlashFaultCase kFlashFaults[] = {
+    {"nak_erase", [](FaultConfig& f) { f.nakErase = 3; }, true, {0xD9, 0x51}, false},
+    {"drop_erase", [](FaultConfig& f) { f.dropErase = 3; }, true, {}, true},
+    {"nak_page", [](FaultConfig& f) { f.nakPage = 3; }, false, {0xD0, 0x53}, false},
+    {"drop_page", [](FaultConfig& f) { f.dropPage = 3; }, false, {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FlashFaults, ::testing::ValuesIn(kFlashFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BootFaults, CorruptedPageOnlyTheCrcCatches) {
+    auto config = BaseConfig();
+    config.faults.corruptPage = 2;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    ASSERT_NO_FATAL_FAILURE(EraseUserArea(rig));
+    const auto image = vk6sim::MakeSampleFirmware(vk6sim::kSampleVersionNew);
+    ProgramImage(rig, image, 0xFFFC0000);  // every page acknowledged
+    const auto flash = rig.sim->flash();
+    int differing = 0;
+    for (size_t i = 0; i < 0x3C000; ++i) differing += flash[i] != image[i];
+    EXPECT_EQ(differing, 1);
+    const uint16_t crc = CrcX25Bitwise(image.data(), 0x3C000);
+    const Bytes reply = rig.wire->Exchange({0x9F}, 3);
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_NE(reply[1] << 8 | reply[2], crc);
+    EXPECT_EQ(reply[1] << 8 | reply[2], rig.sim->flashCrc());
+}
+
+TEST(BootFaults, WrongCrcReply) {
+    auto config = BaseConfig();
+    config.faults.wrongCrc = true;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    const Bytes reply = rig.wire->Exchange({0x9F}, 3);
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_EQ(reply[0], 0x9F);
+    EXPECT_NE(reply[1] << 8 | reply[2], rig.sim->flashCrc());
+}
+
+TEST(BootFaults, RandomCorruptionIsDeterministicPerSeed) {
+    auto run = [](uint64_t seed) {
+        auto config = BaseConfig();
+        config.faults.corruptRate = 0.5;
+        config.seed = seed;
+        Rig rig = StartRig(config);
+        for (int i = 0; i < 5; ++i) {
+            rig.wire->Send(kModelName);
+            rig.wire->ReadUntilQuiet();
+        }
+        std::vector<Bytes> seen;
+        for (const auto& f : rig.sim->frameLog()) seen.push_back(f.bytes);
+        return seen;
+    };
+    const auto a = run(7), b = run(7), c = run(8);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    Bytes all;
+    for (const auto& f : a) all.insert(all.end(), f.begin(), f.end());
+    Bytes clean;
+    for (int i = 0; i < 5; ++i) clean.insert(clean.end(), kModelName.begin(), kModelName.end());
+    EXPECT_NE(all, clean) << "bytes were damaged on the way in";
+}
+
+}  // namespace
