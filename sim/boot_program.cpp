@@ -11,8 +11,16 @@ namespace {
 
 bool HasSizeByte(uint8_t cmd) {
     switch (cmd) {
-        case 0x10: case 0x11: case 0x3F: case 0x52: case 0x58: case 0x59:
-        case 0x60: case 0x71: case 0x77: case 0xFF:
+        case 0x10:
+        case 0x11:
+        case 0x3F:
+        case 0x52:
+        case 0x58:
+        case 0x59:
+        case 0x60:
+        case 0x71:
+        case 0x77:
+        case 0xFF:
             return true;
         default:
             return false;
@@ -57,42 +65,78 @@ std::string Hex32(uint32_t v) {
 
 const char* BootCommandName(uint8_t command) {
     switch (command) {
-        case 0x10: return "DeviceSelection";
-        case 0x11: return "ClockModeSelection";
-        case 0x20: return "SupportedDeviceInquiry";
-        case 0x21: return "ClockModeInquiry";
-        case 0x22: return "MultiplicationRatioInquiry";
-        case 0x23: return "OperatingFrequencyInquiry";
-        case 0x24: return "UserBootAreaInfoInquiry";
-        case 0x25: return "UserAreaInfoInquiry";
-        case 0x26: return "EraseBlockInfoInquiry";
-        case 0x27: return "ProgrammingSizeInquiry";
-        case 0x2A: return "DataAreaAvailabilityInquiry";
-        case 0x2B: return "DataAreaInfoInquiry";
-        case 0x3F: return "NewBitRateSelection";
-        case 0x40: return "ProgramEraseStateTransition";
-        case 0x42: return "UserBootAreaProgrammingSelection";
-        case 0x43: return "UserAreaProgrammingSelection";
-        case 0x48: return "ErasureSelection";
-        case 0x4A: return "UserBootAreaSumCheck";
-        case 0x4B: return "UserAreaSumCheck";
-        case 0x4C: return "UserBootAreaBlankCheck";
-        case 0x4D: return "UserAreaBlankCheck";
-        case 0x4F: return "BootProgramStatusInquiry";
-        case 0x50: return "Program256Bytes";
-        case 0x52: return "MemoryRead";
-        case 0x58: return "BlockErasure";
-        case 0x59: return "BlockErasureByAddress";
-        case 0x60: return "IdCodeCheck";
-        case 0x61: return "DataAreaSumCheck";
-        case 0x71: return "ReadLockBitStatus";
-        case 0x75: return "LockBitDisable";
-        case 0x77: return "LockBitProgram";
-        case 0x7A: return "LockBitEnable";
-        case 0x9D: return "Restart";
-        case 0x9F: return "Checksum";
-        case 0xFF: return "MemoryRead";
-        default: return "Unknown";
+        case 0x10:
+            return "DeviceSelection";
+        case 0x11:
+            return "ClockModeSelection";
+        case 0x20:
+            return "SupportedDeviceInquiry";
+        case 0x21:
+            return "ClockModeInquiry";
+        case 0x22:
+            return "MultiplicationRatioInquiry";
+        case 0x23:
+            return "OperatingFrequencyInquiry";
+        case 0x24:
+            return "UserBootAreaInfoInquiry";
+        case 0x25:
+            return "UserAreaInfoInquiry";
+        case 0x26:
+            return "EraseBlockInfoInquiry";
+        case 0x27:
+            return "ProgrammingSizeInquiry";
+        case 0x2A:
+            return "DataAreaAvailabilityInquiry";
+        case 0x2B:
+            return "DataAreaInfoInquiry";
+        case 0x3F:
+            return "NewBitRateSelection";
+        case 0x40:
+            return "ProgramEraseStateTransition";
+        case 0x42:
+            return "UserBootAreaProgrammingSelection";
+        case 0x43:
+            return "UserAreaProgrammingSelection";
+        case 0x48:
+            return "ErasureSelection";
+        case 0x4A:
+            return "UserBootAreaSumCheck";
+        case 0x4B:
+            return "UserAreaSumCheck";
+        case 0x4C:
+            return "UserBootAreaBlankCheck";
+        case 0x4D:
+            return "UserAreaBlankCheck";
+        case 0x4F:
+            return "BootProgramStatusInquiry";
+        case 0x50:
+            return "Program256Bytes";
+        case 0x52:
+            return "MemoryRead";
+        case 0x58:
+            return "BlockErasure";
+        case 0x59:
+            return "BlockErasureByAddress";
+        case 0x60:
+            return "IdCodeCheck";
+        case 0x61:
+            return "DataAreaSumCheck";
+        case 0x71:
+            return "ReadLockBitStatus";
+        case 0x75:
+            return "LockBitDisable";
+        case 0x77:
+            return "LockBitProgram";
+        case 0x7A:
+            return "LockBitEnable";
+        case 0x9D:
+            return "Restart";
+        case 0x9F:
+            return "Checksum";
+        case 0xFF:
+            return "MemoryRead";
+        default:
+            return "Unknown";
     }
 }
 
@@ -109,11 +153,15 @@ void BootProgram::Reset() {
 
 uint8_t BootProgram::status() const {
     switch (phase_) {
-        case BootPhase::NewRateConfirm: return 0x13;
-        case BootPhase::IdCheckWait: return 0x1F;
+        case BootPhase::NewRateConfirm:
+            return 0x13;
+        case BootPhase::IdCheckWait:
+            return 0x1F;
         case BootPhase::Unmatched:
-        case BootPhase::AwaitConfirm55: return 0x11;
-        default: return static_cast<uint8_t>(phase_);
+        case BootPhase::AwaitConfirm55:
+            return 0x11;
+        default:
+            return static_cast<uint8_t>(phase_);
     }
 }
 
@@ -243,7 +291,8 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
                 d.insert(d.end(), name.begin(), name.end());
                 return Inquiry(0x30, d);
             }
-            case 0x21: return Inquiry(0x31, profile_.clockModes);
+            case 0x21:
+                return Inquiry(0x31, profile_.clockModes);
             case 0x22: {
                 std::vector<uint8_t> d = {2};
                 for (int clock = 0; clock < 2; ++clock) {
@@ -260,17 +309,22 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
                 }
                 return Inquiry(0x33, d);
             }
-            case 0x24: return Inquiry(0x34, {0});  // no user boot area on this module
+            case 0x24:
+                return Inquiry(0x34, {0});  // no user boot area on this module
             case 0x25: {
                 std::vector<uint8_t> d = {1};
                 PutBe32(d, flash_.romStart());
                 PutBe32(d, kRomEnd);
                 return Inquiry(0x35, d);
             }
-            case 0x26: return Inquiry(0x36, EraseBlockInfo());
-            case 0x27: return Inquiry(0x37, {0x01, 0x00});
-            case 0x2A: return Inquiry(0x3A, {0x00});  // the data flash is not modelled: none
-            case 0x2B: return Inquiry(0x3B, {0x00});
+            case 0x26:
+                return Inquiry(0x36, EraseBlockInfo());
+            case 0x27:
+                return Inquiry(0x37, {0x01, 0x00});
+            case 0x2A:
+                return Inquiry(0x3A, {0x00});  // the data flash is not modelled: none
+            case 0x2B:
+                return Inquiry(0x3B, {0x00});
         }
     }
     switch (cmd) {
@@ -284,12 +338,14 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
         case 0x11:
             if (p != BootPhase::ClockModeWait && p != BootPhase::BitRateWait) break;
             if (size != 1) return Error(cmd, boot_error::kDataLength);
-            if (std::find(profile_.clockModes.begin(), profile_.clockModes.end(), f[2]) == profile_.clockModes.end())
+            if (std::find(profile_.clockModes.begin(), profile_.clockModes.end(), f[2]) ==
+                profile_.clockModes.end())
                 return Error(cmd, boot_error::kClockMode);
             phase_ = BootPhase::BitRateWait;
             return Ack(0x06);
         case 0x3F:
-            if (p != BootPhase::BitRateWait && !(p == BootPhase::ClockModeWait && profile_.clockModeOptional)) break;
+            if (p != BootPhase::BitRateWait && !(p == BootPhase::ClockModeWait && profile_.clockModeOptional))
+                break;
             return NewBitRate(f);
         case 0x40:
             if (p != BootPhase::TransitionWait && p != BootPhase::CommandWait) break;
@@ -328,7 +384,8 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
                 return Ack(0x06);
             }
             if (!profile_.eraseByAddress) return Error(cmd, boot_error::kCommand);
-            if (address % 0x800 != 0 || !flash_.Contains(address, 0x800)) return Error(cmd, boot_error::kAddress);
+            if (address % 0x800 != 0 || !flash_.Contains(address, 0x800))
+                return Error(cmd, boot_error::kAddress);
             return Erase(cmd, EraseBlock{address, 0x800});
         }
         default:
@@ -339,7 +396,8 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
         case 0x43:
             phase_ = BootPhase::ProgramDataWait;
             return Ack(0x06);
-        case 0x42: return Error(cmd, boot_error::kSelection);  // no user boot area to select
+        case 0x42:
+            return Error(cmd, boot_error::kSelection);  // no user boot area to select
         case 0x48:
             phase_ = BootPhase::EraseBlockWait;
             return Ack(0x06);
@@ -347,17 +405,21 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
             services_.Busy(config_.times.blankCheckUs);
             if (flash_.UserAreaBlank()) return Ack(0x06);
             return Error(cmd, boot_error::kNotErased);
-        case 0x4C: return Ack(0x06);  // an absent user boot area holds nothing
-        case 0x4A: return Inquiry(0x5A, {0, 0, 0, 0});
+        case 0x4C:
+            return Ack(0x06);  // an absent user boot area holds nothing
+        case 0x4A:
+            return Inquiry(0x5A, {0, 0, 0, 0});
         case 0x4B: {
             services_.Busy(config_.times.checksumUs);
             std::vector<uint8_t> d;
             PutBe32(d, flash_.ByteSum());
             return Inquiry(0x5B, d);
         }
-        case 0x61: return Inquiry(0x71, {0, 0, 0, 0});
+        case 0x61:
+            return Inquiry(0x71, {0, 0, 0, 0});
         case 0x52:
-        case 0xFF: return MemoryRead(cmd, f);
+        case 0xFF:
+            return MemoryRead(cmd, f);
         case 0x71:
         case 0x77: {
             if (f[1] != 4) return Error(cmd, boot_error::kDataLength);
@@ -407,7 +469,7 @@ void BootProgram::NewBitRate(const std::vector<uint8_t>& f) {
             f2 < profile_.clocks[1].minCentiMHz || f2 > profile_.clocks[1].maxCentiMHz)
             return Error(0x3F, boot_error::kOperatingFrequency);
     }
-    Ack(0x06);          // still at the old rate ...
+    Ack(0x06);           // still at the old rate ...
     listenSpeed_ = bps;  // ... then the UART moves; the confirmation must come at the new rate
     phase_ = BootPhase::NewRateConfirm;
 }

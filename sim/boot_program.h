@@ -54,7 +54,7 @@ enum class BootPhase : uint8_t {
 const char* BootCommandName(uint8_t command);
 
 class BootProgram {
-   public:
+  public:
     BootProgram(const SimConfig& config, FlashModel& flash, DeviceServices& services);
 
     void OnByte(uint8_t byte, uint32_t lineSpeed, TimePoint now);
@@ -69,7 +69,7 @@ class BootProgram {
     uint8_t status() const;
     uint8_t error() const { return error_; }
 
-   private:
+  private:
     void Handle(const std::vector<uint8_t>& frame);
     void Dispatch(uint8_t cmd, const std::vector<uint8_t>& f);
     void Ack(uint8_t value);

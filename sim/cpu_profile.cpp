@@ -8,12 +8,39 @@ namespace vk6sim {
 namespace {
 
 const CpuProfile kProfiles[] = {
-    {CpuKind::Rx231, "RX231", {'8', 'a', '0', '2'}, 0x46, 0x06, true, true, {0x00}, {1, 2, 4, 8},
-     {{{100, 5400}, {100, 3200}}}, {800, 2000}},
-    {CpuKind::Rx630, "RX630", {'7', '5', '0', '5'}, 0x06, 0x26, false, false, {0x00, 0x01}, {1, 2, 4, 8},
-     {{{800, 10000}, {800, 5000}}}, {800, 1400}},
-    {CpuKind::Rx63T, "RX63T", {'7', 'n', '0', '5'}, 0x06, 0x26, false, false, {0x00, 0x01}, {1, 2, 4, 8},
-     {{{800, 10000}, {800, 5000}}}, {800, 1400}},
+    {CpuKind::Rx231,
+     "RX231",
+     {'8', 'a', '0', '2'},
+     0x46,
+     0x06,
+     true,
+     true,
+     {0x00},
+     {1, 2, 4, 8},
+     {{{100, 5400}, {100, 3200}}},
+     {800, 2000}},
+    {CpuKind::Rx630,
+     "RX630",
+     {'7', '5', '0', '5'},
+     0x06,
+     0x26,
+     false,
+     false,
+     {0x00, 0x01},
+     {1, 2, 4, 8},
+     {{{800, 10000}, {800, 5000}}},
+     {800, 1400}},
+    {CpuKind::Rx63T,
+     "RX63T",
+     {'7', 'n', '0', '5'},
+     0x06,
+     0x26,
+     false,
+     false,
+     {0x00, 0x01},
+     {1, 2, 4, 8},
+     {{{800, 10000}, {800, 5000}}},
+     {800, 1400}},
 };
 
 }  // namespace
@@ -24,7 +51,9 @@ const CpuProfile& ProfileFor(CpuKind kind) {
     return kProfiles[0];
 }
 
-const char* CpuName(CpuKind kind) { return ProfileFor(kind).name; }
+const char* CpuName(CpuKind kind) {
+    return ProfileFor(kind).name;
+}
 
 std::optional<CpuKind> ParseCpuKind(const std::string& text) {
     std::string t;
@@ -54,7 +83,8 @@ std::optional<EraseBlock> NumberedBlock(uint32_t number, uint32_t romStart) {
 std::vector<EraseBlock> EraseBlocks(CpuKind kind, uint32_t romStart) {
     std::vector<EraseBlock> blocks;
     if (ProfileFor(kind).eraseByAddress) {
-        for (uint64_t a = 0xFFFFF800ull; a >= romStart; a -= 0x800) blocks.push_back({static_cast<uint32_t>(a), 0x800});
+        for (uint64_t a = 0xFFFFF800ull; a >= romStart; a -= 0x800)
+            blocks.push_back({static_cast<uint32_t>(a), 0x800});
         return blocks;
     }
     for (uint32_t n = 0; n < 255; ++n) {

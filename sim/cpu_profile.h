@@ -18,16 +18,16 @@ struct ClockRange {
 
 struct CpuProfile {
     CpuKind kind;
-    const char* name;                // product name in the supported-device inquiry
+    const char* name;  // product name in the supported-device inquiry
     std::array<uint8_t, 4> deviceCode;
-    uint8_t deviceSelectAck;         // 0x46 on the RX231, 0x06 otherwise
-    uint8_t programStateAck;         // transition and ID code check acknowledgement
-    bool eraseByAddress;             // RX231: 2 KB blocks named by address; others: numbered blocks
-    bool clockModeOptional;          // RX231 boot program goes on to the bit rate without a clock mode
+    uint8_t deviceSelectAck;  // 0x46 on the RX231, 0x06 otherwise
+    uint8_t programStateAck;  // transition and ID code check acknowledgement
+    bool eraseByAddress;      // RX231: 2 KB blocks named by address; others: numbered blocks
+    bool clockModeOptional;   // RX231 boot program goes on to the bit rate without a clock mode
     std::vector<uint8_t> clockModes;
-    std::vector<uint8_t> ratios;     // multiplication ratios accepted for both clocks
+    std::vector<uint8_t> ratios;  // multiplication ratios accepted for both clocks
     std::array<ClockRange, 2> clocks;
-    ClockRange inputClock;           // checked only where the chip uses the input frequency
+    ClockRange inputClock;  // checked only where the chip uses the input frequency
 };
 
 const CpuProfile& ProfileFor(CpuKind kind);
@@ -48,8 +48,8 @@ std::vector<EraseBlock> EraseBlocks(CpuKind kind, uint32_t romStart);
 std::optional<uint32_t> ParseRomSize(const std::string& text);
 
 constexpr uint32_t kRomEnd = 0xFFFFFFFF;
-constexpr uint32_t kCrcEnd = 0xFFFFBFFF;       // top of the area the update writes and checks
-constexpr uint32_t kBootAreaStart = 0xFFFFC000; // top 16 KB: the resident boot program
+constexpr uint32_t kCrcEnd = 0xFFFFBFFF;         // top of the area the update writes and checks
+constexpr uint32_t kBootAreaStart = 0xFFFFC000;  // top 16 KB: the resident boot program
 constexpr uint32_t kVersionBlockAddress = 0xFFFFBFF0;
 
 }  // namespace vk6sim

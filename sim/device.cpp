@@ -8,10 +8,14 @@ namespace vk6sim {
 
 const char* ModeName(Mode mode) {
     switch (mode) {
-        case Mode::ReaderFirmware: return "reader_firmware";
-        case Mode::BootProgram: return "boot_program";
-        case Mode::Restarting: return "restarting";
-        case Mode::PoweredOff: return "powered_off";
+        case Mode::ReaderFirmware:
+            return "reader_firmware";
+        case Mode::BootProgram:
+            return "boot_program";
+        case Mode::Restarting:
+            return "restarting";
+        case Mode::PoweredOff:
+            return "powered_off";
     }
     return "unknown";
 }
@@ -146,16 +150,24 @@ void Device::BeginRestart(bool intoBoot) {
     mode_ = Mode::Restarting;
 }
 
-void Device::Restart() { BeginRestart(false); }
-void Device::RestartIntoBoot() { BeginRestart(true); }
+void Device::Restart() {
+    BeginRestart(false);
+}
+void Device::RestartIntoBoot() {
+    BeginRestart(true);
+}
 
-void Device::PowerCut() { mode_ = Mode::PoweredOff; }
+void Device::PowerCut() {
+    mode_ = Mode::PoweredOff;
+}
 
 void Device::Frame(const std::vector<uint8_t>& bytes, const std::string& name) {
     frames_.push_back({bytes, line_.speed, name});
     if (name != "Noise" && name != "Incomplete") ++stats_.commands[name];
 }
 
-void Device::Violation(const std::string& what) { stats_.violations.push_back(what); }
+void Device::Violation(const std::string& what) {
+    stats_.violations.push_back(what);
+}
 
 }  // namespace vk6sim

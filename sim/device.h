@@ -30,7 +30,7 @@ struct LineSettings {
 struct FrameRecord {
     std::vector<uint8_t> bytes;
     uint32_t lineSpeed = 0;  // line speed the last byte arrived at
-    std::string name;        // command name, or "Lost" (not understood: wrong speed, restarting, dead), "Noise"
+    std::string name;  // command name, or "Lost" (not understood: wrong speed, restarting, dead), "Noise"
 };
 
 struct TxByte {
@@ -51,7 +51,7 @@ struct Stats {
 };
 
 class Device : private DeviceServices {
-   public:
+  public:
     // `programModeCode`: the 9 digits the reader firmware accepts.
     Device(const SimConfig& config, std::string programModeCode, std::unique_ptr<FlashModel> flash,
            std::unique_ptr<EepromModel> eeprom, TimePoint now);
@@ -79,7 +79,7 @@ class Device : private DeviceServices {
     FaultState& faultState() { return faults_; }
     const FaultState& faultState() const { return faults_; }
 
-   private:
+  private:
     void Reply(const std::vector<uint8_t>& bytes) override;
     void Busy(uint64_t microseconds) override;
     void Restart() override;

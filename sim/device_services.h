@@ -15,13 +15,14 @@ using Clock = std::chrono::steady_clock;
 using TimePoint = Clock::time_point;
 
 class DeviceServices {
-   public:
+  public:
     virtual ~DeviceServices() = default;
     // Queue bytes on the UART at the speed the device runs at now, after the device work done so far.
     virtual void Reply(const std::vector<uint8_t>& bytes) = 0;
     // Device work (erase, program, checksum ...) that delays everything after it.
     virtual void Busy(uint64_t microseconds) = 0;
-    // Restart once the reply has left: into the reader firmware when the flash holds it, else the boot program.
+    // Restart once the reply has left: into the reader firmware when the flash holds it, else the boot
+    // program.
     virtual void Restart() = 0;
     virtual void RestartIntoBoot() = 0;
     virtual void PowerCut() = 0;

@@ -17,7 +17,9 @@ constexpr int kScanModeWord = 2;
 
 }  // namespace
 
-bool IsFirmwareDefaultWord(int word) { return word == 26 || word == 32 || (word >= 40 && word <= 62); }
+bool IsFirmwareDefaultWord(int word) {
+    return word == 26 || word == 32 || (word >= 40 && word <= 62);
+}
 
 EepromBlock FirmwareDefaults(const std::string& romVersion) {
     uint32_t h = 2166136261u;
@@ -34,7 +36,8 @@ EepromBlock FirmwareDefaults(const std::string& romVersion) {
 EepromModel::EepromModel(const std::string& factoryFirmwareVersion) {
     const EepromBlock defaults = FirmwareDefaults(factoryFirmwareVersion);
     for (int w = 1; w <= kEepromWords; ++w)
-        factory_[w - 1] = IsFirmwareDefaultWord(w) ? defaults[w - 1] : static_cast<uint16_t>(0x0100 * w + 0x5A);
+        factory_[w - 1] =
+            IsFirmwareDefaultWord(w) ? defaults[w - 1] : static_cast<uint16_t>(0x0100 * w + 0x5A);
     data_ = factory_;
     // Settings a user changed in the field; the restore after an update must bring them back.
     for (int w = 1; w <= 20; ++w) data_[w - 1] = static_cast<uint16_t>(data_[w - 1] ^ 0x0F0F);
@@ -53,7 +56,8 @@ void EepromModel::AttachFile(const std::string& path) {
     }
     size_t i = 0;
     auto next = [&]() {
-        const uint16_t v = static_cast<uint16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
+        const uint16_t v =
+            static_cast<uint16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8);
         i += 2;
         return v;
     };

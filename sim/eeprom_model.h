@@ -22,7 +22,7 @@ bool IsFirmwareDefaultWord(int word);
 EepromBlock FirmwareDefaults(const std::string& romVersion);
 
 class EepromModel {
-   public:
+  public:
     // A module as it leaves the factory, with the defaults of the firmware it was built with and the user
     // settings changed from the factory values.
     explicit EepromModel(const std::string& factoryFirmwareVersion);
@@ -41,7 +41,7 @@ class EepromModel {
     const EepromBlock& factory() const { return factory_; }
     const EepromBlock& data() const { return data_; }
 
-   private:
+  private:
     struct Area {
         uint16_t* words;
         int length;

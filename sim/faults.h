@@ -12,32 +12,32 @@
 namespace vk6sim {
 
 struct FaultConfig {
-    bool silent = false;                 // answers nothing at all
-    uint32_t onlySpeed = 0;              // understands only this line speed (0: off)
-    bool ackSecondModeSet = false;       // the first mode-set frame is lost
-    bool noRomVersion = false;           // the ROM version request stays unanswered
-    bool otherModel = false;             // reports another module's name
-    bool rejectProgramCode = false;      // refuses the program-mode code, whatever it is
-    bool refuseBitRateMatch = false;     // boot program never answers the 0x00 bytes
-    uint32_t nakErase = 0;               // k-th block erase answered with an error
-    uint32_t dropErase = 0;              // k-th block erase done, its acknowledgement lost
-    uint32_t nakPage = 0;                // n-th page answered with an error
-    uint32_t dropPage = 0;               // n-th page programmed, its acknowledgement lost
-    uint32_t corruptPage = 0;            // n-th page programmed with one byte changed, acknowledged
-    bool wrongCrc = false;               // 0x9F answers a CRC that does not match the flash
-    uint32_t powerCutAfterPage = 0;      // power lost right after programming the n-th page
-    bool refuseEepromInit = false;       // EEPROM initialise answered with an error status
-    double corruptRate = 0.0;            // probability that a byte on the wire (either way) is damaged
-    uint32_t replyDelayMs = 0;           // every reply starts this late
-    uint32_t replySplit = 0;             // replies leave in pieces of this many bytes ...
-    uint32_t replySplitGapMs = 50;       // ... with this gap between them
+    bool silent = false;              // answers nothing at all
+    uint32_t onlySpeed = 0;           // understands only this line speed (0: off)
+    bool ackSecondModeSet = false;    // the first mode-set frame is lost
+    bool noRomVersion = false;        // the ROM version request stays unanswered
+    bool otherModel = false;          // reports another module's name
+    bool rejectProgramCode = false;   // refuses the program-mode code, whatever it is
+    bool refuseBitRateMatch = false;  // boot program never answers the 0x00 bytes
+    uint32_t nakErase = 0;            // k-th block erase answered with an error
+    uint32_t dropErase = 0;           // k-th block erase done, its acknowledgement lost
+    uint32_t nakPage = 0;             // n-th page answered with an error
+    uint32_t dropPage = 0;            // n-th page programmed, its acknowledgement lost
+    uint32_t corruptPage = 0;         // n-th page programmed with one byte changed, acknowledged
+    bool wrongCrc = false;            // 0x9F answers a CRC that does not match the flash
+    uint32_t powerCutAfterPage = 0;   // power lost right after programming the n-th page
+    bool refuseEepromInit = false;    // EEPROM initialise answered with an error status
+    double corruptRate = 0.0;         // probability that a byte on the wire (either way) is damaged
+    uint32_t replyDelayMs = 0;        // every reply starts this late
+    uint32_t replySplit = 0;          // replies leave in pieces of this many bytes ...
+    uint32_t replySplitGapMs = 50;    // ... with this gap between them
 
     bool Any() const;
 };
 
 // Run-time side: ordinals, the random source and what has fired.
 class FaultState {
-   public:
+  public:
     FaultState(const FaultConfig& config, uint64_t seed) : config_(config), rng_(seed) {}
     const FaultConfig& config() const { return config_; }
 
@@ -54,7 +54,7 @@ class FaultState {
     void Fired(const std::string& what) { ++fired_[what]; }
     const std::map<std::string, uint64_t>& fired() const { return fired_; }
 
-   private:
+  private:
     FaultConfig config_;
     std::mt19937_64 rng_;
     uint32_t erases_ = 0;

@@ -18,7 +18,8 @@ namespace vk6sim {
 FlashModel::FlashModel(CpuKind cpu, uint32_t romSize, const std::vector<uint8_t>& content)
     : cpu_(cpu), romStart_(static_cast<uint32_t>(0x100000000ull - romSize)), bytes_(romSize, 0xFF) {
     const size_t n = std::min<size_t>(content.size(), romSize);
-    std::copy(content.end() - static_cast<std::ptrdiff_t>(n), content.end(), bytes_.end() - static_cast<std::ptrdiff_t>(n));
+    std::copy(content.end() - static_cast<std::ptrdiff_t>(n), content.end(),
+              bytes_.end() - static_cast<std::ptrdiff_t>(n));
     blocks_ = EraseBlocks(cpu, romStart_);
     locks_.assign(blocks_.size(), 0);
 }
@@ -131,7 +132,9 @@ uint32_t FlashModel::ByteSum() const {
     return sum;
 }
 
-std::optional<std::string> FlashModel::Version() const { return VersionInImage(bytes_, romStart_); }
+std::optional<std::string> FlashModel::Version() const {
+    return VersionInImage(bytes_, romStart_);
+}
 
 void FlashModel::SetLockingEnabled(bool on) {
     lockingEnabled_ = on;

@@ -16,7 +16,7 @@ namespace vk6sim {
 enum class FlashResult { Ok, OutOfRange, Misaligned, Protected, NotErased, Locked };
 
 class FlashModel {
-   public:
+  public:
     // `content` maps romStart..0xFFFFFFFF; a shorter content is placed at the top, the rest is blank.
     FlashModel(CpuKind cpu, uint32_t romSize, const std::vector<uint8_t>& content);
     ~FlashModel();
@@ -52,7 +52,7 @@ class FlashModel {
     void SetLockingEnabled(bool on);
     bool lockingEnabled() const { return lockingEnabled_; }
 
-   private:
+  private:
     std::optional<size_t> BlockIndex(uint32_t address) const;
     void WriteThrough(uint32_t offset, uint32_t length);
     void SaveLocks();

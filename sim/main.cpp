@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         if (!options.idCodeSpec.empty()) {
             options.config.idCode = vk6sim::ResolveIdCode(options.idCodeSpec, keys);
             if (!options.config.idCode)
-                throw vk6sim::UsageError("--id-code: primary, alternate, diagnostic, 16 characters or 32 hex digits");
+                throw vk6sim::UsageError(
+                    "--id-code: primary, alternate, diagnostic, 16 characters or 32 hex digits");
         }
         if (!options.firmwarePath.empty()) {
             std::ifstream in(options.firmwarePath, std::ios::binary);
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
             const char* dir = std::getenv("VK6_COM_DIR");
             options.config.comDir = dir && *dir ? dir : "/tmp/vk6com";
             if (!(dir && *dir))
-                std::cerr << "vk6sim: VK6_COM_DIR is not set; using /tmp/vk6com (export it for the tool too)\n";
+                std::cerr
+                    << "vk6sim: VK6_COM_DIR is not set; using /tmp/vk6com (export it for the tool too)\n";
         }
     } catch (const std::exception& e) {
         std::cerr << "vk6sim: " << e.what() << "\n";
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
         vk6sim::Simulator sim(options.config);
         sim.start();
         std::cout << sim.slavePath() << std::endl;
-        if (!sim.comLinkPath().empty()) std::cerr << "vk6sim: " << sim.comLinkPath() << " -> " << sim.slavePath() << "\n";
+        if (!sim.comLinkPath().empty())
+            std::cerr << "vk6sim: " << sim.comLinkPath() << " -> " << sim.slavePath() << "\n";
         for (;;) {
             int sig = 0;
             if (sigwait(&signals, &sig) != 0) continue;

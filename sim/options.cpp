@@ -83,8 +83,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         };
     };
     const std::map<std::string, Setter> valued = {
-        {"--com",
-         [&](const std::string& n, const std::string& v) { c.comNumber = static_cast<int>(Number(n, v, 255)); }},
+        {"--com", [&](const std::string& n,
+                      const std::string& v) { c.comNumber = static_cast<int>(Number(n, v, 255)); }},
         {"--state", [&](const std::string&, const std::string& v) { c.stateDir = v; }},
         {"--firmware", [&](const std::string&, const std::string& v) { o.firmwarePath = v; }},
         {"--cpu",
@@ -96,7 +96,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--rom-size",
          [&](const std::string& n, const std::string& v) {
              auto s = ParseRomSize(v);
-             if (!s) throw UsageError(n + ": one of 32K 48K 64K 96K 128K 192K 256K 320K 384K 512K 768K 1M 1.5M 2M");
+             if (!s)
+                 throw UsageError(n +
+                                  ": one of 32K 48K 64K 96K 128K 192K 256K 320K 384K 512K 768K 1M 1.5M 2M");
              c.romSize = *s;
          }},
         {"--speed", u32(c.readerSpeed)},
@@ -116,7 +118,9 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--match-zeros", u32(c.bitRateMatchZeros)},
         {"--max-bit-rate", u32(c.maxBitRate)},
         {"--tx-power",
-         [&](const std::string& n, const std::string& v) { c.txPower = static_cast<uint16_t>(Number(n, v, 0xFFFF)); }},
+         [&](const std::string& n, const std::string& v) {
+             c.txPower = static_cast<uint16_t>(Number(n, v, 0xFFFF));
+         }},
         {"--restart-ms", u32(t.restartMs)},
         {"--block-erase-us", u32(t.blockEraseUs)},
         {"--page-program-us", u32(t.pageProgramUs)},

@@ -12,14 +12,14 @@ namespace vk6sim {
 
 struct ProgramOptions {
     SimConfig config;
-    std::string reportPath;     // empty: the report goes to stderr
+    std::string reportPath;  // empty: the report goes to stderr
     std::string firmwarePath;
-    std::string idCodeSpec;     // "primary", "alternate", "diagnostic", 16 characters or 32 hex digits
+    std::string idCodeSpec;  // "primary", "alternate", "diagnostic", 16 characters or 32 hex digits
     bool help = false;
 };
 
 class UsageError : public std::runtime_error {
-   public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -19,7 +19,9 @@ std::runtime_error SystemError(const std::string& what) {
 
 }  // namespace
 
-PtyPort::~PtyPort() { Close(); }
+PtyPort::~PtyPort() {
+    Close();
+}
 
 void PtyPort::Open(uint32_t initialSpeed) {
     Close();
@@ -49,7 +51,9 @@ PtyLine PtyPort::ReadLine() const {
     return line;
 }
 
-ComLink::~ComLink() { Remove(); }
+ComLink::~ComLink() {
+    Remove();
+}
 
 void ComLink::Create(const std::string& dir, int number, const std::string& target) {
     Remove();

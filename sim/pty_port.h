@@ -13,7 +13,7 @@ struct PtyLine {
 };
 
 class PtyPort {
-   public:
+  public:
     PtyPort() = default;
     ~PtyPort();
     PtyPort(const PtyPort&) = delete;
@@ -27,7 +27,7 @@ class PtyPort {
     const std::string& slavePath() const { return slavePath_; }
     PtyLine ReadLine() const;
 
-   private:
+  private:
     int master_ = -1;
     int slaveKeep_ = -1;
     std::string slavePath_;
@@ -39,7 +39,7 @@ bool MakeRaw(int fd, uint32_t speed);
 
 // The COMn link the tool finds in VK6_COM_DIR. Replaces a stale link; refuses to replace anything else.
 class ComLink {
-   public:
+  public:
     ComLink() = default;
     ~ComLink();
     ComLink(const ComLink&) = delete;
@@ -48,7 +48,7 @@ class ComLink {
     void Remove();
     const std::string& path() const { return path_; }
 
-   private:
+  private:
     std::string path_;
 };
 

@@ -12,7 +12,9 @@ constexpr uint8_t kStx = 0x02;
 constexpr uint8_t kEtx = 0x03;
 constexpr uint8_t kCr = 0x0D;
 
-bool IsLetter(uint8_t b) { return b == 0x4E || b == 0x4F || b == 0x47; }
+bool IsLetter(uint8_t b) {
+    return b == 0x4E || b == 0x4F || b == 0x47;
+}
 
 }  // namespace
 
@@ -27,7 +29,10 @@ std::vector<uint8_t> MakeReaderReply(uint8_t status, const std::vector<uint8_t>&
 
 ReaderFirmware::ReaderFirmware(const SimConfig& config, std::string programModeCode, FlashModel& flash,
                                EepromModel& eeprom, DeviceServices& services)
-    : config_(config), programModeCode_(std::move(programModeCode)), flash_(flash), eeprom_(eeprom),
+    : config_(config),
+      programModeCode_(std::move(programModeCode)),
+      flash_(flash),
+      eeprom_(eeprom),
       services_(services) {}
 
 void ReaderFirmware::Reset() {
@@ -147,7 +152,8 @@ void ReaderFirmware::HandleWrite(const std::vector<uint8_t>& frame) {
             const uint8_t kind = d[1], start = d[2], count = d[3];
             if (n != 4 + 2 * count) return Answer(reader_status::kBadParameter, {sub, kind});
             std::vector<uint16_t> words(count);
-            for (int i = 0; i < count; ++i) words[i] = static_cast<uint16_t>(d[4 + 2 * i] | d[5 + 2 * i] << 8);
+            for (int i = 0; i < count; ++i)
+                words[i] = static_cast<uint16_t>(d[4 + 2 * i] | d[5 + 2 * i] << 8);
             if (!eeprom_.Write(kind, start, words)) return Answer(reader_status::kBadParameter, {sub, kind});
             services_.Busy(config_.times.eepromWriteUs);
             return Answer(reader_status::kAccepted, {sub, kind});

@@ -26,9 +26,9 @@ inline constexpr uint8_t kRefused = 0x34;
 std::vector<uint8_t> MakeReaderReply(uint8_t status, const std::vector<uint8_t>& data);
 
 class ReaderFirmware {
-   public:
-    ReaderFirmware(const SimConfig& config, std::string programModeCode, FlashModel& flash, EepromModel& eeprom,
-                   DeviceServices& services);
+  public:
+    ReaderFirmware(const SimConfig& config, std::string programModeCode, FlashModel& flash,
+                   EepromModel& eeprom, DeviceServices& services);
 
     void OnByte(uint8_t byte, TimePoint now);
     // Drops a frame left incomplete for longer than the frame gap.
@@ -37,7 +37,7 @@ class ReaderFirmware {
     // Power-up state: no partial frame, transmitter off.
     void Reset();
 
-   private:
+  private:
     void Scan();
     void Handle(const std::vector<uint8_t>& frame);
     void Answer(uint8_t status, const std::vector<uint8_t>& data);

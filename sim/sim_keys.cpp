@@ -61,7 +61,7 @@ bool IsProgramModeCode(const std::string& text) {
 }
 
 std::function<std::optional<std::string>(const char*)> ParseKeyFile(const std::string& text,
-                                                                     const std::string& fileName) {
+                                                                    const std::string& fileName) {
     std::map<std::string, std::string> values;
     std::istringstream in(text);
     std::string line;
@@ -110,8 +110,7 @@ KeySettings LoadKeySettings(const EnvLookup& env) {
                            {"VK6_DIAGNOSTIC_ID_CODE", defaults::kDiagnosticIdCode, &keys.diagnosticId}};
     for (const auto& e : ids) {
         auto code = ParseIdCode(lookup(e.name, e.fallback));
-        if (!code)
-            throw KeyError(std::string(e.name) + ": must be 16 characters or 32 hexadecimal digits");
+        if (!code) throw KeyError(std::string(e.name) + ": must be 16 characters or 32 hexadecimal digits");
         *e.out = *code;
     }
     return keys;

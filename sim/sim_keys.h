@@ -22,7 +22,7 @@ struct KeySettings {
 
 // A malformed setting; what() names the setting, never its value.
 class KeyError : public std::runtime_error {
-   public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -35,7 +35,7 @@ KeySettings LoadKeySettings(const EnvLookup& env);
 
 // "NAME=VALUE" lines, '#' comments, blank lines. Throws KeyError for a line without '='.
 std::function<std::optional<std::string>(const char*)> ParseKeyFile(const std::string& text,
-                                                                     const std::string& fileName);
+                                                                    const std::string& fileName);
 
 // An ID code is given either as exactly 16 characters (taken as they are) or as 32 hexadecimal digits.
 std::optional<IdCode> ParseIdCode(const std::string& text);

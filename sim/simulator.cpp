@@ -21,7 +21,9 @@ namespace vk6sim {
 
 namespace {
 
-std::vector<uint8_t> DefaultFlash() { return MakeSampleFirmware(kSampleVersionOld); }
+std::vector<uint8_t> DefaultFlash() {
+    return MakeSampleFirmware(kSampleVersionOld);
+}
 
 std::string ResolveProgramModeCode(const SimConfig& config) {
     if (config.programModeCode) {
@@ -46,10 +48,13 @@ Simulator::Simulator(SimConfig config) : config_(std::move(config)) {
         flash->AttachFile(config_.stateDir + "/flash.bin");
         eeprom->AttachFile(config_.stateDir + "/eeprom.bin");
     }
-    device_ = std::make_unique<Device>(config_, std::move(code), std::move(flash), std::move(eeprom), Clock::now());
+    device_ =
+        std::make_unique<Device>(config_, std::move(code), std::move(flash), std::move(eeprom), Clock::now());
 }
 
-Simulator::~Simulator() { stop(); }
+Simulator::~Simulator() {
+    stop();
+}
 
 void Simulator::start() {
     if (running_) return;
@@ -78,8 +83,12 @@ void Simulator::stop() {
     running_ = false;
 }
 
-std::string Simulator::slavePath() const { return pty_.slavePath(); }
-std::string Simulator::comLinkPath() const { return link_.path(); }
+std::string Simulator::slavePath() const {
+    return pty_.slavePath();
+}
+std::string Simulator::comLinkPath() const {
+    return link_.path();
+}
 
 Mode Simulator::mode() const {
     std::lock_guard lock(mutex_);

@@ -20,7 +20,7 @@
 namespace vk6sim {
 
 class Simulator {
-   public:
+  public:
     // Resolves the program-mode code (config, else the key settings: throws KeyError), builds flash and
     // EEPROM (state directory, firmware, else the older sample image). Throws std::runtime_error.
     explicit Simulator(SimConfig config);
@@ -52,7 +52,7 @@ class Simulator {
     // Power off and on (a restart of the module on the same flash and EEPROM).
     void powerCycle();
 
-   private:
+  private:
     void Run();
 
     SimConfig config_;

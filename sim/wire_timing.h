@@ -7,7 +7,9 @@
 namespace vk6sim {
 
 // Start bit, 8 data bits, optional parity bit, 1 stop bit.
-constexpr unsigned BitsPerByte(bool parity) { return parity ? 11u : 10u; }
+constexpr unsigned BitsPerByte(bool parity) {
+    return parity ? 11u : 10u;
+}
 
 // Time one byte takes on the wire at the given speed; zero speed means the line is not set up (no time).
 std::chrono::nanoseconds ByteTime(uint32_t bitsPerSecond, bool parity);

@@ -12,12 +12,13 @@ using vk6sim::CpuKind;
 using vk6sim::Mode;
 
 class BootProgramTest : public ::testing::TestWithParam<CpuKind> {
-   protected:
+  protected:
     void SetUp() override { rig = StartRig(BaseConfig(GetParam())); }
     Rig rig;
 };
 
-INSTANTIATE_TEST_SUITE_P(Cpus, BootProgramTest, ::testing::Values(CpuKind::Rx231, CpuKind::Rx630, CpuKind::Rx63T),
+INSTANTIATE_TEST_SUITE_P(Cpus, BootProgramTest,
+                         ::testing::Values(CpuKind::Rx231, CpuKind::Rx630, CpuKind::Rx63T),
                          [](const auto& info) { return std::string(vk6sim::CpuName(info.param)); });
 
 TEST(BootMatching, AtWhateverSpeedTheToolUses) {
@@ -32,7 +33,8 @@ TEST(BootMatching, AtWhateverSpeedTheToolUses) {
         rig.wire->Send({0x4F});
         EXPECT_TRUE(rig.wire->ReadUntilQuiet().empty()) << speed;
         rig.wire->SetSpeed(speed);
-        EXPECT_EQ(rig.wire->Exchange({0x4F}, 5), (Bytes{0x5F, 0x02, 0x11, 0x00, ComplementSum({0x5F, 0x02, 0x11, 0x00})}));
+        EXPECT_EQ(rig.wire->Exchange({0x4F}, 5),
+                  (Bytes{0x5F, 0x02, 0x11, 0x00, ComplementSum({0x5F, 0x02, 0x11, 0x00})}));
     }
 }
 
@@ -70,7 +72,8 @@ TEST_P(BootProgramTest, SelectionAcknowledgementsPerCpu) {
     ASSERT_NO_FATAL_FAILURE(SelectDeviceAndRate(rig, 115200));
     EXPECT_EQ(rig.wire->Exchange({0x4F}, 5)[2], 0x1F);
     EXPECT_EQ(rig.wire->Exchange({0x40}, 1), Bytes{AckFor(GetParam())});
-    EXPECT_EQ(rig.wire->Exchange({0x4F}, 5), (Bytes{0x5F, 0x02, 0x3F, 0x00, ComplementSum({0x5F, 0x02, 0x3F, 0x00})}));
+    EXPECT_EQ(rig.wire->Exchange({0x4F}, 5),
+              (Bytes{0x5F, 0x02, 0x3F, 0x00, ComplementSum({0x5F, 0x02, 0x3F, 0x00})}));
 }
 
 TEST(BootNewBitRate, ConfirmationOnlyAtTheNewSpeed) {
@@ -80,7 +83,9 @@ TEST(BootNewBitRate, ConfirmationOnlyAtTheNewSpeed) {
         ASSERT_NO_FATAL_FAILURE(MatchBitRate(rig));
         ASSERT_EQ(rig.wire->Exchange(BootFrame(0x10, {'8', 'a', '0', '2'}), 1), Bytes{0x46});
         const uint16_t arg = static_cast<uint16_t>(rate / 100);
-        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x3F, {static_cast<uint8_t>(arg >> 8), static_cast<uint8_t>(arg), 0, 0, 2, 2, 1}), 1),
+        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x3F, {static_cast<uint8_t>(arg >> 8),
+                                                      static_cast<uint8_t>(arg), 0, 0, 2, 2, 1}),
+                                     1),
                   Bytes{0x06});
         rig.wire->Send({0x06});  // still at 19200: lost
         EXPECT_TRUE(rig.wire->ReadUntilQuiet().empty()) << rate;
@@ -101,18 +106,20 @@ TEST(BootNewBitRate, RefusedSettings) {
         uint8_t error;
     };
     const Case cases[] = {
-        {CpuKind::Rx231, {0x00, 0x00, 0, 0, 2, 2, 1}, 0x24},             // rate 0
-        {CpuKind::Rx231, {0x27, 0x11, 0, 0, 2, 2, 1}, 0x24},             // 1000100 bit/s: above the limit
-        {CpuKind::Rx231, {0x04, 0x80, 0, 0, 2, 3, 1}, 0x26},             // ratio 3
-        {CpuKind::Rx630, {0x04, 0x80, 0x01, 0x00, 2, 4, 2}, 0x25},       // 2.56 MHz input
-        {CpuKind::Rx630, {0x04, 0x80, 0x05, 0x4C, 2, 8, 2}, 0x27},       // 108 MHz system clock
+        {CpuKind::Rx231, {0x00, 0x00, 0, 0, 2, 2, 1}, 0x24},        // rate 0
+        {CpuKind::Rx231, {0x27, 0x11, 0, 0, 2, 2, 1}, 0x24},        // 1000100 bit/s: above the limit
+        {CpuKind::Rx231, {0x04, 0x80, 0, 0, 2, 3, 1}, 0x26},        // ratio 3
+        {CpuKind::Rx630, {0x04, 0x80, 0x01, 0x00, 2, 4, 2}, 0x25},  // 2.56 MHz input
+        {CpuKind::Rx630, {0x04, 0x80, 0x05, 0x4C, 2, 8, 2}, 0x27},  // 108 MHz system clock
     };
     for (const Case& c : cases) {
         Rig rig = StartRig(BaseConfig(c.cpu));
         ASSERT_NO_FATAL_FAILURE(EnterBootProgram(rig));
         ASSERT_NO_FATAL_FAILURE(MatchBitRate(rig));
         const auto& p = vk6sim::ProfileFor(c.cpu);
-        ASSERT_EQ(rig.wire->Exchange(BootFrame(0x10, Bytes(p.deviceCode.begin(), p.deviceCode.end())), 1).size(), 1u);
+        ASSERT_EQ(
+            rig.wire->Exchange(BootFrame(0x10, Bytes(p.deviceCode.begin(), p.deviceCode.end())), 1).size(),
+            1u);
         if (c.cpu != CpuKind::Rx231) {
             ASSERT_EQ(rig.wire->Exchange(BootFrame(0x11, {0x00}), 1), Bytes{0x06});
         }
@@ -142,7 +149,8 @@ TEST_P(BootProgramTest, UpdateCycleProgramsChecksAndRestarts) {
         << "boot area untouched";
 
     const uint16_t crc = CrcX25Bitwise(image.data(), 0xFFFFBFFF - romStart + 1);
-    EXPECT_EQ(rig.wire->Exchange({0x9F}, 3), (Bytes{0x9F, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}));
+    EXPECT_EQ(rig.wire->Exchange({0x9F}, 3),
+              (Bytes{0x9F, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc)}));
     EXPECT_EQ(rig.wire->Exchange({0x9D}, 1), Bytes{0x9D});
     ASSERT_TRUE(WaitForMode(*rig.sim, Mode::ReaderFirmware));
     rig.wire->SetSpeed(19200);
@@ -159,11 +167,14 @@ TEST_P(BootProgramTest, BootAreaIsProtected) {
     if (GetParam() == CpuKind::Rx231) {
         EXPECT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFFC000)), 2), (Bytes{0xD9, 0x51}));
         EXPECT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFFF800)), 2), (Bytes{0xD9, 0x51}));
-        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFC0400)), 2), (Bytes{0xD9, 0x2A})) << "unaligned";
-        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x58, {0x04}), 2), (Bytes{0xD8, 0x80})) << "no numbered blocks";
+        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFC0400)), 2), (Bytes{0xD9, 0x2A}))
+            << "unaligned";
+        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x58, {0x04}), 2), (Bytes{0xD8, 0x80}))
+            << "no numbered blocks";
         EXPECT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFFFFFF)), 1), Bytes{0x06});
     } else {
-        for (uint8_t block : {0, 3}) EXPECT_EQ(rig.wire->Exchange(BootFrame(0x58, {block}), 2), (Bytes{0xD8, 0x51}));
+        for (uint8_t block : {0, 3})
+            EXPECT_EQ(rig.wire->Exchange(BootFrame(0x58, {block}), 2), (Bytes{0xD8, 0x51}));
         EXPECT_EQ(rig.wire->Exchange(BootFrame(0x58, {30}), 2), (Bytes{0xD8, 0x29})) << "beyond a 384K ROM";
         EXPECT_EQ(rig.wire->Exchange(BootFrame(0x58, {0xFF}), 1), Bytes{0x06});
     }
@@ -202,7 +213,8 @@ TEST(BootIdCode, OnlyTheChipsCodeUnlocks) {
         ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig, 115200, true));
         EXPECT_EQ(rig.wire->Exchange({0x48}, 2), (Bytes{0xC8, 0x80})) << "still locked";
         EXPECT_EQ(rig.wire->Exchange(BootFrame(0x60, Bytes(16, 'x')), 2), (Bytes{0xE0, 0x61}));
-        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x60, Bytes(text.begin(), text.end())), 1), Bytes{AckFor(cpu)});
+        EXPECT_EQ(rig.wire->Exchange(BootFrame(0x60, Bytes(text.begin(), text.end())), 1),
+                  Bytes{AckFor(cpu)});
         EXPECT_EQ(rig.wire->Exchange({0x48}, 1), Bytes{0x06});
     }
 }
@@ -214,9 +226,10 @@ TEST_P(BootProgramTest, InquiriesAreWellFormed) {
     struct Case {
         uint8_t cmd, code;
     };
-    for (const Case& c : {Case{0x20, 0x30}, Case{0x21, 0x31}, Case{0x22, 0x32}, Case{0x23, 0x33}, Case{0x24, 0x34},
-                          Case{0x25, 0x35}, Case{0x26, 0x36}, Case{0x27, 0x37}, Case{0x2A, 0x3A}, Case{0x2B, 0x3B},
-                          Case{0x4F, 0x5F}, Case{0x4A, 0x5A}, Case{0x4B, 0x5B}, Case{0x61, 0x71}}) {
+    for (const Case& c :
+         {Case{0x20, 0x30}, Case{0x21, 0x31}, Case{0x22, 0x32}, Case{0x23, 0x33}, Case{0x24, 0x34},
+          Case{0x25, 0x35}, Case{0x26, 0x36}, Case{0x27, 0x37}, Case{0x2A, 0x3A}, Case{0x2B, 0x3B},
+          Case{0x4F, 0x5F}, Case{0x4A, 0x5A}, Case{0x4B, 0x5B}, Case{0x61, 0x71}}) {
         rig.wire->Send({c.cmd});
         const Bytes r = rig.wire->ReadUntilQuiet();
         ASSERT_GE(r.size(), 3u) << std::hex << int(c.cmd);
@@ -290,15 +303,20 @@ TEST_P(BootProgramTest, LockBits) {
     EXPECT_EQ(rig.wire->Exchange(withSum({0x77, 0x04, 0x01, 0xFF, 0x80, 0x00}), 1), Bytes{0x06});
     EXPECT_EQ(rig.wire->Exchange(withSum(status), 1), Bytes{0x00}) << "locked";
     ASSERT_EQ(rig.wire->Exchange({0x48}, 1), Bytes{0x06});
-    const Bytes erase = GetParam() == CpuKind::Rx231 ? BootFrame(0x59, Be32(0xFFFF8000)) : BootFrame(0x58, {7});
+    const Bytes erase =
+        GetParam() == CpuKind::Rx231 ? BootFrame(0x59, Be32(0xFFFF8000)) : BootFrame(0x58, {7});
     EXPECT_EQ(rig.wire->Exchange(erase, 2), (Bytes{static_cast<uint8_t>(erase[0] | 0x80), 0x51}));
-    EXPECT_EQ(rig.wire->Exchange(GetParam() == CpuKind::Rx231 ? BootFrame(0x59, Be32(0xFFFFFFFF)) : BootFrame(0x58, {0xFF}), 1),
-              Bytes{0x06});
+    EXPECT_EQ(
+        rig.wire->Exchange(
+            GetParam() == CpuKind::Rx231 ? BootFrame(0x59, Be32(0xFFFFFFFF)) : BootFrame(0x58, {0xFF}), 1),
+        Bytes{0x06});
     EXPECT_EQ(rig.wire->Exchange({0x75}, 1), Bytes{0x06});
     ASSERT_EQ(rig.wire->Exchange({0x48}, 1), Bytes{0x06});
     EXPECT_EQ(rig.wire->Exchange(erase, 1), Bytes{0x06}) << "locking disabled";
-    EXPECT_EQ(rig.wire->Exchange(GetParam() == CpuKind::Rx231 ? BootFrame(0x59, Be32(0xFFFFFFFF)) : BootFrame(0x58, {0xFF}), 1),
-              Bytes{0x06});
+    EXPECT_EQ(
+        rig.wire->Exchange(
+            GetParam() == CpuKind::Rx231 ? BootFrame(0x59, Be32(0xFFFFFFFF)) : BootFrame(0x58, {0xFF}), 1),
+        Bytes{0x06});
     EXPECT_EQ(rig.wire->Exchange(withSum({0x71, 0x04, 0x01, 0x00, 0x00, 0x00}), 2), (Bytes{0xF1, 0x2A}));
 }
 

@@ -150,7 +150,8 @@ TEST_P(FlashFaults, ThirdCommand) {
     for (int k = 1; k <= 4; ++k) {
         // Erase: 2 KB blocks from the top of the user area down (old firmware there); program: pages upward.
         const uint32_t address = c.erase ? 0xFFFFB800 - 0x800 * (k - 1) : romStart + 0x100 * (k - 1);
-        const Bytes frame = c.erase ? BootFrame(0x59, Be32(address)) : PageFrame(address, static_cast<uint8_t>(k));
+        const Bytes frame =
+            c.erase ? BootFrame(0x59, Be32(address)) : PageFrame(address, static_cast<uint8_t>(k));
         const size_t expected = k == 3 ? std::max<size_t>(c.thirdReply.size(), 1) : 1;
         const Bytes reply = rig.wire->Exchange(frame, expected);
         const auto flash = rig.sim->flash();

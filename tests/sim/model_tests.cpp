@@ -38,9 +38,9 @@ TEST(Checksums, KnownValues) {
         Bytes bytes;
         uint8_t sum;
     };
-    for (const Case& c : {Case{{0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03}, 0xE6},
-                          Case{{0x02, 0x00, 0x4F, 0x01, 0x93, 0x03}, 0xE8},
-                          Case{{0x02, 0x00, 0x47, 0x01, 0x93, 0x03}, 0xE0}})
+    for (const Case& c :
+         {Case{{0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03}, 0xE6},
+          Case{{0x02, 0x00, 0x4F, 0x01, 0x93, 0x03}, 0xE8}, Case{{0x02, 0x00, 0x47, 0x01, 0x93, 0x03}, 0xE0}})
         EXPECT_EQ(vk6sim::FrameSum(c.bytes), c.sum);
 }
 
@@ -77,7 +77,8 @@ TEST(SampleFirmware, LayoutAndDeterminism) {
     int blankPages = 0, dataPages = 0;
     bool blankBetweenData = false;
     for (size_t page = 0; page < 0x3C000; page += 256) {
-        const bool blank = std::all_of(image.begin() + page, image.begin() + page + 256, [](uint8_t b) { return b == 0xFF; });
+        const bool blank = std::all_of(image.begin() + page, image.begin() + page + 256,
+                                       [](uint8_t b) { return b == 0xFF; });
         blank ? ++blankPages : ++dataPages;
         if (blank && dataPages > 0 && page + 256 < 0x3C000) blankBetweenData = true;
     }
@@ -85,12 +86,15 @@ TEST(SampleFirmware, LayoutAndDeterminism) {
     EXPECT_GT(dataPages, 0);
     EXPECT_TRUE(blankBetweenData);
     for (size_t page = 0x3C000; page < 0x40000; page += 256)
-        EXPECT_FALSE(std::all_of(image.begin() + page, image.begin() + page + 256, [](uint8_t b) { return b == 0xFF; }));
+        EXPECT_FALSE(std::all_of(image.begin() + page, image.begin() + page + 256,
+                                 [](uint8_t b) { return b == 0xFF; }));
 
     const auto other = vk6sim::MakeSampleFirmware("V9.87.655");
-    EXPECT_NE(std::mismatch(image.begin(), image.begin() + 0x1000, other.begin()).first, image.begin() + 0x1000)
+    EXPECT_NE(std::mismatch(image.begin(), image.begin() + 0x1000, other.begin()).first,
+              image.begin() + 0x1000)
         << "versions differ in their code too";
-    EXPECT_TRUE(std::equal(image.begin() + 0x3C000, image.end(), other.begin() + 0x3C000)) << "boot area is fixed";
+    EXPECT_TRUE(std::equal(image.begin() + 0x3C000, image.end(), other.begin() + 0x3C000))
+        << "boot area is fixed";
     EXPECT_THROW(vk6sim::MakeSampleFirmware("V1.0"), std::invalid_argument);
 }
 
@@ -104,7 +108,7 @@ TEST(SampleFirmware, NoVersionBlockMeansNoFirmware) {
 }
 
 class KeySettingsTest : public ::testing::Test {
-   protected:
+  protected:
     std::map<std::string, std::string> env;
     vk6sim::EnvLookup Lookup() {
         return [this](const char* name) -> std::optional<std::string> {
@@ -114,7 +118,8 @@ class KeySettingsTest : public ::testing::Test {
         };
     }
     std::string WriteKeyFile(const std::string& text) {
-        const auto path = std::filesystem::temp_directory_path() / ("vk6sim-keys-" + std::to_string(::getpid()));
+        const auto path =
+            std::filesystem::temp_directory_path() / ("vk6sim-keys-" + std::to_string(::getpid()));
         std::ofstream(path) << text;
         return path.string();
     }
@@ -141,9 +146,10 @@ TEST_F(KeySettingsTest, MalformedSettingNamesTheVariableNotTheValue) {
         const char* name;
         const char* value;
     };
-    for (const Case& c : {Case{"VK6_PROGRAM_MODE_CODE", "12345678"}, Case{"VK6_PROGRAM_MODE_CODE", "12345678X"},
-                          Case{"VK6_PRIMARY_ID_CODE", "SHORTCODE"}, Case{"VK6_ALTERNATE_ID_CODE", "SEVENTEEN-CHARSXX"},
-                          Case{"VK6_DIAGNOSTIC_ID_CODE", "ZZ0102030405060708090A0B0C0D0E0F"}}) {
+    for (const Case& c :
+         {Case{"VK6_PROGRAM_MODE_CODE", "12345678"}, Case{"VK6_PROGRAM_MODE_CODE", "12345678X"},
+          Case{"VK6_PRIMARY_ID_CODE", "SHORTCODE"}, Case{"VK6_ALTERNATE_ID_CODE", "SEVENTEEN-CHARSXX"},
+          Case{"VK6_DIAGNOSTIC_ID_CODE", "ZZ0102030405060708090A0B0C0D0E0F"}}) {
         env.clear();
         env[c.name] = c.value;
         try {
@@ -168,9 +174,9 @@ TEST(FlashModel, ProgrammingRules) {
         FlashResult result;
     };
     for (const Case& c : {Case{0xFFFC0000, FlashResult::Ok}, Case{0xFFFC0000, FlashResult::NotErased},
-                          Case{0xFFFC0080, FlashResult::Misaligned}, Case{0xFFFB0000, FlashResult::OutOfRange},
-                          Case{0xFFFFBF00, FlashResult::Ok}, Case{0xFFFFC000, FlashResult::Protected},
-                          Case{0xFFFFFF00, FlashResult::Protected}})
+                          Case{0xFFFC0080, FlashResult::Misaligned},
+                          Case{0xFFFB0000, FlashResult::OutOfRange}, Case{0xFFFFBF00, FlashResult::Ok},
+                          Case{0xFFFFC000, FlashResult::Protected}, Case{0xFFFFFF00, FlashResult::Protected}})
         EXPECT_EQ(flash.ProgramPage(c.address, page.data()), c.result) << std::hex << c.address;
     EXPECT_EQ(flash.Read(0xFFFC0000, 256), page);
     EXPECT_EQ(flash.Erase({0xFFFC0000, 0x800}), FlashResult::Ok);
@@ -198,11 +204,11 @@ TEST(CpuProfile, NumberedBlocks) {
         uint32_t number, romStart;
         std::optional<uint32_t> start;
     };
-    for (const Case& c : {Case{0, 0xFFFC0000, 0xFFFFF000}, Case{3, 0xFFFC0000, 0xFFFFC000},
-                          Case{4, 0xFFFC0000, 0xFFFFB000}, Case{7, 0xFFFC0000, 0xFFFF8000},
-                          Case{8, 0xFFFC0000, 0xFFFF4000}, Case{21, 0xFFFC0000, 0xFFFC0000},
-                          Case{22, 0xFFFC0000, std::nullopt}, Case{29, 0xFFFA0000, 0xFFFA0000},
-                          Case{30, 0xFFFA0000, std::nullopt}}) {
+    for (const Case& c :
+         {Case{0, 0xFFFC0000, 0xFFFFF000}, Case{3, 0xFFFC0000, 0xFFFFC000}, Case{4, 0xFFFC0000, 0xFFFFB000},
+          Case{7, 0xFFFC0000, 0xFFFF8000}, Case{8, 0xFFFC0000, 0xFFFF4000}, Case{21, 0xFFFC0000, 0xFFFC0000},
+          Case{22, 0xFFFC0000, std::nullopt}, Case{29, 0xFFFA0000, 0xFFFA0000},
+          Case{30, 0xFFFA0000, std::nullopt}}) {
         const auto block = vk6sim::NumberedBlock(c.number, c.romStart);
         EXPECT_EQ(block ? std::optional<uint32_t>(block->start) : std::nullopt, c.start) << c.number;
     }
@@ -247,10 +253,29 @@ TEST(EepromModel, InitialiseRefreshesFirmwareWordsThenCopies) {
 }
 
 TEST(Options, MapOntoConfig) {
-    const auto o = vk6sim::ParseOptions({"--com", "7", "--state", "/tmp/rw", "--cpu", "rx630", "--rom-size", "512K",
-                                         "--speed=38400", "--model", "XYZ", "--no-wire-timing", "--nak-page", "3",
-                                         "--corrupt-rate", "0.25", "--wrong-crc", "--id-code", "primary",
-                                         "--page-program-us", "900", "--report", "r.json"});
+    const auto o = vk6sim::ParseOptions({"--com",
+                                         "7",
+                                         "--state",
+                                         "/tmp/rw",
+                                         "--cpu",
+                                         "rx630",
+                                         "--rom-size",
+                                         "512K",
+                                         "--speed=38400",
+                                         "--model",
+                                         "XYZ",
+                                         "--no-wire-timing",
+                                         "--nak-page",
+                                         "3",
+                                         "--corrupt-rate",
+                                         "0.25",
+                                         "--wrong-crc",
+                                         "--id-code",
+                                         "primary",
+                                         "--page-program-us",
+                                         "900",
+                                         "--report",
+                                         "r.json"});
     EXPECT_EQ(o.config.comNumber, 7);
     EXPECT_EQ(o.config.stateDir, "/tmp/rw");
     EXPECT_EQ(o.config.cpu, CpuKind::Rx630);
@@ -266,9 +291,13 @@ TEST(Options, MapOntoConfig) {
     EXPECT_EQ(o.reportPath, "r.json");
     EXPECT_TRUE(vk6sim::ParseOptions({}).config.wireTiming);
 
-    for (const auto& bad : std::vector<std::vector<std::string>>{{"--bogus"}, {"--com"}, {"--cpu", "RX111"},
-                                                                 {"--rom-size", "3K"}, {"--corrupt-rate", "2"},
-                                                                 {"--program-mode-code", "12"}, {"--speed", "x"},
+    for (const auto& bad : std::vector<std::vector<std::string>>{{"--bogus"},
+                                                                 {"--com"},
+                                                                 {"--cpu", "RX111"},
+                                                                 {"--rom-size", "3K"},
+                                                                 {"--corrupt-rate", "2"},
+                                                                 {"--program-mode-code", "12"},
+                                                                 {"--speed", "x"},
                                                                  {"--model", "TOO-LONG-NAME"}})
         EXPECT_THROW(vk6sim::ParseOptions(bad), vk6sim::UsageError) << bad[0];
 }
@@ -284,15 +313,18 @@ TEST(DeviceCore, SurvivesArbitraryInput) {
         std::vector<uint8_t> content;
         if (seed % 2 == 0) content = vk6sim::MakeSampleFirmware(vk6sim::kSampleVersionOld);
         auto start = vk6sim::Clock::now();
-        vk6sim::Device device(config, "123456789", std::make_unique<FlashModel>(config.cpu, config.romSize, content),
+        vk6sim::Device device(config, "123456789",
+                              std::make_unique<FlashModel>(config.cpu, config.romSize, content),
                               std::make_unique<vk6sim::EepromModel>(vk6sim::kSampleVersionOld), start);
         std::mt19937 rng(static_cast<uint32_t>(seed));
         const vk6sim::LineSettings line{seed % 2 ? 19200u : 9600u, false};
         for (int i = 0; i < 20000; ++i) {
             // Bias toward bytes the parsers care about so deep paths are reached.
-            static const uint8_t kInteresting[] = {0x00, 0x55, 0x02, 0x03, 0x0D, 0x4E, 0x4F, 0x10, 0x50, 0x52,
-                                                   0x58, 0x59, 0x3F, 0x40, 0x43, 0x48, 0x9F, 0x9D, 0xFF, 0x06};
-            const uint8_t b = rng() % 3 ? static_cast<uint8_t>(rng()) : kInteresting[rng() % std::size(kInteresting)];
+            static const uint8_t kInteresting[] = {0x00, 0x55, 0x02, 0x03, 0x0D, 0x4E, 0x4F,
+                                                   0x10, 0x50, 0x52, 0x58, 0x59, 0x3F, 0x40,
+                                                   0x43, 0x48, 0x9F, 0x9D, 0xFF, 0x06};
+            const uint8_t b =
+                rng() % 3 ? static_cast<uint8_t>(rng()) : kInteresting[rng() % std::size(kInteresting)];
             device.Receive(b, line, start + std::chrono::microseconds(i * 600));
             device.TakeOutput();
         }

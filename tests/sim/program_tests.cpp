@@ -94,7 +94,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 class ProgramTest : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("vk6sim-prog-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -115,7 +115,8 @@ TEST_F(ProgramTest, LinkReportAndComputedWireTime) {
     EXPECT_EQ(fs::read_symlink(comDir / "COM7").string(), slave);
     {
         WireClient wire((comDir / "COM7").string(), 19200);
-        const Bytes reply = wire.Exchange({0x02, 0x00, 0x4E, 0x07, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x03, 0x63, 0x0D}, 8);
+        const Bytes reply = wire.Exchange(
+            {0x02, 0x00, 0x4E, 0x07, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x03, 0x63, 0x0D}, 8);
         ASSERT_EQ(reply.size(), 8u);  // paced at 19200: 14 bytes in, 8 bytes out
     }
     ::kill(c.pid, SIGUSR1);
@@ -162,7 +163,9 @@ TEST_F(ProgramTest, SampleGeneratorWritesTheImage) {
     ASSERT_EQ(bytes.size(), expected.size());
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(),
                            [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
-    EXPECT_NE(std::system((std::string(VK6GEN_SAMPLE_EXECUTABLE) + " " + out.string() + " TOOLONGVERSION").c_str()), 0);
+    EXPECT_NE(
+        std::system((std::string(VK6GEN_SAMPLE_EXECUTABLE) + " " + out.string() + " TOOLONGVERSION").c_str()),
+        0);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ using namespace vk6test;
 using vk6sim::Mode;
 
 class ReaderFirmwareTest : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override { rig = StartRig(BaseConfig()); }
     Rig rig;
 };
@@ -38,7 +38,10 @@ TEST_F(ReaderFirmwareTest, CoreCommandsAnswerInTheirPositions) {
     versionData.insert(versionData.end(), version.begin(), version.end());
     Bytes modelData = {0x93, 'M', '5', '1', '7', 'H', '9', ' ', ' ', ' '};
     const Case cases[] = {
-        {"probe", {0x02, 0x00, 0x4E, 0x07, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x03, 0x63, 0x0D}, 0x30, {0x00}},
+        {"probe",
+         {0x02, 0x00, 0x4E, 0x07, 0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00, 0x03, 0x63, 0x0D},
+         0x30,
+         {0x00}},
         {"stored mode set", ReaderFrame(0x4E, {0x10, 1, 2, 3, 1, 0x12, 0x34}), 0x30, {0x10}},
         {"ROM version", {0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03, 0xE6, 0x0D}, 0x30, versionData},
         {"model name", {0x02, 0x00, 0x4F, 0x01, 0x93, 0x03, 0xE8, 0x0D}, 0x30, modelData},
@@ -60,7 +63,8 @@ TEST_F(ReaderFirmwareTest, CoreCommandsAnswerInTheirPositions) {
 }
 
 TEST_F(ReaderFirmwareTest, NoiseAndBrokenFramesAreSkipped) {
-    // Garbage, a truncated frame start and a frame with a bad ETX before a good one: only the good one answers.
+    // Garbage, a truncated frame start and a frame with a bad ETX before a good one: only the good one
+    // answers.
     rig.wire->Send({0xAA, 0x02, 0x07, 0x55, 0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x04, 0xE6, 0x0D});
     rig.wire->Send({0x02, 0x00, 0x4F, 0x01, 0x93, 0x03, 0xE8, 0x0D});
     const Bytes reply = rig.wire->ReadUntilQuiet();
@@ -143,12 +147,9 @@ TEST_F(ReaderFirmwareTest, EepromReadsEchoAndCarryWordsLowByteFirst) {
         const uint16_t* words;
     };
     const Case cases[] = {
-        {{0x70, 1, 20}, 0x70, 1, 20, data.data()},
-        {{0x72, 1, 10}, 0x72, 1, 10, data.data() + 20},
-        {{0x73, 3, 6}, 0x73, 3, 6, data.data() + 32},
-        {{0x83, 3, 1, 24}, 0x83, 1, 24, data.data() + 38},
-        {{0x83, 0xFF, 1, 62}, 0x83, 1, 62, data.data()},
-        {{0x83, 0xFE, 1, 62}, 0x83, 1, 62, factory.data()},
+        {{0x70, 1, 20}, 0x70, 1, 20, data.data()},       {{0x72, 1, 10}, 0x72, 1, 10, data.data() + 20},
+        {{0x73, 3, 6}, 0x73, 3, 6, data.data() + 32},    {{0x83, 3, 1, 24}, 0x83, 1, 24, data.data() + 38},
+        {{0x83, 0xFF, 1, 62}, 0x83, 1, 62, data.data()}, {{0x83, 0xFE, 1, 62}, 0x83, 1, 62, factory.data()},
     };
     for (const Case& c : cases) {
         const Bytes reply = rig.wire->Exchange(ReaderFrame(0x4F, c.request), 2u * c.count + 10);
@@ -157,7 +158,8 @@ TEST_F(ReaderFirmwareTest, EepromReadsEchoAndCarryWordsLowByteFirst) {
         EXPECT_EQ(reply[4], c.sub);
         EXPECT_EQ(reply[5], c.start);
         EXPECT_EQ(reply[6], c.count);
-        for (int i = 0; i < c.count; ++i) EXPECT_EQ(reply[7 + 2 * i] | reply[8 + 2 * i] << 8, c.words[i]) << i;
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(reply[7 + 2 * i] | reply[8 + 2 * i] << 8, c.words[i]) << i;
     }
     // The RC663 area has its own words.
     const Bytes rc = rig.wire->Exchange(ReaderFrame(0x4F, {0x7C, 1, 4}), 18);
@@ -214,7 +216,9 @@ TEST(ReaderFirmwareEeprom, RestoreRoundTripAfterAnUpdate) {
     ASSERT_NE(f, a) << "the module carries user settings";
     ASSERT_EQ(w.Exchange({0x02, 0x00, 0x4E, 0x01, 0x71, 0x03, 0xC5, 0x0D}, 8)[2], 0x30);
     const Bytes n = ReadBlock(w, 0xFE);
-    auto refreshed = [](size_t i) { return i == 50 || i == 51 || i == 62 || i == 63 || (i >= 78 && i <= 123); };
+    auto refreshed = [](size_t i) {
+        return i == 50 || i == 51 || i == 62 || i == 63 || (i >= 78 && i <= 123);
+    };
     for (size_t i = 0; i < 124; ++i)
         if (refreshed(i)) f[i] = a[i] = n[i];
     WriteArea(w, 0xFF, f);
@@ -234,7 +238,8 @@ TEST(ReaderFirmwareEeprom, RestoreRoundTripAfterAnUpdate) {
         else
             EXPECT_EQ(data[word - 1], savedA[lo] | savedA[lo + 1] << 8) << "word " << word << " restored";
     }
-    EXPECT_NE(Bytes(savedA.begin() + 78, savedA.end()), Bytes(a.begin() + 78, a.end())) << "new firmware words";
+    EXPECT_NE(Bytes(savedA.begin() + 78, savedA.end()), Bytes(a.begin() + 78, a.end()))
+        << "new firmware words";
 }
 
 }  // namespace

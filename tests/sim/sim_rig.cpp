@@ -38,9 +38,13 @@ Bytes SetProgramModeFrame(const std::string& digits) {
     return ReaderFrame(0x4E, data);
 }
 
-Bytes ProbeFrame() { return ReaderFrame(0x4E, {0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00}); }
+Bytes ProbeFrame() {
+    return ReaderFrame(0x4E, {0x00, 0x00, 0x00, 0x08, 0x01, 0x00, 0x00});
+}
 
-uint8_t AckFor(vk6sim::CpuKind cpu) { return cpu == vk6sim::CpuKind::Rx231 ? 0x06 : 0x26; }
+uint8_t AckFor(vk6sim::CpuKind cpu) {
+    return cpu == vk6sim::CpuKind::Rx231 ? 0x06 : 0x26;
+}
 
 void EnterBootProgram(Rig& rig) {
     const Bytes reply = rig.wire->Exchange(SetProgramModeFrame(kProgramModeCode), 8);
@@ -61,13 +65,15 @@ void SelectDeviceAndRate(Rig& rig, uint32_t newRate) {
     const uint16_t rate = static_cast<uint16_t>(newRate / 100);
     Bytes rateFrame;
     if (rig.cpu == vk6sim::CpuKind::Rx231) {
-        rateFrame = BootFrame(0x3F, {static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate), 0, 0, 2, 2, 1});
+        rateFrame =
+            BootFrame(0x3F, {static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate), 0, 0, 2, 2, 1});
     } else {
         const Bytes modes = rig.wire->Exchange({0x21}, 5);
         ASSERT_GE(modes.size(), 3u);
         ASSERT_EQ(modes[0], 0x31);
         ASSERT_EQ(rig.wire->Exchange(BootFrame(0x11, {modes[2]}), 1), Bytes{0x06});
-        rateFrame = BootFrame(0x3F, {static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate), 0x05, 0x4C, 2, 4, 2});
+        rateFrame = BootFrame(
+            0x3F, {static_cast<uint8_t>(rate >> 8), static_cast<uint8_t>(rate), 0x05, 0x4C, 2, 4, 2});
     }
     ASSERT_EQ(rig.wire->Exchange(rateFrame, 1), Bytes{0x06});
     rig.wire->SetSpeed(newRate);
@@ -78,7 +84,8 @@ void EnterCommandState(Rig& rig, uint32_t newRate, bool expectIdCheck) {
     ASSERT_NO_FATAL_FAILURE(EnterBootProgram(rig));
     ASSERT_NO_FATAL_FAILURE(MatchBitRate(rig));
     ASSERT_NO_FATAL_FAILURE(SelectDeviceAndRate(rig, newRate));
-    ASSERT_EQ(rig.wire->Exchange({0x40}, 1), Bytes{static_cast<uint8_t>(expectIdCheck ? 0x16 : AckFor(rig.cpu))});
+    ASSERT_EQ(rig.wire->Exchange({0x40}, 1),
+              Bytes{static_cast<uint8_t>(expectIdCheck ? 0x16 : AckFor(rig.cpu))});
 }
 
 void EraseUserArea(Rig& rig) {
@@ -86,10 +93,12 @@ void EraseUserArea(Rig& rig) {
     const uint32_t romStart = rig.sim->romStart();
     if (rig.cpu == vk6sim::CpuKind::Rx231) {
         for (uint64_t a = 0xFFFFB800; a >= romStart; a -= 0x800)
-            ASSERT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(static_cast<uint32_t>(a))), 1), Bytes{0x06}) << std::hex << a;
+            ASSERT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(static_cast<uint32_t>(a))), 1), Bytes{0x06})
+                << std::hex << a;
         ASSERT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFFFFFF)), 1), Bytes{0x06});
     } else {
-        for (uint8_t b = 4; b <= 29; ++b) ASSERT_EQ(rig.wire->Exchange(BootFrame(0x58, {b}), 1), Bytes{0x06}) << int(b);
+        for (uint8_t b = 4; b <= 29; ++b)
+            ASSERT_EQ(rig.wire->Exchange(BootFrame(0x58, {b}), 1), Bytes{0x06}) << int(b);
         ASSERT_EQ(rig.wire->Exchange(BootFrame(0x58, {0xFF}), 1), Bytes{0x06});
     }
 }

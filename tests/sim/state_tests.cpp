@@ -13,11 +13,10 @@ using vk6sim::Mode;
 namespace fs = std::filesystem;
 
 class StateTest : public ::testing::Test {
-   protected:
+  protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vk6sim-state-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("vk6sim-state-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -67,7 +66,8 @@ TEST_F(StateTest, PowerCutDuringProgrammingLeavesTheBootProgram) {
         int acked = 0;
         for (uint32_t a = 0xFFFC0000; a < 0xFFFC0000 + 0x800; a += 0x100) {
             Bytes frame = Concat({0x50}, Be32(a));
-            frame.insert(frame.end(), image.begin() + (a - 0xFFFC0000), image.begin() + (a - 0xFFFC0000) + 256);
+            frame.insert(frame.end(), image.begin() + (a - 0xFFFC0000),
+                         image.begin() + (a - 0xFFFC0000) + 256);
             frame.push_back(ComplementSum(frame));
             rig.wire->Send(frame);
             if (rig.wire->Read(1, std::chrono::milliseconds(300)) == Bytes{0x06}) ++acked;

@@ -12,7 +12,7 @@ namespace vk6test {
 using Bytes = std::vector<uint8_t>;
 
 class WireClient {
-   public:
+  public:
     explicit WireClient(const std::string& slavePath, uint32_t speed = 19200);
     ~WireClient();
     WireClient(const WireClient&) = delete;
@@ -27,7 +27,7 @@ class WireClient {
     // Send, then read exactly the expected reply length.
     Bytes Exchange(const Bytes& bytes, size_t replyLength);
 
-   private:
+  private:
     int fd_ = -1;
 };
 
