@@ -1,0 +1,35 @@
+// The settings menu's "環境設定...": runs the settings dialog and applies what it says.
+#include "config_dlg.h"
+#include "rx_prog_app_form.h"
+
+void TRXProgAppForm::MnSetConfigClick() {
+    TConfigDlg dialog(this);
+    dialog.ShowSettings(settings_);
+    if (RunModal(dialog) != QDialog::Accepted) return;
+
+    SerialTargetBlock& block = settings_.block;
+    MainWindowSettings& main = settings_.main;
+    // The display switches take effect at once, in the window and in the controller alike.
+    block.rwSpeedIndex = dialog.RwSpeedIndex();
+    main.debugDisplay = dialog.DebugDisplay();
+    main.transmitLog = dialog.TransmitLog();
+    main.receiveLog = dialog.ReceiveLog();
+    controller_->DebugDisplay = main.debugDisplay;
+    controller_->TransmitLog = main.transmitLog;
+    controller_->ReceiveLog = main.receiveLog;
+
+    block.inputFrequencyMHz = dialog.InputFrequency();
+    block.ratio1 = dialog.Ratio1();
+    block.ratio2 = dialog.Ratio2();
+    block.newBitRate = dialog.NewBitRate();
+    main.resetWaitMs = dialog.ResetWait();
+
+    main.eepromRestore = dialog.EepromRestore();
+    main.scanModeInit = dialog.ScanModeInit();
+
+    block.cpuKind = dialog.CpuKind();
+    block.romSizeIndex = dialog.RomSizeIndex();
+
+    controller_->CopyBlock(block);
+    controller_->SetTargetMap(block.cpuKind, block.romSizeIndex);
+}

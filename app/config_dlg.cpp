@@ -1,0 +1,271 @@
+#include "config_dlg.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "number_edit.h"
+#include "screen_centre.h"
+#include "target_map.h"
+
+namespace {
+
+constexpr const char* kCpuItems[] = {"RX630", "RX63T", "RX231"};
+constexpr const char* kRwSpeedItems[] = {"9600bps", "19.2kbps", "38.4kbps", "56.7kbps", "115.2kbps"};
+// VCL's clCream.
+const QColor kCream(0xFF, 0xFB, 0xF0);
+
+// Each page sits on a cream panel.
+QWidget* CreamPanel(const char* name) {
+    auto* panel = new QWidget;
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, kCream);
+    panel->setPalette(palette);
+    return panel;
+}
+
+NumberEdit* Edit(const char* name, int fixedDecimals = -1) {
+    auto* edit = new NumberEdit(fixedDecimals);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(120);
+    return edit;
+}
+
+QCheckBox* Check(const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+// The entry the combo box's text names exactly; -1 when the typed text names none.
+int32_t ChosenItem(const QComboBox* box) {
+    return box->findText(box->currentText());
+}
+
+// Cut toward zero; the edits stay within NumberEdit::kLimit, so the 64-bit integer is exact.
+int64_t Truncated(double value) {
+    return static_cast<int64_t>(std::trunc(value));
+}
+
+}  // namespace
+
+int CpuItemForKind(int32_t cpuKind) {
+    switch (cpuKind) {
+        case cpu_kind::kRX630:
+            return 0;
+        case cpu_kind::kRX63T:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+int32_t CpuKindForItem(int item) {
+    switch (item) {
+        case 0:
+            return cpu_kind::kRX630;
+        case 1:
+            return cpu_kind::kRX63T;
+        default:
+            return cpu_kind::kRX231;
+    }
+}
+
+uint8_t RatioFromEdit(double value) {
+    return static_cast<uint8_t>(static_cast<uint64_t>(Truncated(value)) & 0xFF);
+}
+
+int32_t IntegerFromEdit(double value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(Truncated(value)) & 0xFFFFFFFFu));
+}
+
+TConfigDlg::TConfigDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ConfigDlg"));
+    setWindowTitle(QStringLiteral("環境設定"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(BuildCpuPage(), QStringLiteral("マイコン設定"));
+    PageControl1->addTab(BuildProgramPage(), QStringLiteral("プログラム設定"));
+
+    OKBtn = new QPushButton(QStringLiteral("OK"));
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("キャンセル"));
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QWidget* TConfigDlg::BuildCpuPage() {
+    QWidget* page = CreamPanel("TabSheet1");
+
+    CBSelCPU = new QComboBox;
+    CBSelCPU->setObjectName(QStringLiteral("CBSelCPU"));
+    CBSelCPU->setEditable(true);
+    CBSelCPU->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* item : kCpuItems) CBSelCPU->addItem(QString::fromLatin1(item));
+
+    CBRomSize = new QComboBox;
+    CBRomSize->setObjectName(QStringLiteral("CBRomSize"));
+    CBRomSize->setEditable(true);
+    CBRomSize->setInsertPolicy(QComboBox::NoInsert);
+    CBRomSize->setMaxVisibleItems(static_cast<int>(kRomSizeLabels.size()));
+    for (const auto label : kRomSizeLabels)
+        CBRomSize->addItem(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+
+    EdFreq = Edit("EdFreq", 2);
+    EdTeibai1 = Edit("EdTeibai1");
+    EdTeibai2 = Edit("EdTeibai2");
+    EdSpeed = Edit("EdSpeed");
+    EdResTime = Edit("EdResTime");
+
+    auto* freqRow = new QHBoxLayout;
+    freqRow->addWidget(EdFreq);
+    freqRow->addWidget(new QLabel(QStringLiteral("MHz")));
+    freqRow->addStretch();
+
+    auto* form = new QFormLayout(page);
+    form->addRow(QStringLiteral("マイコン"), CBSelCPU);
+    form->addRow(QStringLiteral("ROMサイズ"), CBRomSize);
+    form->addRow(QStringLiteral("入力周波数"), freqRow);
+    form->addRow(QStringLiteral("逓倍比１"), EdTeibai1);
+    form->addRow(QStringLiteral("逓倍比２"), EdTeibai2);
+    form->addRow(QStringLiteral("通信スピード"), EdSpeed);
+    form->addRow(QStringLiteral("リセット後の待ち時間"), EdResTime);
+    return page;
+}
+
+QWidget* TConfigDlg::BuildProgramPage() {
+    QWidget* page = CreamPanel("TabSheet2");
+
+    RGProgSpeed = new QGroupBox(QStringLiteral("R/Wスピード"));
+    RGProgSpeed->setObjectName(QStringLiteral("RGProgSpeed"));
+    RGProgSpeedButtons = new QButtonGroup(RGProgSpeed);
+    auto* speeds = new QGridLayout(RGProgSpeed);
+    int index = 0;
+    for (const char* item : kRwSpeedItems) {
+        auto* button = new QRadioButton(QString::fromLatin1(item));
+        RGProgSpeedButtons->addButton(button, index);
+        speeds->addWidget(button, index / 5, index % 5);
+        ++index;
+    }
+
+    CBDispDebugInfo = Check("CBDispDebugInfo", QStringLiteral("デバッグ用表示"));
+    CBDispTxInfo = Check("CBDispTxInfo", QStringLiteral("送信ログの表示"));
+    CBDispRecInfo = Check("CBDispRecInfo", QStringLiteral("受信ログの表示"));
+    auto* debugGroup = new QGroupBox(QStringLiteral("デバッグ表示"));
+    auto* debugLayout = new QVBoxLayout(debugGroup);
+    debugLayout->addWidget(CBDispDebugInfo);
+    debugLayout->addWidget(CBDispTxInfo);
+    debugLayout->addWidget(CBDispRecInfo);
+
+    CBInit = Check("CBInit", QStringLiteral("初期化"));
+    CBInitScanMode = Check("CBInitScanMode", QStringLiteral("初期化（ScanMode　M517PC）"));
+    auto* bootGroup = new QGroupBox(QStringLiteral("User　Bootモード時"));
+    auto* bootLayout = new QVBoxLayout(bootGroup);
+    bootLayout->addWidget(CBInit);
+    bootLayout->addWidget(CBInitScanMode);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(debugGroup);
+    lower->addWidget(bootGroup);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(RGProgSpeed);
+    layout->addLayout(lower);
+    layout->addStretch();
+    return page;
+}
+
+void TConfigDlg::ShowSettings(const WriterSettings& settings) {
+    const SerialTargetBlock& block = settings.block;
+    const MainWindowSettings& main = settings.main;
+
+    // An index outside the five items leaves no button checked, as a radio group with no item selected.
+    RGProgSpeedButtons->setExclusive(false);
+    for (QAbstractButton* button : RGProgSpeedButtons->buttons())
+        button->setChecked(RGProgSpeedButtons->id(button) == block.rwSpeedIndex);
+    RGProgSpeedButtons->setExclusive(true);
+
+    CBDispDebugInfo->setChecked(main.debugDisplay);
+    CBDispTxInfo->setChecked(main.transmitLog);
+    CBDispRecInfo->setChecked(main.receiveLog);
+    EdFreq->setValue(block.inputFrequencyMHz);
+    EdTeibai1->setValue(block.ratio1);
+    EdTeibai2->setValue(block.ratio2);
+    EdSpeed->setValue(block.newBitRate);
+    EdResTime->setValue(main.resetWaitMs);
+    CBInit->setChecked(main.eepromRestore);
+    CBInitScanMode->setChecked(main.scanModeInit);
+    CBSelCPU->setCurrentIndex(CpuItemForKind(block.cpuKind));
+    CBRomSize->setCurrentIndex(block.romSizeIndex);
+}
+
+int32_t TConfigDlg::RwSpeedIndex() const {
+    return RGProgSpeedButtons->checkedId();
+}
+bool TConfigDlg::DebugDisplay() const {
+    return CBDispDebugInfo->isChecked();
+}
+bool TConfigDlg::TransmitLog() const {
+    return CBDispTxInfo->isChecked();
+}
+bool TConfigDlg::ReceiveLog() const {
+    return CBDispRecInfo->isChecked();
+}
+float TConfigDlg::InputFrequency() const {
+    return static_cast<float>(EdFreq->value());
+}
+uint8_t TConfigDlg::Ratio1() const {
+    return RatioFromEdit(EdTeibai1->value());
+}
+uint8_t TConfigDlg::Ratio2() const {
+    return RatioFromEdit(EdTeibai2->value());
+}
+int32_t TConfigDlg::NewBitRate() const {
+    return IntegerFromEdit(EdSpeed->value());
+}
+int32_t TConfigDlg::ResetWait() const {
+    return IntegerFromEdit(EdResTime->value());
+}
+bool TConfigDlg::EepromRestore() const {
+    return CBInit->isChecked();
+}
+bool TConfigDlg::ScanModeInit() const {
+    return CBInitScanMode->isChecked();
+}
+int32_t TConfigDlg::CpuKind() const {
+    return CpuKindForItem(ChosenItem(CBSelCPU));
+}
+int32_t TConfigDlg::RomSizeIndex() const {
+    return ChosenItem(CBRomSize);
+}
+
+void TConfigDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}

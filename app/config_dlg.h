@@ -1,0 +1,73 @@
+// The settings dialog: target microcontroller, boot-mode clock values, waits, debug display and the
+// EEPROM initialisation flags. It only shows and reads controls; the main window decides what is stored.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+
+#include "writer_settings.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+class NumberEdit;
+
+// CPU kind <-> item of CBSelCPU ("RX630", "RX63T", "RX231").
+int CpuItemForKind(int32_t cpuKind);
+int32_t CpuKindForItem(int item);
+// An edit's value cut toward zero; the ratio keeps its low 8 bits, the others their low 32 bits.
+uint8_t RatioFromEdit(double value);
+int32_t IntegerFromEdit(double value);
+
+class TConfigDlg final : public QDialog {
+  public:
+    explicit TConfigDlg(QWidget* parent = nullptr);
+
+    // Fills every control from the settings.
+    void ShowSettings(const WriterSettings& settings);
+
+    // What the controls say, in the settings' terms.
+    int32_t RwSpeedIndex() const;
+    bool DebugDisplay() const;
+    bool TransmitLog() const;
+    bool ReceiveLog() const;
+    float InputFrequency() const;
+    uint8_t Ratio1() const;
+    uint8_t Ratio2() const;
+    int32_t NewBitRate() const;
+    int32_t ResetWait() const;
+    bool EepromRestore() const;
+    bool ScanModeInit() const;
+    int32_t CpuKind() const;
+    // -1 when the typed text names no entry.
+    int32_t RomSizeIndex() const;
+
+    QTabWidget* PageControl1;
+    QComboBox* CBSelCPU;
+    QComboBox* CBRomSize;
+    NumberEdit* EdFreq;
+    NumberEdit* EdTeibai1;
+    NumberEdit* EdTeibai2;
+    NumberEdit* EdSpeed;
+    NumberEdit* EdResTime;
+    QGroupBox* RGProgSpeed;
+    QButtonGroup* RGProgSpeedButtons;
+    QCheckBox* CBDispDebugInfo;
+    QCheckBox* CBDispTxInfo;
+    QCheckBox* CBDispRecInfo;
+    QCheckBox* CBInit;
+    QCheckBox* CBInitScanMode;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* BuildCpuPage();
+    QWidget* BuildProgramPage();
+};

@@ -1,0 +1,47 @@
+// Connection commands of the settings menu, the log's "clear" and the command menu's entries without action.
+// Every line they write is forced: a technician uses them with the debug display off too.
+#include "port_names.h"
+#include "rx_prog_app_form.h"
+
+void TRXProgAppForm::Open1Click() {
+    controller_->Port().SetBaudRate(19200);
+    const auto portNumber = static_cast<uint8_t>(settings_.block.portNumber);
+    const int opened = controller_->OpenPort(portNumber);
+    controller_->RxClear();
+    MainLog(QStringLiteral("Open ") + ComPortName(portNumber) +
+                (opened ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
+            true);
+}
+
+void TRXProgAppForm::Clsoe1Click() {
+    controller_->ClosePort();
+    MainLog(QStringLiteral("Clse COM Port"), true);
+}
+
+void TRXProgAppForm::Rom1Click() {
+    // A failure is already in the log as the command's own timeout line.
+    if (!controller_->GetRomVersion(false)) return;
+    const auto& text = controller_->RomVersionText;
+    MainLog(QStringLiteral("ROM Verision : ") +
+                QString::fromLatin1(text.data(), static_cast<qsizetype>(qstrnlen(text.data(), 9))),
+            true);
+}
+
+void TRXProgAppForm::Boot1Click() {
+    const int result = controller_->SetProgramMode();
+    MainLog(QStringLiteral("SetProgMode : ") + (result ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
+            true);
+}
+
+void TRXProgAppForm::MnClearClick() {
+    logArea_->Clear();
+}
+
+// Entries of the command menu that have no action.
+void TRXProgAppForm::MnReadStsClick() {}
+void TRXProgAppForm::MnVer1Click() {}
+void TRXProgAppForm::MnEraseClick() {}
+void TRXProgAppForm::MnClrStsClick() {}
+void TRXProgAppForm::MnSetProgModeClick() {}
+void TRXProgAppForm::MnSetReStartClick() {}
+void TRXProgAppForm::MnCRC1Click() {}

@@ -1,0 +1,107 @@
+// The main menu and the log's pop-up menu: every item with its caption, shortcut, hint and handler.
+#include <QMenu>
+#include <QMenuBar>
+
+#include "rx_prog_app_form.h"
+
+namespace {
+// A hint "short|long": the short part is the tool tip, the long part goes to the status bar. Without a
+// bar both are the whole text.
+void SetHint(QAction* action, const QString& hint) {
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    action->setToolTip(bar < 0 ? hint : hint.left(bar));
+    action->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
+}
+}  // namespace
+
+QMenu* TRXProgAppForm::AddMenu(QWidget* parent, const char* name, const QString& caption) {
+    auto* menu = new QMenu(caption, parent);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    if (auto* bar = qobject_cast<QMenuBar*>(parent))
+        bar->addMenu(menu);
+    else
+        qobject_cast<QMenu*>(parent)->addMenu(menu);
+    menus_.insert(menu->objectName(), menu);
+    actions_.insert(menu->objectName(), menu->menuAction());
+    return menu;
+}
+
+QAction* TRXProgAppForm::AddItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QString::fromLatin1(name));
+    actions_.insert(item->objectName(), item);
+    return item;
+}
+
+void TRXProgAppForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    const auto on = [this](QAction* item, void (TRXProgAppForm::*handler)()) {
+        connect(item, &QAction::triggered, this, handler);
+    };
+
+    QMenu* file = AddMenu(bar, "File1", QStringLiteral("ファイル(&F)"));
+    SetHint(file->menuAction(), QStringLiteral("ファイル関連のコマンド"));
+    QAction* exitItem = AddItem(file, "FileExitItem", QStringLiteral("終了(&X)"));
+    SetHint(exitItem, QStringLiteral("終了|アプリケーションの終了"));
+    on(exitItem, &TRXProgAppForm::FileExit1Execute);
+
+    // Single boot-mode commands; the ones below do nothing. The others arrive with the boot commands.
+    QMenu* cmd = AddMenu(bar, "MnCmd", QStringLiteral("コマンド"));
+    on(AddItem(cmd, "MnReadSts", QStringLiteral("ステータスリード")), &TRXProgAppForm::MnReadStsClick);
+    on(AddItem(cmd, "MnVer1", QStringLiteral("バージョン情報")), &TRXProgAppForm::MnVer1Click);
+    on(AddItem(cmd, "MnErase", QStringLiteral("全イレーズ")), &TRXProgAppForm::MnEraseClick);
+    on(AddItem(cmd, "MnClrSts", QStringLiteral("ステータスクリア")), &TRXProgAppForm::MnClrStsClick);
+    on(AddItem(cmd, "MnSetProgMode", QStringLiteral("プログラムモードへ移行")),
+       &TRXProgAppForm::MnSetProgModeClick);
+    on(AddItem(cmd, "MnSetReStart", QStringLiteral("リスタート")), &TRXProgAppForm::MnSetReStartClick);
+    on(AddItem(cmd, "MnCRC1", QStringLiteral("CRC計算")), &TRXProgAppForm::MnCRC1Click);
+
+    QMenu* config = AddMenu(bar, "MnConfig", QStringLiteral("設定"));
+    on(AddItem(config, "MnSetConfig", QStringLiteral("環境設定...")), &TRXProgAppForm::MnSetConfigClick);
+    // Its dialog arrives with the port dialogs.
+    AddItem(config, "MnSetCOMPort", QStringLiteral("COMポートの設定..."));
+    config->addSeparator();
+    QMenu* openClose = AddMenu(config, "OpenClose1", QStringLiteral("Open/Close"));
+    on(AddItem(openClose, "Open1", QStringLiteral("Open")), &TRXProgAppForm::Open1Click);
+    on(AddItem(openClose, "Clsoe1", QStringLiteral("Clsoe")), &TRXProgAppForm::Clsoe1Click);
+    on(AddItem(config, "Rom1", QStringLiteral("Romバージョン取得")), &TRXProgAppForm::Rom1Click);
+    on(AddItem(config, "Boot1", QStringLiteral("Bootモードへ")), &TRXProgAppForm::Boot1Click);
+    // The EEPROM maintenance commands arrive with the reader maintenance commands.
+    AddItem(config, "MnInit", QStringLiteral("初期化"));
+    AddItem(config, "MngetInitData", QStringLiteral("工場出荷時設定取得"));
+    AddItem(config, "mnSetFactInit", QStringLiteral("工場出荷時設定"));
+    config->addSeparator();
+    AddItem(config, "MnGetPower", QStringLiteral("パワー値の取得"));
+
+    QMenu* farm = AddMenu(bar, "MnFarm", QStringLiteral("ファーム(&E)"));
+    QAction* update = AddItem(farm, "N2", QStringLiteral("アップデート"));
+    update->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    SetHint(update, QStringLiteral("ファームアップデート"));
+    on(update, &TRXProgAppForm::TB_WriteClick);
+
+    QMenu* help = AddMenu(bar, "Help1", QStringLiteral("ヘルプ(&H)"));
+    SetHint(help->menuAction(), QStringLiteral("ヘルプトピック"));
+    QAction* about = AddItem(help, "HelpAboutItem", QStringLiteral("バージョン情報(&A)..."));
+    SetHint(about, QStringLiteral("バージョン情報|プログラム情報，バージョン番号，著作権の表示"));
+    on(about, &TRXProgAppForm::HelpAbout1Execute);
+}
+
+void TRXProgAppForm::BuildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    menus_.insert(PopupMenu1->objectName(), PopupMenu1);
+
+    QAction* clear = AddItem(PopupMenu1, "MnClear", QStringLiteral("クリア"));
+    clear->setShortcut(QKeySequence(Qt::Key_F4));
+    connect(clear, &QAction::triggered, this, [this] { MnClearClick(); });
+    PopupMenu1->addSeparator();
+    QAction* program = AddItem(PopupMenu1, "MnProgram", QStringLiteral("書込"));
+    program->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(program, &QAction::triggered, this, [this] { TB_WriteClick(); });
+
+    // The pop-up's shortcuts work whenever the window is active, not only while the menu is open.
+    addAction(clear);
+    addAction(program);
+}

@@ -1,0 +1,210 @@
+// Creation, showing and closing of the main window, its log and its Host side.
+#include "rx_prog_app_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "about_box.h"
+#include "qt_serial_port.h"
+#include "sounds.h"
+#include "timer_resolution.h"
+
+namespace {
+// Title of the message boxes: the program's name.
+constexpr const char* kMessageTitle = "VK6Update";
+constexpr const char* kEmbeddedImage = ":/vk6/HexData1.bin";
+}  // namespace
+
+TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
+    : QMainWindow(parent), keys_(keys), modalRunner_([](QDialog& dialog) { return dialog.exec(); }) {
+    // 1. the window from its design
+    BuildWindow();
+    // 2. serial waits sleep 10 ms at a time and need a fine timer
+    RaiseTimerResolution();
+    // 3. the maintenance menus stay hidden for the whole run; the address text is only written to
+    menu(QStringLiteral("MnCmd"))->menuAction()->setVisible(false);
+    menu(QStringLiteral("MnConfig"))->menuAction()->setVisible(false);
+    action(QStringLiteral("STAddr"))->setVisible(false);
+    CGauge1->setValue(0);
+    // 4. defaults; nothing is stored between runs
+    settings_ = WriterSettings{};
+    // 5.
+    sounds_ = std::make_unique<ResultSounds>();
+    // 6.
+    controller_ = std::make_unique<TFlashWrRXCont>(logArea_.get(), settings_, *this,
+                                                   std::make_unique<QtSerialPort>(), clock_, keys_);
+    // 7. the controller is created with switch values of its own; the window's are the ones that count
+    controller_->DebugDisplay = settings_.main.debugDisplay;
+    controller_->TransmitLog = settings_.main.transmitLog;
+    controller_->ReceiveLog = settings_.main.receiveLog;
+    // 8.
+    QFile image(QString::fromLatin1(kEmbeddedImage));
+    if (image.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = image.readAll();
+        controller_->ImageLoadEmbedded(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+    }
+}
+
+TRXProgAppForm::~TRXProgAppForm() = default;
+
+void TRXProgAppForm::BuildWindow() {
+    setObjectName(QStringLiteral("RXProgAppForm"));
+    setWindowTitle(QString::fromUtf8(kMainCaption));
+    resize(640, 480);
+
+    BuildMenus();
+
+    auto* toolBar = addToolBar(QStringLiteral("ToolBar1"));
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setMovable(false);
+    TB_Write = new QToolButton;
+    TB_Write->setObjectName(QStringLiteral("TB_Write"));
+    TB_Write->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
+    TB_Write->setIconSize(QSize(32, 32));
+    TB_Write->setToolTip(QStringLiteral("ファームアップデート"));
+    TB_Write->setStatusTip(QStringLiteral("ファームアップデート"));
+    connect(TB_Write, &QToolButton::clicked, this, [this] { TB_WriteClick(); });
+    toolBar->addWidget(TB_Write);
+    STAddr = new QLabel;
+    STAddr->setObjectName(QStringLiteral("STAddr"));
+    // A widget in a tool bar is shown and hidden through its action.
+    QAction* addrAction = toolBar->addWidget(STAddr);
+    addrAction->setObjectName(QStringLiteral("STAddr"));
+    actions_.insert(QStringLiteral("STAddr"), addrAction);
+
+    auto* central = new QWidget;
+    central->setObjectName(QStringLiteral("Panel1"));
+    STTitle = new QLabel;
+    STTitle->setObjectName(QStringLiteral("STTitle"));
+    STTitle->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont titleFont = STTitle->font();
+    titleFont.setPointSize(20);
+    titleFont.setBold(true);
+    STTitle->setFont(titleFont);
+    STTitle->setMinimumWidth(240);
+    CGauge1 = new QProgressBar;
+    CGauge1->setObjectName(QStringLiteral("CGauge1"));
+    CGauge1->setRange(0, 100);
+    CGauge1->setAlignment(Qt::AlignCenter);
+    CGauge1->setStyleSheet(
+        QStringLiteral("QProgressBar { background: palette(button); border: 1px solid palette(mid); }"
+                       "QProgressBar::chunk { background: blue; }"));
+    auto* stage = new QHBoxLayout;
+    stage->addWidget(STTitle, 1);
+    stage->addWidget(CGauge1, 2);
+
+    SPTMemo = new QPlainTextEdit;
+    SPTMemo->setObjectName(QStringLiteral("SPTMemo"));
+    SPTMemo->setReadOnly(true);
+    QPalette memoPalette = SPTMemo->palette();
+    memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
+    SPTMemo->setPalette(memoPalette);
+    logArea_ = std::make_unique<MemoLogArea>(SPTMemo);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->addLayout(stage);
+    layout->addWidget(SPTMemo, 1);
+    setCentralWidget(central);
+
+    BuildPopupMenu();
+    for (QWidget* owner : {static_cast<QWidget*>(central), static_cast<QWidget*>(SPTMemo)}) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint& at) { PopupMenu1->popup(owner->mapToGlobal(at)); });
+    }
+
+    // One simple panel: the long hint of whatever is under the pointer.
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+}
+
+void TRXProgAppForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (firstShowDone_) return;
+    firstShowDone_ = true;
+    // Queued so that the window is on screen before the startup work runs.
+    QMetaObject::invokeMethod(this, &TRXProgAppForm::FormShow, Qt::QueuedConnection);
+}
+
+void TRXProgAppForm::FormShow() {
+    ProcessEvents();
+    raise();
+    activateWindow();
+    setWindowTitle(windowTitle() + QString::fromLatin1(kModelSuffix));
+    // The startup connection and the readiness check that decide whether the update command may run
+    // arrive with the reader scan.
+}
+
+void TRXProgAppForm::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    event->accept();
+}
+
+void TRXProgAppForm::FormCloseQuery() {
+    // Closing is never refused; the port closes with the controller.
+    controller_.reset();
+    sounds_.reset();
+}
+
+void TRXProgAppForm::MainLog(const QString& text, bool force) {
+    AppendLogLine(logArea_.get(), settings_.main.debugDisplay, text, force);
+}
+
+void TRXProgAppForm::PlayOkSound() {
+    if (sounds_) sounds_->PlayOk();
+}
+
+void TRXProgAppForm::PlayNgSound() {
+    if (sounds_) sounds_->PlayNg();
+}
+
+void TRXProgAppForm::TB_WriteClick() {
+    if (controller_->ReaderReady) {
+        // The update run arrives with its own change.
+        return;
+    }
+    controller_->ShowErrorBox();
+}
+
+void TRXProgAppForm::FileExit1Execute() {
+    close();
+}
+
+void TRXProgAppForm::HelpAbout1Execute() {
+    if (aboutBox_ != nullptr) RunModal(*aboutBox_);
+}
+
+int TRXProgAppForm::RunModal(QDialog& dialog) {
+    return modalRunner_(dialog);
+}
+
+void TRXProgAppForm::ProcessEvents() {
+    QCoreApplication::processEvents();
+}
+
+void TRXProgAppForm::ShowMessage(const QString& text, MessageKind kind) {
+    const bool error = kind == MessageKind::Error;
+    QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kMessageTitle),
+                    text, error ? QMessageBox::Yes : QMessageBox::Ok, this);
+    RunModal(box);
+}
+
+void TRXProgAppForm::SetGauge(int percent) {
+    CGauge1->setValue(percent);
+}
+
+void TRXProgAppForm::SetAddressText(const QString& text) {
+    STAddr->setText(text);
+}

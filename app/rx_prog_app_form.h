@@ -1,0 +1,113 @@
+// The main window: menus, update button, log, stage text and gauge. It owns the settings, the sounds and
+// the writer controller, and is the controller's user interface (Host).
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+#include "clock.h"
+#include "flash_wr_rx_cont.h"
+#include "host.h"
+#include "key_settings.h"
+#include "memo_log_area.h"
+#include "writer_settings.h"
+
+class QAction;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QToolButton;
+class ResultSounds;
+class TAboutBox;
+class TConfigDlg;
+
+inline constexpr const char* kMainCaption = "VK6 ファームウェアアップデート";
+inline constexpr const char* kModelSuffix = " for VK6X-M517H9";
+
+class TRXProgAppForm final : public QMainWindow, public Host {
+  public:
+    explicit TRXProgAppForm(const KeySettings& keys, QWidget* parent = nullptr);
+    ~TRXProgAppForm() override;
+
+    // The About box lives as long as the application; the window only shows it.
+    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
+
+    // Every modal dialog and message box of the window runs through here: exec() unless a test replaces it.
+    using ModalRunner = std::function<int(QDialog&)>;
+    void SetModalRunner(ModalRunner runner) { modalRunner_ = std::move(runner); }
+
+    void MainLog(const QString& text, bool force);
+    void PlayOkSound();
+    void PlayNgSound();
+
+    // --- Host ------------------------------------------------------------------------------------------
+    void ProcessEvents() override;
+    void ShowMessage(const QString& text, MessageKind kind) override;
+    void SetGauge(int percent) override;
+    void SetAddressText(const QString& text) override;
+
+    // --- commands --------------------------------------------------------------------------------------
+    void FormShow();
+    void TB_WriteClick();
+    void FileExit1Execute();
+    void HelpAbout1Execute();
+    void MnSetConfigClick();
+    void Open1Click();
+    void Clsoe1Click();
+    void Rom1Click();
+    void Boot1Click();
+    void MnClearClick();
+    void MnReadStsClick();
+    void MnVer1Click();
+    void MnEraseClick();
+    void MnClrStsClick();
+    void MnSetProgModeClick();
+    void MnSetReStartClick();
+    void MnCRC1Click();
+
+    // --- for tests and later commands ------------------------------------------------------------------
+    TFlashWrRXCont* controller() { return controller_.get(); }
+    WriterSettings& settings() { return settings_; }
+    ResultSounds* sounds() { return sounds_.get(); }
+    QPlainTextEdit* logWidget() { return SPTMemo; }
+    LogArea* logArea() { return logArea_.get(); }
+    // Menu items, menus (their entry in the parent menu) and the pop-up items, by their names.
+    QAction* action(const QString& name) const { return actions_.value(name); }
+    QMenu* menu(const QString& name) const { return menus_.value(name); }
+
+    QToolButton* TB_Write;
+    QLabel* STTitle;
+    QProgressBar* CGauge1;
+    QLabel* STAddr;
+    QPlainTextEdit* SPTMemo;
+    QMenu* PopupMenu1;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildWindow();
+    void BuildMenus();
+    void BuildPopupMenu();
+    QMenu* AddMenu(QWidget* parent, const char* name, const QString& caption);
+    QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
+    int RunModal(QDialog& dialog);
+    void FormCloseQuery();
+
+    KeySettings keys_;
+    WriterSettings settings_;
+    SteadyClock clock_;
+    std::unique_ptr<MemoLogArea> logArea_;
+    std::unique_ptr<ResultSounds> sounds_;
+    std::unique_ptr<TFlashWrRXCont> controller_;
+    TAboutBox* aboutBox_ = nullptr;
+    ModalRunner modalRunner_;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QMenu*> menus_;
+    bool firstShowDone_ = false;
+};

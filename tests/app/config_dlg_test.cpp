@@ -1,0 +1,195 @@
+// The settings dialog as run from the settings menu: what it shows, what OK stores, what Cancel keeps.
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include "main_window_fixture.h"
+#include "number_edit.h"
+
+namespace {
+
+// What a user does: select the field's text and type over it.
+void Type(NumberEdit* edit, const QString& text) {
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void Type(QComboBox* box, const QString& text) {
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(box->lineEdit(), text);
+}
+
+QString CheckedSpeed(const TConfigDlg& dialog) {
+    const QAbstractButton* button = dialog.RGProgSpeedButtons->checkedButton();
+    return button ? button->text() : QString();
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, SettingsDialogShowsTheDefaults) {
+    RunConfig(
+        [](TConfigDlg& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("環境設定"));
+            EXPECT_EQ(dialog.PageControl1->tabText(0), QStringLiteral("マイコン設定"));
+            EXPECT_EQ(dialog.PageControl1->tabText(1), QStringLiteral("プログラム設定"));
+            EXPECT_EQ(dialog.CBSelCPU->currentText(), QStringLiteral("RX231"));
+            EXPECT_EQ(dialog.CBRomSize->currentText(), QStringLiteral("256K"));
+            EXPECT_EQ(dialog.EdFreq->text(), QStringLiteral("13.56"));
+            EXPECT_EQ(dialog.EdTeibai1->text(), QStringLiteral("4"));
+            EXPECT_EQ(dialog.EdTeibai2->text(), QStringLiteral("2"));
+            EXPECT_EQ(dialog.EdSpeed->text(), QStringLiteral("115200"));
+            EXPECT_EQ(dialog.EdResTime->text(), QStringLiteral("1000"));
+            EXPECT_EQ(CheckedSpeed(dialog), QStringLiteral("115.2kbps"));
+            for (const QCheckBox* box : {dialog.CBDispDebugInfo, dialog.CBDispTxInfo, dialog.CBDispRecInfo,
+                                         dialog.CBInit, dialog.CBInitScanMode})
+                EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+            EXPECT_TRUE(dialog.OKBtn->isDefault());
+        },
+        false);
+}
+
+TEST_F(MainWindowTest, SettingsDialogOkStoresEveryControlAndUpdatesController) {
+    RunConfig(
+        [](TConfigDlg& dialog) {
+            dialog.RGProgSpeedButtons->button(1)->click();
+            dialog.CBDispTxInfo->setChecked(true);
+            dialog.CBDispRecInfo->setChecked(true);
+            Type(dialog.EdFreq, QStringLiteral("12.5"));
+            Type(dialog.EdTeibai1, QStringLiteral("8"));
+            Type(dialog.EdTeibai2, QStringLiteral("1"));
+            Type(dialog.EdSpeed, QStringLiteral("57600.7"));
+            Type(dialog.EdResTime, QStringLiteral("2500"));
+            dialog.CBInit->setChecked(true);
+            dialog.CBInitScanMode->setChecked(true);
+            dialog.CBSelCPU->setCurrentIndex(0);
+            dialog.CBRomSize->setCurrentIndex(14);
+        },
+        true);
+
+    SerialTargetBlock block;
+    block.rwSpeedIndex = 1;
+    block.inputFrequencyMHz = 12.5f;
+    block.ratio1 = 8;
+    block.ratio2 = 1;
+    block.newBitRate = 57600;
+    block.cpuKind = cpu_kind::kRX630;
+    block.romSizeIndex = 14;
+    MainWindowSettings main;
+    main.transmitLog = true;
+    main.receiveLog = true;
+    main.resetWaitMs = 2500;
+    main.eepromRestore = true;
+    main.scanModeInit = true;
+
+    EXPECT_EQ(form.settings().block, block);
+    EXPECT_EQ(form.settings().main, main);
+    EXPECT_EQ(form.controller()->Block(), block);
+    EXPECT_EQ(form.controller()->Map(), TargetMapFor(cpu_kind::kRX630, 14));
+    EXPECT_FALSE(form.controller()->DebugDisplay);
+    EXPECT_TRUE(form.controller()->TransmitLog);
+    EXPECT_TRUE(form.controller()->ReceiveLog);
+}
+
+TEST_F(MainWindowTest, SettingsDialogCancelKeepsEverything) {
+    const WriterSettings before = form.settings();
+    RunConfig(
+        [](TConfigDlg& dialog) {
+            dialog.RGProgSpeedButtons->button(0)->click();
+            for (QCheckBox* box : {dialog.CBDispDebugInfo, dialog.CBDispTxInfo, dialog.CBDispRecInfo,
+                                   dialog.CBInit, dialog.CBInitScanMode})
+                box->setChecked(true);
+            for (NumberEdit* edit :
+                 {dialog.EdFreq, dialog.EdTeibai1, dialog.EdTeibai2, dialog.EdSpeed, dialog.EdResTime})
+                Type(edit, QStringLiteral("7"));
+            dialog.CBSelCPU->setCurrentIndex(1);
+            Type(dialog.CBRomSize, QStringLiteral("300K"));
+        },
+        false);
+
+    EXPECT_EQ(form.settings().block, before.block);
+    EXPECT_EQ(form.settings().main, before.main);
+    EXPECT_EQ(form.controller()->Block(), before.block);
+    EXPECT_EQ(form.controller()->Map(), TargetMapFor(cpu_kind::kRX231, 11));
+    EXPECT_FALSE(form.controller()->DebugDisplay);
+    EXPECT_FALSE(form.controller()->TransmitLog);
+    EXPECT_FALSE(form.controller()->ReceiveLog);
+}
+
+TEST_F(MainWindowTest, SettingsDialogRatiosKeepLowEightBitsOfTheCutValue) {
+    struct Case {
+        const char* typed;
+        uint8_t stored;
+    };
+    const Case cases[] = {{"4.9", 4}, {"260", 4}, {"255.99", 255}, {"-1", 255}, {"-0.5", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RunConfig(
+            [&](TConfigDlg& dialog) {
+                Type(dialog.EdTeibai1, QString::fromLatin1(c.typed));
+                Type(dialog.EdTeibai2, QString::fromLatin1(c.typed));
+            },
+            true);
+        EXPECT_EQ(form.settings().block.ratio1, c.stored);
+        EXPECT_EQ(form.settings().block.ratio2, c.stored);
+        EXPECT_EQ(form.controller()->Block().ratio1, c.stored);
+    }
+}
+
+TEST_F(MainWindowTest, SettingsDialogTypedRomSizeWithoutEntryStoresMinusOne) {
+    RunConfig([](TConfigDlg& dialog) { Type(dialog.CBRomSize, QStringLiteral("300K")); }, true);
+    EXPECT_EQ(form.settings().block.romSizeIndex, -1);
+    EXPECT_EQ(form.controller()->Block().romSizeIndex, -1);
+    EXPECT_EQ(form.controller()->Map().romStart, 0xFFFF0000u);
+
+    // The same typed text as an entry selects it; the dialog shows it next time.
+    RunConfig([](TConfigDlg& dialog) { Type(dialog.CBRomSize, QStringLiteral("512K")); }, true);
+    EXPECT_EQ(form.settings().block.romSizeIndex, 14);
+    RunConfig([](TConfigDlg& dialog) { EXPECT_EQ(dialog.CBRomSize->currentText(), QStringLiteral("512K")); },
+              false);
+}
+
+TEST_F(MainWindowTest, SettingsDialogMapsCpuKindBothWays) {
+    struct Shown {
+        int32_t kind;
+        const char* item;
+    };
+    for (const Shown& shown :
+         {Shown{6, "RX630"}, Shown{7, "RX63T"}, Shown{5, "RX231"}, Shown{0, "RX231"}, Shown{8, "RX231"}}) {
+        SCOPED_TRACE(shown.kind);
+        form.settings().block.cpuKind = shown.kind;
+        RunConfig([&](TConfigDlg& dialog) { EXPECT_EQ(dialog.CBSelCPU->currentText(), shown.item); }, false);
+    }
+
+    struct Chosen {
+        const char* typed;
+        int32_t kind;
+    };
+    for (const Chosen& chosen :
+         {Chosen{"RX630", 6}, Chosen{"RX63T", 7}, Chosen{"RX231", 5}, Chosen{"RX999", 5}, Chosen{"", 5}}) {
+        SCOPED_TRACE(chosen.typed);
+        form.settings().block.cpuKind = cpu_kind::kRX63T;
+        RunConfig([&](TConfigDlg& dialog) { Type(dialog.CBSelCPU, QString::fromLatin1(chosen.typed)); },
+                  true);
+        EXPECT_EQ(form.settings().block.cpuKind, chosen.kind);
+        EXPECT_EQ(form.controller()->Map().deviceCode, DeviceCodeFor(chosen.kind));
+    }
+}
+
+TEST_F(MainWindowTest, SettingsDialogDebugDisplayTakesEffectAtOnce) {
+    form.controller()->AddLog(QStringLiteral("before"), false);
+    form.MainLog(QStringLiteral("before"), false);
+    EXPECT_EQ(LogLines(), QStringList{});
+
+    RunConfig([](TConfigDlg& dialog) { dialog.CBDispDebugInfo->setChecked(true); }, true);
+    EXPECT_TRUE(form.settings().main.debugDisplay);
+    form.controller()->AddLog(QStringLiteral("controller"), false);
+    form.MainLog(QStringLiteral("window"), false);
+    EXPECT_EQ(LogLines(), (QStringList{"controller", "window"}));
+}

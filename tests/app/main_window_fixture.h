@@ -1,0 +1,69 @@
+// A main window whose modal dialogs and message boxes are answered by the test instead of a user.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "config_dlg.h"
+#include "key_settings.h"
+#include "rx_prog_app_form.h"
+
+struct ShownMessage {
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QStringList logWhenShown;
+};
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    MainWindowTest() : form(DefaultKeySettings()) {
+        form.SetModalRunner([this](QDialog& dialog) { return RunModal(dialog); });
+    }
+
+    // The log as the user reads it, one entry per line.
+    QStringList LogLines() {
+        if (form.logArea()->LineCount() == 0) return {};
+        return form.logWidget()->toPlainText().split(QLatin1Char('\n'));
+    }
+
+    // Runs the settings dialog: `edit` works the controls, then OK or Cancel closes it.
+    void RunConfig(const std::function<void(TConfigDlg&)>& edit, bool ok) {
+        bool ran = false;
+        answerDialog = [&](QDialog& dialog) {
+            auto* config = dynamic_cast<TConfigDlg*>(&dialog);
+            if (config == nullptr) {
+                ADD_FAILURE() << "not the settings dialog: " << dialog.objectName().toStdString();
+                return int(QDialog::Rejected);
+            }
+            ran = true;
+            edit(*config);
+            return int(ok ? QDialog::Accepted : QDialog::Rejected);
+        };
+        form.MnSetConfigClick();
+        answerDialog = nullptr;
+        EXPECT_TRUE(ran) << "the settings dialog was not shown";
+    }
+
+    TRXProgAppForm form;
+    std::vector<ShownMessage> messages;
+    // Answers dialogs other than message boxes; unset, such a dialog is a failure.
+    std::function<int(QDialog&)> answerDialog;
+
+  private:
+    int RunModal(QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            messages.push_back({box->text(), box->icon(), box->standardButtons(), LogLines()});
+            return box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        }
+        if (answerDialog) return answerDialog(dialog);
+        ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+        return QDialog::Rejected;
+    }
+};

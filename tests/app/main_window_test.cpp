@@ -1,0 +1,294 @@
+// The main window: creation, menus, log rule, caption, update command, About box and closing.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QStatusBar>
+#include <QToolButton>
+#include <map>
+
+#include "about_box.h"
+#include "main_window_fixture.h"
+#include "sounds.h"
+
+namespace {
+
+const QString kCaption = QStringLiteral("VK6 ファームウェアアップデート");
+
+QStringList ActionNames(const QList<QAction*>& actions) {
+    QStringList names;
+    for (const QAction* action : actions)
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, CreationHidesMaintenanceMenusAndAddressAndZeroesGauge) {
+    EXPECT_FALSE(form.menu("MnCmd")->menuAction()->isVisible());
+    EXPECT_FALSE(form.menu("MnConfig")->menuAction()->isVisible());
+    EXPECT_TRUE(form.menu("File1")->menuAction()->isVisible());
+    EXPECT_EQ(form.CGauge1->value(), 0);
+    EXPECT_EQ(form.CGauge1->minimum(), 0);
+    EXPECT_EQ(form.CGauge1->maximum(), 100);
+    EXPECT_TRUE(form.SPTMemo->isReadOnly());
+
+    form.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(form.STAddr->isVisible());
+    EXPECT_TRUE(form.TB_Write->isVisible());
+    EXPECT_TRUE(form.TB_Write->isEnabled());
+}
+
+TEST_F(MainWindowTest, CreationHandsDefaultsSwitchesAndEmbeddedImageToController) {
+    TFlashWrRXCont* controller = form.controller();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(form.settings().block, SerialTargetBlock{});
+    EXPECT_EQ(form.settings().main, MainWindowSettings{});
+    EXPECT_EQ(controller->Block(), SerialTargetBlock{});
+    EXPECT_EQ(controller->Map(), TargetMapFor(cpu_kind::kRX231, 11));
+    // The controller is created with its logs on; the window's switches (all off) replace them.
+    EXPECT_FALSE(controller->DebugDisplay);
+    EXPECT_FALSE(controller->TransmitLog);
+    EXPECT_FALSE(controller->ReceiveLog);
+    EXPECT_FALSE(controller->ReaderReady);
+
+    QFile resource(QStringLiteral(":/vk6/HexData1.bin"));
+    ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+    const QByteArray image = resource.readAll();
+    ASSERT_EQ(image.size(), 262144);
+    ASSERT_TRUE(controller->ImagePresent);
+    ASSERT_EQ(controller->FirmwareImage.size(), static_cast<size_t>(image.size()));
+    EXPECT_TRUE(std::equal(controller->FirmwareImage.begin(), controller->FirmwareImage.end(),
+                           reinterpret_cast<const uint8_t*>(image.constData())));
+}
+
+TEST_F(MainWindowTest, SoundsComeFromTheEmbeddedWaveResources) {
+    ASSERT_NE(form.sounds(), nullptr);
+    EXPECT_EQ(form.sounds()->Ok()->source(), QUrl(QStringLiteral("qrc:/vk6/Sound_ring5.wav")));
+    EXPECT_EQ(form.sounds()->Ng()->source(), QUrl(QStringLiteral("qrc:/vk6/Sound_alarm1.wav")));
+    for (const char* path : {":/vk6/Sound_ring5.wav", ":/vk6/Sound_alarm1.wav"}) {
+        QFile wave(QString::fromLatin1(path));
+        ASSERT_TRUE(wave.open(QIODevice::ReadOnly)) << path;
+        const QByteArray header = wave.read(12);
+        EXPECT_TRUE(header.startsWith("RIFF") && header.endsWith("WAVE")) << path;
+    }
+    // Without an audio device playing must neither block nor fail.
+    form.PlayOkSound();
+    form.PlayNgSound();
+}
+
+// --- menus ---------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
+    const std::map<QString, QStringList> layout = {
+        {"MainMenu1", {"File1", "MnCmd", "MnConfig", "MnFarm", "Help1"}},
+        {"File1", {"FileExitItem"}},
+        {"MnCmd", {"MnReadSts", "MnVer1", "MnErase", "MnClrSts", "MnSetProgMode", "MnSetReStart", "MnCRC1"}},
+        {"MnConfig",
+         {"MnSetConfig", "MnSetCOMPort", "-", "OpenClose1", "Rom1", "Boot1", "MnInit", "MngetInitData",
+          "mnSetFactInit", "-", "MnGetPower"}},
+        {"OpenClose1", {"Open1", "Clsoe1"}},
+        {"MnFarm", {"N2"}},
+        {"Help1", {"HelpAboutItem"}},
+        {"PopupMenu1", {"MnClear", "-", "MnProgram"}},
+    };
+    for (const auto& [parent, names] : layout) {
+        const QList<QAction*> actions =
+            parent == "MainMenu1" ? form.menuBar()->actions() : form.menu(parent)->actions();
+        EXPECT_EQ(ActionNames(actions), names) << parent.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndVisibility) {
+    struct Item {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        bool visible;
+    };
+    const Item items[] = {
+        {"File1", "ファイル(&F)", "", true},
+        {"FileExitItem", "終了(&X)", "", true},
+        {"MnCmd", "コマンド", "", false},
+        {"MnReadSts", "ステータスリード", "", true},
+        {"MnVer1", "バージョン情報", "", true},
+        {"MnErase", "全イレーズ", "", true},
+        {"MnClrSts", "ステータスクリア", "", true},
+        {"MnSetProgMode", "プログラムモードへ移行", "", true},
+        {"MnSetReStart", "リスタート", "", true},
+        {"MnCRC1", "CRC計算", "", true},
+        {"MnConfig", "設定", "", false},
+        {"MnSetConfig", "環境設定...", "", true},
+        {"MnSetCOMPort", "COMポートの設定...", "", true},
+        {"OpenClose1", "Open/Close", "", true},
+        {"Open1", "Open", "", true},
+        {"Clsoe1", "Clsoe", "", true},
+        {"Rom1", "Romバージョン取得", "", true},
+        {"Boot1", "Bootモードへ", "", true},
+        {"MnInit", "初期化", "", true},
+        {"MngetInitData", "工場出荷時設定取得", "", true},
+        {"mnSetFactInit", "工場出荷時設定", "", true},
+        {"MnGetPower", "パワー値の取得", "", true},
+        {"MnFarm", "ファーム(&E)", "", true},
+        {"N2", "アップデート", "Ctrl+U", true},
+        {"Help1", "ヘルプ(&H)", "", true},
+        {"HelpAboutItem", "バージョン情報(&A)...", "", true},
+        {"MnClear", "クリア", "F4", true},
+        {"MnProgram", "書込", "F9", true},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        const QAction* action = form.action(QString::fromLatin1(item.name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.shortcut)));
+        EXPECT_EQ(action->isVisible(), item.visible);
+        // Qt disables what it hides; everything shown is usable at start.
+        if (item.visible) {
+            EXPECT_TRUE(action->isEnabled());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, HintsGiveToolTipAndLongHintInStatusBar) {
+    struct Hint {
+        const char* name;
+        const char* shortHint;
+        const char* longHint;
+    };
+    const Hint hints[] = {
+        {"File1", "ファイル関連のコマンド", "ファイル関連のコマンド"},
+        {"N2", "ファームアップデート", "ファームアップデート"},
+        {"Help1", "ヘルプトピック", "ヘルプトピック"},
+        {"FileExitItem", "終了", "アプリケーションの終了"},
+        {"HelpAboutItem", "バージョン情報", "プログラム情報，バージョン番号，著作権の表示"},
+    };
+    for (const Hint& hint : hints) {
+        SCOPED_TRACE(hint.name);
+        QAction* action = form.action(QString::fromLatin1(hint.name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(hint.shortHint));
+        // What a menu does when the pointer rests on the item.
+        action->showStatusText(form.menuBar());
+        EXPECT_EQ(form.statusBar()->currentMessage(), QString::fromUtf8(hint.longHint));
+    }
+    EXPECT_EQ(form.TB_Write->toolTip(), QStringLiteral("ファームアップデート"));
+    EXPECT_EQ(form.TB_Write->statusTip(), QStringLiteral("ファームアップデート"));
+}
+
+// --- log -----------------------------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, UnforcedLinesShowOnlyWithDebugDisplay) {
+    form.MainLog(QStringLiteral("quiet"), false);
+    EXPECT_EQ(LogLines(), QStringList{});
+    form.MainLog(QStringLiteral("forced"), true);
+    EXPECT_EQ(LogLines(), QStringList{"forced"});
+    form.settings().main.debugDisplay = true;
+    form.MainLog(QStringLiteral("shown"), false);
+    EXPECT_EQ(LogLines(), (QStringList{"forced", "shown"}));
+}
+
+TEST_F(MainWindowTest, EmptyLinesCountAndClearStartsAFreshLog) {
+    form.MainLog(QString(), true);
+    form.MainLog(QStringLiteral("second"), true);
+    EXPECT_EQ(LogLines(), (QStringList{"", "second"}));
+    form.MnClearClick();
+    EXPECT_EQ(LogLines(), QStringList{});
+    EXPECT_EQ(form.logArea()->LineCount(), 0);
+    form.MainLog(QStringLiteral("fresh"), true);
+    EXPECT_EQ(LogLines(), QStringList{"fresh"});
+}
+
+// The window's MainLog and the controller's AddLog write the same widget under the same rule.
+class FullLogTest : public MainWindowTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void Log(const QString& text) {
+        if (GetParam())
+            form.controller()->AddLog(text, true);
+        else
+            form.MainLog(text, true);
+    }
+};
+
+TEST_P(FullLogTest, LogOfThousandLinesIsClearedBeforeTheNext) {
+    for (int i = 0; i < 999; ++i) Log(QStringLiteral("line %1").arg(i));
+    Log(QStringLiteral("line 999"));
+    const QStringList full = LogLines();
+    ASSERT_EQ(full.size(), 1000);
+    EXPECT_EQ(full.front(), QStringLiteral("line 0"));
+    EXPECT_EQ(full.back(), QStringLiteral("line 999"));
+    Log(QStringLiteral("after"));
+    EXPECT_EQ(LogLines(), QStringList{"after"});
+}
+
+INSTANTIATE_TEST_SUITE_P(MainLogAndAddLog, FullLogTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AddLog" : "MainLog"; });
+
+// --- caption, update command, About, closing -----------------------------------------------------------
+
+TEST_F(MainWindowTest, CaptionSuffixIsAppendedAtFirstShowingOnly) {
+    EXPECT_EQ(form.windowTitle(), kCaption);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), kCaption + QStringLiteral(" for VK6X-M517H9"));
+    form.hide();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(form.windowTitle(), kCaption + QStringLiteral(" for VK6X-M517H9"));
+}
+
+TEST_F(MainWindowTest, UpdateCommandWithoutReaderShowsKeptErrorInErrorBox) {
+    const QString reason = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+    form.controller()->ErrorText = reason;
+    const std::pair<const char*, std::function<void()>> triggers[] = {
+        {"TB_Write", [&] { form.TB_Write->click(); }},
+        {"N2", [&] { form.action("N2")->trigger(); }},
+        {"MnProgram", [&] { form.action("MnProgram")->trigger(); }},
+    };
+    for (const auto& [name, trigger] : triggers) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        trigger();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, reason);
+        EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+    }
+
+    messages.clear();
+    form.controller()->ReaderReady = true;
+    form.TB_WriteClick();
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindowTest, AboutBoxNamesToolAndProductVersion) {
+    TAboutBox about(&form);
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    EXPECT_EQ(about.ProductName->text(), QStringLiteral("VK6ファームウェアアップデートツール"));
+    EXPECT_EQ(about.Version->text(), QStringLiteral("VK6Update   Version " VK6_EXPECTED_VERSION));
+    EXPECT_FALSE(about.ProgramIcon->pixmap().isNull());
+    EXPECT_TRUE(about.OKButton->isDefault());
+
+    form.SetAboutBox(&about);
+    QDialog* shown = nullptr;
+    answerDialog = [&](QDialog& dialog) {
+        shown = &dialog;
+        return int(QDialog::Accepted);
+    };
+    form.action("HelpAboutItem")->trigger();
+    EXPECT_EQ(shown, &about);
+}
+
+TEST_F(MainWindowTest, ExitClosesWindowAndReleasesControllerAndSounds) {
+    form.show();
+    QApplication::processEvents();
+    form.action("FileExitItem")->trigger();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.controller(), nullptr);
+    EXPECT_EQ(form.sounds(), nullptr);
+}
