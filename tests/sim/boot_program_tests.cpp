@@ -334,3 +334,27 @@ TEST(BootRestart, WithoutFirmwareBackIntoTheBootProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace vk6test;
+
+// With pacing on, the same exchange works and the report's device time is the sum of the modelled steps.
+TEST(BootPaced, DeviceTimeIsTheSumOfTheModelledSteps) {
+    auto config = BaseConfig();
+    config.wireTiming = true;
+    config.times.restartMs = 50;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    ASSERT_EQ(rig.wire->Exchange({0x48}, 1), Bytes{0x06});
+    for (uint32_t a : {0xFFFFB800u, 0xFFFFB000u})
+        ASSERT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(a)), 1), Bytes{0x06});
+    ASSERT_EQ(rig.wire->Exchange(BootFrame(0x59, Be32(0xFFFFFFFF)), 1), Bytes{0x06});
+    ASSERT_EQ(rig.wire->Exchange({0x9F}, 3).size(), 3u);
+    const auto& t = config.times;
+    // program-mode reply, restart into the boot program, two 2 KB erases, one checksum
+    const uint64_t expected = t.replyUs + uint64_t{t.restartMs} * 1000 + 2ull * t.blockEraseUs + t.checksumUs;
+    EXPECT_EQ(rig.sim->stats().deviceBusyUs, expected);
+}
+
+}  // namespace
