@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "log_area.h"
 #include "receive_ring.h"
 #include "serial_port.h"
+#include "startup_ui.h"
 #include "target_map.h"
 #include "writer_settings.h"
 
@@ -60,6 +62,8 @@ class TFlashWrRXCont {
     int OpenPort(uint8_t portNumber);
     void ClosePort();
     bool PortIsOpen() const { return port_->IsOpen(); }
+    // "COM" + the number of the port last set up or opened.
+    QString PortName() const;
     // Sends the block; returns the count written, 0 when the port is closed. The secret span is dumped
     // as "**" per byte.
     int SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret = {});
@@ -73,6 +77,8 @@ class TFlashWrRXCont {
     int WaitForBytes(uint32_t ms, size_t count);
     // The polling step around any condition: 1 when it held before the timeout, else 0.
     int WaitUntil(uint32_t ms, const std::function<bool()>& condition);
+    // The same against the timeout started earlier: one timeout bounds a header and its body.
+    int KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition);
     // Receive and error handlers of the port.
     void CommX1RxChar();
     void CommX1Error(const QString& text);
@@ -88,15 +94,65 @@ class TFlashWrRXCont {
     // --- reader protocol -------------------------------------------------------------------------------
     int DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3, uint16_t value);
     int GetRomVersion(bool log);
+    // selector set: the 0x47 form of the frame (no caller uses it).
+    int GetModelName(bool selector, bool log);
+    int CheckModule(bool log);
     int SetProgramMode();
+    int ProbeReader();
+    // After the startup connection: sets ReaderReady and ErrorText; disables the update command when no
+    // R/W was found.
+    void ReadinessCheck(int found, StartupUi& ui);
 
     // --- reader maintenance (reader_maintenance.cpp) ----------------------------------------------------
+    int TXON_OFF_CMD(uint8_t value);
+    // *replyLength: in, the reply length to wait for (at least 3); out, lowered by 3. On success reply
+    // bytes 3 to length - 1 are in *out.
+    int PassThroughCmd(uint8_t letter, std::span<const uint8_t> data, size_t* replyLength,
+                       std::vector<uint8_t>* out);
+    // words.size() is the count (at most 125: the frame's length byte must hold 4 + 2 * count).
+    int EepromWrite(uint8_t kind, uint8_t startWord, std::span<const uint16_t> words);
+    // On success *out holds 2 * count data bytes, low byte of each word first.
+    int EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, std::vector<uint8_t>* out);
+    int EepromInit(bool factory, bool scanModeByte);
+    int ReaderAck(size_t count);
 
     // --- reader scan (reader_scan.cpp) -----------------------------------------------------------------
+    // Where the port texts come from: the system (system_ports.h); tests give their own.
+    std::function<QStringList()> SystemPorts;
+    // Appends the system's port texts that contain "COM", in the order the system gives them.
+    void ListComPorts(QStringList* list) const;
+    int ReaderScan(const QStringList& ports, StartupUi& ui);
+    int ReaderScanPort(const QString& port, StartupUi& ui);
+    int StartupConnect(StartupUi& ui, int writeSpeedIndex);
 
     // --- boot link (boot_link.cpp) ---------------------------------------------------------------------
+    std::array<uint8_t, 1280> ReplyBuffer{};
+    int BitRateMatch();
+    int WaitAck(uint8_t expected, uint32_t ms);
+    // The buffer receives code, size, data and checksum; a reply longer than the buffer fails unread.
+    int ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength, std::span<uint8_t> buffer);
+    // The reply goes to ReplyBuffer; one that would not fit fails and stays in the ring.
+    int ReadLongReply(uint8_t code, uint32_t ms, size_t* totalLength);
+    int SimpleCommand(uint8_t command, uint8_t expected);
+    int InquiryCommand(uint8_t command, uint8_t code, size_t* totalLength, std::span<uint8_t> buffer);
+    // Clears the ring and sends a boot frame; a secret span is masked in the dump.
+    int SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret = {});
 
     // --- boot commands (boot_commands.cpp) -------------------------------------------------------------
+    int DeviceSelection(const std::array<uint8_t, 4>& deviceCode);
+    int ClockModeInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int ClockModeSelection(uint8_t mode);
+    int NewBitRateSelection(uint16_t rate100, uint16_t frequency100, uint8_t ratio1, uint8_t ratio2);
+    int ProgramEraseStateTransition(uint8_t* status);
+    int IdCodeCheck(const std::array<uint8_t, 16>& idCode);
+    int UserAreaProgrammingSelection();
+    int Program256Bytes(uint32_t address, std::span<const uint8_t> data);
+    int ErasureSelection();
+    int BlockErasure(uint8_t block);
+    int BlockErasureByAddress(uint32_t address);
+    int MemoryRead(uint8_t area, uint32_t start, uint32_t size, bool alternateCode, size_t* totalLength);
+    int UserAreaBlankCheck();
+    bool IsRX231() const { return block_.cpuKind == cpu_kind::kRX231; }
 
     // --- diagnostic inquiries and lock bits (boot_diagnostics.cpp) -------------------------------------
 
@@ -110,11 +166,14 @@ class TFlashWrRXCont {
 
   private:
     void ApplySerialSettings();
-    void PollStep();
+    void PollStep(const std::function<bool()>& condition);
     // Sends a reader frame after its optional title and dump lines.
     int SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
                         bool dumpForced, SecretSpan secret = {});
     void TakeText(size_t skip, std::array<char, 10>* text);
+    // reader scan: one port at one speed, and the copy of a found port into both settings records
+    int SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui);
+    void StoreFoundPort(uint8_t port);
 
     LogArea* logArea_;
     WriterSettings& mainSettings_;
@@ -126,4 +185,5 @@ class TFlashWrRXCont {
     TargetMap map_;
     ReceiveRing ring_;
     uint32_t timeoutStart_ = 0;
+    int portNumber_ = 1;  // of the port last set up or opened
 };

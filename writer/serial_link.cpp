@@ -6,6 +6,7 @@
 int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     if (port_->IsOpen()) port_->Close();
     ring_.Clear();
+    portNumber_ = portNumber;
     const QString name = ComPortName(portNumber);
     port_->SetDevice(ComPortDevice(portNumber));
     QString error;
@@ -17,6 +18,8 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     }
     return port_->IsOpen() ? 1 : 0;
 }
+
+QString TFlashWrRXCont::PortName() const { return ComPortName(portNumber_); }
 
 void TFlashWrRXCont::ClosePort() {
     if (port_->IsOpen()) port_->Close();
@@ -58,8 +61,10 @@ int TFlashWrRXCont::TimeoutExpired(uint32_t ms) {
     return elapsed >= ms ? 1 : 0;
 }
 
-void TFlashWrRXCont::PollStep() {
-    // Sleeps at most one poll period, waking as soon as bytes arrive.
+void TFlashWrRXCont::PollStep(const std::function<bool()>& condition) {
+    // Sleeps at most one poll period, waking as soon as bytes arrive; a condition that already
+    // holds needs no sleep at all.
+    if (condition()) return;
     if (port_->IsOpen())
         port_->WaitForArrival(static_cast<int>(timeouts::kPollSleepMs));
     else
@@ -68,9 +73,13 @@ void TFlashWrRXCont::PollStep() {
 
 int TFlashWrRXCont::WaitUntil(uint32_t ms, const std::function<bool()>& condition) {
     TimeoutStart();
+    return KeepWaitingUntil(ms, condition);
+}
+
+int TFlashWrRXCont::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition) {
     for (;;) {
         host_.ProcessEvents();
-        PollStep();
+        PollStep(condition);
         if (condition()) return 1;
         host_.ProcessEvents();
         if (TimeoutExpired(ms)) return 0;

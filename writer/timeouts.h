@@ -13,10 +13,17 @@ inline constexpr uint32_t kModelNameMs = 1000;
 inline constexpr uint32_t kProgramModeMs = 1500;
 
 // --- reader maintenance
+inline constexpr uint32_t kReaderAckMs = 1000;  // every maintenance command's reply
 
 // --- reader scan
+// a probe is DousaModeSet (twice at most) and GetRomVersion: see the reader protocol above
 
 // --- boot link and commands
+inline constexpr uint32_t kBootReplyMs = 1000;  // single-byte replies and inquiries
+inline constexpr uint32_t kMemoryReadMs = 3000;
+inline constexpr uint32_t kMatchFirstPauseMs = 100;
+inline constexpr uint32_t kMatchBytePauseMs = 50;
+inline constexpr uint32_t kNewBitRatePauseMs = 100;
 
 // --- update steps
 }  // namespace timeouts

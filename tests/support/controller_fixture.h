@@ -15,7 +15,10 @@ struct ScriptedController {
         port = fake.get();
         controller = std::make_unique<TFlashWrRXCont>(&log, settings, host, std::move(fake), clock,
                                                       DefaultKeySettings());
+        host.onProcessEvents = [this] { port->DeliverDue(); };
     }
+    // The bytes written since the last call.
+    std::vector<uint8_t> TakeWritten() { return std::exchange(port->written, {}); }
     // Debug display and both dumps on, as a technician would set them to watch the wire.
     void ShowEverything() {
         controller->DebugDisplay = true;

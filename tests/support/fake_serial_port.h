@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +17,14 @@ class FakeSerialPort final : public SerialPort {
     explicit FakeSerialPort(ManualClock& clock) : clock_(clock) {}
 
     // Bytes that arrive once the clock reaches the given tick.
-    void ArriveAt(uint32_t tick, QByteArray bytes) { arrivals_.push_back({tick, std::move(bytes)}); }
+    void ArriveAt(uint32_t tick, QByteArray bytes) {
+        auto at = std::find_if(arrivals_.begin(), arrivals_.end(),
+                               [tick](const Arrival& a) { return static_cast<int32_t>(a.tick - tick) > 0; });
+        arrivals_.insert(at, {tick, std::move(bytes)});
+    }
+    void ArriveAfter(uint32_t delayMs, QByteArray bytes) { ArriveAt(clock_.TickMs() + delayMs, std::move(bytes)); }
+    // A scripted peer: called with every block written, may schedule replies.
+    std::function<void(const std::vector<uint8_t>& block)> onWrite;
 
     void SetDevice(const QString& device) override { device_ = device; }
     void SetBaudRate(int32_t bps) override { baud_ = bps; }
@@ -22,7 +32,8 @@ class FakeSerialPort final : public SerialPort {
     void SetParity(Parity parity) override { parity_ = parity; }
     void SetFlowControl(FlowControl flow) override { flow_ = flow; }
     bool Open(QString* error) override {
-        if (failOpen) {
+        opens.push_back({device_, baud_});
+        if (failOpen || busyDevices.contains(device_)) {
             if (error) *error = QStringLiteral("No such file or directory");
             return false;
         }
@@ -34,6 +45,15 @@ class FakeSerialPort final : public SerialPort {
     bool IsOpen() const override { return open_; }
     int64_t Write(const uint8_t* data, size_t count) override {
         written.insert(written.end(), data, data + count);
+        writes.emplace_back(data, data + count);
+        if (onWrite) {
+            auto peer = onWrite;  // the peer may replace itself while it runs
+            peer(writes.back());
+        }
+        if (responder) {
+            QByteArray reply = responder(std::vector<uint8_t>(data, data + count));
+            if (!reply.isEmpty()) ArriveAt(clock_.TickMs() + replyDelayMs, std::move(reply));
+        }
         return static_cast<int64_t>(count);
     }
     QByteArray ReadAvailable() override { return std::exchange(pending_, {}); }
@@ -52,14 +72,38 @@ class FakeSerialPort final : public SerialPort {
         clock_.Set(deadline);
     }
 
+    // Delivers every arrival that is due by now (event processing outside a wait).
+    void DeliverDue() {
+        bool any = false;
+        while (!arrivals_.empty() && static_cast<int32_t>(arrivals_.front().tick - clock_.TickMs()) <= 0) {
+            pending_ += arrivals_.front().bytes;
+            arrivals_.pop_front();
+            any = true;
+        }
+        if (any && onArrival) onArrival();
+    }
+
     void RaiseError(const QString& text, bool fatal) {
         if (fatal) open_ = false;
         if (onError) onError(text);
     }
 
+    // A scripted peer: called with every block written while open; what it returns arrives
+    // replyDelayMs later.
+    std::function<QByteArray(const std::vector<uint8_t>& block)> responder;
+    uint32_t replyDelayMs = 5;
+    struct OpenAttempt {
+        QString device;
+        int32_t baud;
+        bool operator==(const OpenAttempt&) const = default;
+    };
+    std::vector<OpenAttempt> opens;  // every Open, also the failed ones
+    QStringList busyDevices;         // devices that fail to open (in use elsewhere)
+
     bool failOpen = false;
     int openCount = 0;
     std::vector<uint8_t> written;
+    std::vector<std::vector<uint8_t>> writes;  // block by block
     QString device_;
     Parity parity_ = Parity::None;
     FlowControl flow_ = FlowControl::None;

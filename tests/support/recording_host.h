@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -11,12 +12,16 @@
 
 class RecordingHost final : public Host {
   public:
-    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ProcessEvents() override {
+        QCoreApplication::processEvents();
+        if (onProcessEvents) onProcessEvents();
+    }
     void ShowMessage(const QString& text, MessageKind kind) override { messages.push_back({text, kind}); }
     void SetGauge(int percent) override { gauge = percent; }
     void SetAddressText(const QString& text) override { addressText = text; }
 
     std::vector<std::pair<QString, MessageKind>> messages;
+    std::function<void()> onProcessEvents;
     int gauge = 0;
     QString addressText;
 };

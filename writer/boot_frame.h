@@ -1,0 +1,55 @@
+// Frames of the RX boot-mode protocol, as pure functions. Multi-byte fields are big-endian.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace boot {
+inline constexpr uint8_t kAck = 0x06;
+inline constexpr uint8_t kAckRX231Device = 0x46;  // the RX231 acknowledges the device selection so
+inline constexpr uint8_t kAckOtherIdCode = 0x26;  // RX630/RX63T acknowledge the ID check and transition so
+inline constexpr uint8_t kIdProtected = 0x16;     // program/erase transition: ID code protection is on
+inline constexpr uint8_t kMatchByte = 0x00;
+inline constexpr uint8_t kMatchConfirm = 0x55;
+inline constexpr uint8_t kMatchConfirmed = 0xE6;
+inline constexpr int kMatchTries = 30;
+inline constexpr uint32_t kEndAddress = 0xFFFFFFFFu;  // ends programming
+inline constexpr uint8_t kEndBlock = 0xFF;            // ends erasure
+inline constexpr size_t kPageSize = 256;
+inline constexpr size_t kReplyBufferSize = 1280;
+
+namespace cmd {
+inline constexpr uint8_t kDeviceSelection = 0x10;
+inline constexpr uint8_t kClockModeSelection = 0x11;
+inline constexpr uint8_t kClockModeInquiry = 0x21;
+inline constexpr uint8_t kNewBitRate = 0x3F;
+inline constexpr uint8_t kProgramEraseTransition = 0x40;
+inline constexpr uint8_t kUserAreaProgramming = 0x43;
+inline constexpr uint8_t kErasureSelection = 0x48;
+inline constexpr uint8_t kUserAreaBlankCheck = 0x4D;
+inline constexpr uint8_t kProgram256 = 0x50;
+inline constexpr uint8_t kMemoryRead = 0x52;
+inline constexpr uint8_t kMemoryReadAlternate = 0xFF;
+inline constexpr uint8_t kBlockErasure = 0x58;
+inline constexpr uint8_t kBlockErasureByAddress = 0x59;
+inline constexpr uint8_t kIdCodeCheck = 0x60;
+}  // namespace cmd
+namespace reply {
+inline constexpr uint8_t kClockModeInquiry = 0x31;
+inline constexpr uint8_t kMemoryRead = 0x52;
+}  // namespace reply
+}  // namespace boot
+
+// Two's complement of the 8-bit sum: a whole frame including its checksum sums to 0.
+uint8_t BootSum(std::span<const uint8_t> bytes);
+
+void AppendBigEndian32(std::vector<uint8_t>& out, uint32_t value);
+void AppendBigEndian16(std::vector<uint8_t>& out, uint16_t value);
+
+// Command byte, size byte, data, BootSum.
+std::vector<uint8_t> BootFrame(uint8_t command, std::span<const uint8_t> data);
+// 0x50, address, 256 data bytes, sum; the end address sends no data.
+std::vector<uint8_t> Program256Frame(uint32_t address, std::span<const uint8_t> data);
+std::vector<uint8_t> NewBitRateFrame(uint16_t rate100, uint16_t frequency100, uint8_t ratio1, uint8_t ratio2);
+std::vector<uint8_t> MemoryReadFrame(uint8_t area, uint32_t start, uint32_t size, bool alternateCode);
