@@ -7,6 +7,7 @@
 
 namespace {
 constexpr size_t kVersionReplyLength = 17;
+constexpr size_t kModelReplyLength = 17;
 constexpr size_t kTextSkip = 5;  // STX 00 status length echo
 }  // namespace
 
@@ -75,4 +76,51 @@ int TFlashWrRXCont::SetProgramMode() {
     }
     port_->SetBaudRate(19200);
     return result;
+}
+
+int TFlashWrRXCont::GetModelName(bool selector, bool log) {
+    RxClear();
+    const uint8_t data[] = {0x93};
+    const auto frame = ReaderFrame(selector ? reader::kLetterG : reader::kLetterO, data);
+    SendReaderFrame(frame, QStringLiteral("機種名（ModelName）の取得"), false, false);
+    if (!WaitForBytes(timeouts::kModelNameMs, kModelReplyLength)) return 0;
+    TakeText(kTextSkip, &ModelNameText);
+    if (log) AddLog(QStringLiteral("Module : ") + QString::fromLatin1(ModelNameText.data()), true);
+    return 1;
+}
+
+int TFlashWrRXCont::CheckModule(bool log) {
+    if (!GetModelName(false, log)) return 0;
+    return ModuleTextMatches(ModelNameText) ? 1 : 0;
+}
+
+int TFlashWrRXCont::ProbeReader() {
+    if (!PortIsOpen()) return 0;
+    int accepted = DousaModeSet(false, 0, 0, 8, 0);
+    if (!accepted) accepted = DousaModeSet(false, 0, 0, 8, 0);
+    if (!accepted) return 0;
+    return GetRomVersion(true);
+}
+
+void TFlashWrRXCont::ReadinessCheck(int found, StartupUi& ui) {
+    if (ReWriteMode) {
+        // The firmware may be broken: nothing is asked of the R/W.
+        ReaderReady = true;
+        ErrorText.clear();
+    } else if (found) {
+        if (CheckModule(true)) {
+            ReaderReady = true;
+        } else {
+            ErrorText = QStringLiteral("対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。");
+            ReaderReady = false;
+            ShowErrorBox();
+        }
+    } else {
+        ReaderReady = false;
+        ui.SetUpdateCommandEnabled(false);
+        ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+        AddLog(ErrorText, true);
+        AddLog(QStringLiteral("R/Wの接続を確認してください。"), true);
+    }
+    AddLog(QString(), false);
 }

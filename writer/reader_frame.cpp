@@ -24,3 +24,11 @@ std::vector<uint8_t> ReaderFrame(uint8_t letter, std::span<const uint8_t> data) 
     frame.push_back(reader::kCr);
     return frame;
 }
+
+bool ModuleTextMatches(const std::array<char, 10>& received) {
+    // The comparison runs over the received text up to its NUL: a short text only has to match the
+    // expected text's beginning.
+    const size_t length = std::find(received.begin(), received.begin() + 9, '\0') - received.begin();
+    return std::equal(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(length),
+                      reader::kExpectedModule);
+}

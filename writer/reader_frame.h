@@ -1,6 +1,7 @@
 // Frames of the R/W's own command protocol: STX 00 letter n data... ETX sum CR.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -14,6 +15,7 @@ inline constexpr uint8_t kLetterN = 0x4E;
 inline constexpr uint8_t kLetterG = 0x47;
 inline constexpr uint8_t kAccepted = 0x30;  // status byte of an accepted command
 inline constexpr size_t kStatusIndex = 2;
+inline constexpr char kExpectedModule[] = "M517H9   ";  // the supported module, 9 characters
 }  // namespace reader
 
 // Low 8 bits of the sum of STX through ETX; n is read from byte 3. Bytes missing from a short
@@ -22,3 +24,6 @@ uint8_t FrameSum(std::span<const uint8_t> frame);
 
 // The whole frame for a command letter and its data (the first data byte is the sub-command).
 std::vector<uint8_t> ReaderFrame(uint8_t letter, std::span<const uint8_t> data);
+
+// The model check on a received model name (9 characters and a NUL).
+bool ModuleTextMatches(const std::array<char, 10>& received);

@@ -1,0 +1,169 @@
+// The main window's EEPROM procedures, built on the maintenance commands.
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <vector>
+
+#include "flash_wr_rx_cont.h"
+#include "hex_dump.h"
+#include "reader_maintenance.h"
+
+namespace eeprom {
+
+void TakeInitialisedBytes(const Block& afterInit, Block* factory, Block* all) {
+    const auto copy = [&](size_t from, size_t to) {
+        for (size_t i = from; i <= to; ++i) {
+            (*factory)[i] = afterInit[i];
+            (*all)[i] = afterInit[i];
+        }
+    };
+    copy(50, 51);
+    copy(62, 63);
+    copy(78, 123);
+}
+
+uint16_t ClampReferencePower(uint16_t value) {
+    return (value < 200 || value > 300) ? 250 : value;
+}
+
+QString BackupFileName(const QDateTime& when) {
+    return QStringLiteral("vk6-eeprom-%1.txt").arg(when.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+QString BackupText(const Block& factory, const Block& all, const QDateTime& when) {
+    return QStringLiteral("VK6 R/W EEPROM before initialisation, %1\n").arg(when.toString(Qt::ISODate)) +
+           QStringLiteral("FactoryData (kind 254) words 1-62:\n") +
+           HexDump(QString(), factory.data(), factory.size()) + QStringLiteral("\n") +
+           QStringLiteral("AllEepromData (kind 255) words 1-62:\n") +
+           HexDump(QString(), all.data(), all.size()) + QStringLiteral("\n");
+}
+
+QString DefaultBackupDirectory() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+}  // namespace eeprom
+
+namespace {
+
+using eeprom::Block;
+
+bool ReadBlock(TFlashWrRXCont& rw, uint8_t kind, Block* block) {
+    std::vector<uint8_t> bytes;
+    if (!rw.EepromRead(kind, eeprom::kBlockStartWord, eeprom::kBlockWords, &bytes)) return false;
+    if (bytes.size() != block->size()) return false;
+    std::copy(bytes.begin(), bytes.end(), block->begin());
+    return true;
+}
+
+bool WriteBytes(TFlashWrRXCont& rw, uint8_t kind, const Block& block, size_t from, size_t count) {
+    std::vector<uint16_t> words(count / 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint16_t>(block[from + 2 * i] | (block[from + 2 * i + 1] << 8));
+    return rw.EepromWrite(kind, eeprom::kBlockStartWord, words) != 0;
+}
+
+// One new file per run; a second run within the same second gets a numbered name.
+QString WriteBackup(const QString& directory, const Block& factory, const Block& all) {
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!QDir().mkpath(directory)) return {};
+    const QString base = eeprom::BackupFileName(now);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        QString name = base;
+        if (attempt > 1) name.insert(name.size() - 4, QStringLiteral("-%1").arg(attempt));
+        QFile file(QDir(directory).filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text)) {
+            if (file.exists()) continue;
+            return {};
+        }
+        const QByteArray text = eeprom::BackupText(factory, all, now).toUtf8();
+        if (file.write(text) != text.size() || !file.flush()) {
+            file.close();
+            file.remove();
+            return {};
+        }
+        return file.fileName();
+    }
+    return {};
+}
+
+}  // namespace
+
+int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+    if (!rw.TXON_OFF_CMD(1)) return 0;
+    const uint8_t data[] = {0x84, 0x00};
+    size_t length = 15;
+    std::vector<uint8_t> kept;  // reply bytes 3 to 14
+    if (!rw.PassThroughCmd(0x4F, data, &length, &kept)) return 0;
+    const uint16_t power = static_cast<uint16_t>(kept[3] + 256 * kept[4]);
+    mainLog(QStringLiteral("POWER       : ") + QString::number(power), false);
+    const uint16_t reference = static_cast<uint16_t>(kept[5] + 256 * kept[6]);
+    mainLog(QStringLiteral("REF POWER   : ") + QString::number(reference), false);
+    const uint16_t stored[] = {eeprom::ClampReferencePower(reference)};
+    return rw.EepromWrite(eeprom::kAllEepromData, eeprom::kReferencePowerWord, stored);
+}
+
+int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
+    Block factory{};
+    Block all{};
+    Block after{};
+    if (!ReadBlock(rw, eeprom::kFactoryData, &factory)) return 0;
+    if (!ReadBlock(rw, eeprom::kAllEepromData, &all)) return 0;
+
+    // Nothing undoes a failure after the initialisation: the saved blocks go to a file first, and without
+    // that file the EEPROM is not touched.
+    const QString backup = WriteBackup(backupDir, factory, all);
+    if (backup.isEmpty()) {
+        mainLog(QStringLiteral("EEPROM BACKUP : NG ") + QDir::toNativeSeparators(backupDir), true);
+        return 0;
+    }
+    mainLog(QStringLiteral("EEPROM BACKUP : ") + QDir::toNativeSeparators(backup), false);
+
+    const auto failed = [&] {
+        mainLog(QStringLiteral("EEPROM BACKUP : ") + QDir::toNativeSeparators(backup), true);
+        return 0;
+    };
+    if (!rw.EepromInit(false, rw.MainSettings().main.scanModeInit)) return failed();
+    if (!ReadBlock(rw, eeprom::kFactoryData, &after)) return failed();
+    eeprom::TakeInitialisedBytes(after, &factory, &all);
+    if (!WriteBytes(rw, eeprom::kAllEepromData, factory, 0, eeprom::kBlockBytes)) return failed();
+    struct Area {
+        uint8_t kind;
+        size_t from;
+        size_t count;
+    };
+    constexpr Area kAreas[] = {{0, 0, 40}, {1, 40, 20}, {2, 60, 16}, {3, 76, 48}};
+    for (const Area& area : kAreas)
+        if (!WriteBytes(rw, area.kind, all, area.from, area.count)) return failed();
+    if (!ReadBlock(rw, eeprom::kFactoryData, &after) || after != factory) return failed();
+    if (!ReadBlock(rw, eeprom::kAllEepromData, &after) || after != all) return failed();
+    return 1;
+}
+
+namespace {
+QString Outcome(int result) {
+    return result ? QStringLiteral(" : OK") : QStringLiteral(" : NG");
+}
+}  // namespace
+
+void RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+    mainLog(QStringLiteral("Set PowerRef") + Outcome(ReadPowerValues(rw, mainLog)), true);
+}
+
+void RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+    mainLog(QStringLiteral("TxInitEEPROM") + Outcome(rw.EepromInit(false, false)), true);
+}
+
+void RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+    Block block{};
+    if (ReadBlock(rw, eeprom::kFactoryData, &block)) {
+        mainLog(QStringLiteral("EEPROM_FACTALLDATA : OK"), true);
+        mainLog(HexDump(QString(), block.data(), block.size()), true);
+    } else {
+        mainLog(QStringLiteral("EEPROM_FACTALLDATA : NG"), true);
+    }
+}
+
+void RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
+    mainLog(Outcome(RestoreEeprom(rw, mainLog, backupDir)), true);
+}

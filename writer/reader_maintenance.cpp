@@ -1,0 +1,112 @@
+// Maintenance commands of the R/W's own protocol: transmitter switch, pass-through, EEPROM.
+#include "reader_maintenance.h"
+
+#include <algorithm>
+
+#include "flash_wr_rx_cont.h"
+#include "reader_frame.h"
+#include "timeouts.h"
+
+namespace {
+
+constexpr uint8_t kEepromSubCode = 0x83;  // writes, and the reads of areas 3, factory and all data
+constexpr size_t kReplyHeader = 7;        // STX 00 status length sub start count
+
+struct KindInfo {
+    uint8_t readSubCode;
+    const char* readTitle;
+    const char* writeTitle;
+};
+
+KindInfo InfoFor(uint8_t kind) {
+    switch (kind) {
+        case 0:
+            return {0x70, "EEPROM_RDWR_CMD RX: ", "EEPROM_RDWR_CMD TX: "};
+        case 1:
+            return {0x72, "EEPROM_RDWR_CMD2 RX: ", "EEPROM_RDWR_CMD2 TX: "};
+        case 2:
+            return {0x73, "EEPROM_RDWR_CMD3 RX: ", "EEPROM_RDWR_CMD3 TX: "};
+        case 3:
+            return {kEepromSubCode, "EEPROM_RDWR_CMD4 RX: ", "EEPROM_RDWR_CMD4 TX: "};
+        case eeprom::kFactoryData:
+            return {kEepromSubCode, "Read Factory Init Data RX: ", "??????? TX: "};
+        case eeprom::kAllEepromData:
+            return {kEepromSubCode, "Read All EEPROM RX: ", "EEPROM_ALLDATA TX: "};
+        default:  // the RC663's own EEPROM
+            return {0x7C, "RC663_EEPROM_RDWR RX: ", "??????? TX: "};
+    }
+}
+
+}  // namespace
+
+int TFlashWrRXCont::ReaderAck(size_t count) {
+    // The status is the third byte: never accept fewer than three.
+    if (!WaitForBytes(timeouts::kReaderAckMs, std::max<size_t>(count, 3))) return 0;
+    RxGetByte();
+    RxGetByte();
+    return RxGetByte() == reader::kAccepted ? 1 : 0;
+}
+
+int TFlashWrRXCont::TXON_OFF_CMD(uint8_t value) {
+    const uint8_t data[] = {0x9E, value};
+    SendReaderFrame(ReaderFrame(reader::kLetterN, data), QStringLiteral("TXON_OFF_CMD: "), false, false);
+    return ReaderAck(9);
+}
+
+int TFlashWrRXCont::PassThroughCmd(uint8_t letter, std::span<const uint8_t> data, size_t* replyLength,
+                                   std::vector<uint8_t>* out) {
+    // Fewer than three bytes hold no status; a frame's length byte holds at most 255 data bytes.
+    if (*replyLength < 3 || data.size() > 255) return 0;
+    SendReaderFrame(ReaderFrame(letter, data), QStringLiteral("PassThroughCmd: "), false, false);
+    const size_t length = *replyLength;
+    if (!WaitForBytes(timeouts::kReaderAckMs, length)) return 0;
+    std::vector<uint8_t> reply(length);
+    for (auto& byte : reply) byte = RxGetByte();
+    if (reply[reader::kStatusIndex] != reader::kAccepted) return 0;
+    out->assign(reply.begin() + 3, reply.end());
+    *replyLength = length - 3;
+    return 1;
+}
+
+int TFlashWrRXCont::EepromWrite(uint8_t kind, uint8_t startWord, std::span<const uint16_t> words) {
+    if (words.size() > eeprom::kMaxWriteWords) return 0;
+    std::vector<uint8_t> data{kEepromSubCode, kind, startWord, static_cast<uint8_t>(words.size())};
+    for (const uint16_t word : words) {
+        data.push_back(static_cast<uint8_t>(word & 0xFF));
+        data.push_back(static_cast<uint8_t>(word >> 8));
+    }
+    SendReaderFrame(ReaderFrame(reader::kLetterN, data), QString::fromUtf8(InfoFor(kind).writeTitle), false,
+                    false);
+    return ReaderAck(8);
+}
+
+int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, std::vector<uint8_t>* out) {
+    const KindInfo info = InfoFor(kind);
+    std::vector<uint8_t> data{info.readSubCode};
+    if (info.readSubCode == kEepromSubCode) data.push_back(kind);
+    data.push_back(startWord);
+    data.push_back(count);
+    SendReaderFrame(ReaderFrame(reader::kLetterO, data), QString::fromUtf8(info.readTitle), false, false);
+    const size_t dataLength = 2u * count;
+    if (!WaitForBytes(timeouts::kReaderAckMs, dataLength + 10)) return 0;
+    uint8_t header[kReplyHeader];
+    for (auto& byte : header) byte = RxGetByte();
+    if (header[reader::kStatusIndex] != reader::kAccepted) return 0;
+    if (header[4] != info.readSubCode || header[5] != startWord || header[6] != count) return 0;
+    out->resize(dataLength);
+    for (auto& byte : *out) byte = RxGetByte();
+    return 1;
+}
+
+int TFlashWrRXCont::EepromInit(bool factory, bool scanModeByte) {
+    std::vector<uint8_t> data;
+    if (factory)
+        data = {0x6F};
+    else if (scanModeByte)
+        data = {0x71, 0x01};
+    else
+        data = {0x71};
+    const QString title = factory ? QStringLiteral("EEPROM_FACT_CMD: ") : QStringLiteral("EEPROM_INIT_CMD: ");
+    SendReaderFrame(ReaderFrame(reader::kLetterN, data), title, false, false);
+    return ReaderAck(8);
+}

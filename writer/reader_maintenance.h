@@ -1,0 +1,53 @@
+// The EEPROM procedures the main window runs on the maintenance commands, and what they share. They log
+// through the main window's log (MainLog), never through a widget.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+class TFlashWrRXCont;
+
+namespace eeprom {
+inline constexpr uint8_t kFactoryData = 254;
+inline constexpr uint8_t kAllEepromData = 255;
+inline constexpr size_t kMaxWriteWords = 125;  // 4 + 2 * count must fit the frame's length byte
+// The procedures move the factory data and the all EEPROM data as blocks of 62 words from word 1.
+inline constexpr uint8_t kBlockStartWord = 1;
+inline constexpr uint8_t kBlockWords = 62;
+inline constexpr size_t kBlockBytes = 2 * kBlockWords;
+inline constexpr uint8_t kReferencePowerWord = 41;
+using Block = std::array<uint8_t, kBlockBytes>;
+
+// Bytes that the initialisation decides (words 26, 32 and 40 to 62): copied from the factory data read
+// after it into both saved blocks.
+void TakeInitialisedBytes(const Block& afterInit, Block* factory, Block* all);
+// A reference power outside 200..300 is replaced by 250.
+uint16_t ClampReferencePower(uint16_t value);
+
+// The backup of the two saved blocks: its file name for a start time, and its text.
+QString BackupFileName(const QDateTime& when);
+QString BackupText(const Block& factory, const Block& all, const QDateTime& when);
+// The user's data directory of the application.
+QString DefaultBackupDirectory();
+}  // namespace eeprom
+
+// MainLog of the main window: the same rule as the controller's log, with the main window's switch.
+using MainLogFn = std::function<void(const QString& text, bool force)>;
+
+// Reads the power values and stores the reference power; 1 on success.
+int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog);
+// Saves the EEPROM (and writes the backup file into backupDir, created when missing), initialises it,
+// writes the saved data back and checks it; 1 on success. The scan-mode byte follows the main window's
+// setting.
+int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir);
+
+// The settings-menu commands with their result lines.
+void RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);         // MnGetPowerClick
+void RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);       // MnInitClick
+void RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);  // MngetInitDataClick
+void RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
+                             const QString& backupDir);  // mnSetFactInitClick

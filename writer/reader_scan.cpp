@@ -1,0 +1,195 @@
+// Finding the R/W at start: the port list, the port choice, and the probe over ports and speeds.
+#include "reader_scan.h"
+
+#include <algorithm>
+
+#include "flash_wr_rx_cont.h"
+#include "port_names.h"
+#include "system_ports.h"
+
+namespace {
+
+struct ScanSpeed {
+    int32_t bitsPerSecond;
+    const char* suffix;
+};
+constexpr ScanSpeed k9600{9600, " 9600bps"};
+constexpr ScanSpeed k19200{19200, " 19.2kbps"};
+constexpr ScanSpeed k38400{38400, " 38.4kbps"};
+constexpr ScanSpeed k115200{115200, " 115.2kbps"};
+constexpr ScanSpeed kAllPortsOrder[] = {k9600, k19200, k38400, k115200};
+// The chosen port starts at the R/W's usual speeds.
+constexpr ScanSpeed kOnePortOrder[] = {k19200, k38400, k9600, k115200};
+
+// The progress window is closed whichever way a scan ends.
+class ProgressWindow {
+  public:
+    ProgressWindow(StartupUi& ui, Host& host) : ui_(ui) {
+        const QString text = QStringLiteral("------- Check VK6 R/W ----------");
+        ui_.OpenProgress(QStringLiteral("しばらくお待ちください"), text);
+        ui_.SetStatusText(text);
+        host.ProcessEvents();
+    }
+    ~ProgressWindow() {
+        ui_.SetStatusText(QString());
+        ui_.CloseProgress();
+    }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  private:
+    StartupUi& ui_;
+};
+
+QString CheckPrefix(uint8_t port) {
+    return QStringLiteral("Check PORT:") + QString::number(port);
+}
+
+}  // namespace
+
+void SortAsListBox(QStringList* texts) {
+    std::stable_sort(texts->begin(), texts->end(), [](const QString& a, const QString& b) {
+        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+}
+
+std::optional<uint8_t> ScanPortNumber(const QString& portText) {
+    const auto number = ComPortNumber(portText == QStringLiteral("0") ? QStringLiteral("COM1") : portText);
+    // Port numbers travel as one byte: a larger one would open another port.
+    if (!number || *number < 1 || *number > 255) return std::nullopt;
+    return static_cast<uint8_t>(*number);
+}
+
+int PreselectedPort(const QStringList& ports, int portNumber) {
+    if (ports.isEmpty()) return -1;
+    const QString wanted = QStringLiteral("COM") + QString::number(portNumber);
+    for (int i = 0; i < ports.size(); ++i)
+        if (ports[i].contains(wanted)) return i;
+    return 0;
+}
+
+int SpeedItemFor(int32_t speed) {
+    switch (speed) {
+        case 9600:
+            return 0;
+        case 38400:
+            return 2;
+        case 115200:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
+int32_t SpeedForItem(int item) {
+    switch (item) {
+        case 0:
+            return 9600;
+        case 1:
+            return 19200;
+        case 2:
+            return 38400;
+        default:
+            return 115200;
+    }
+}
+
+void TFlashWrRXCont::ListComPorts(QStringList* list) const {
+    for (const QString& text : SystemPorts ? SystemPorts() : SystemPortTexts())
+        if (text.contains(QStringLiteral("COM"))) list->append(text);
+}
+
+int TFlashWrRXCont::SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui) {
+    block_.speed = speed;
+    ui.SetProgressText(label);
+    ApplySerialSettings();
+    if (!OpenPort(port)) return 0;  // OpenPort has shown its message
+    return ProbeReader();
+}
+
+void TFlashWrRXCont::StoreFoundPort(uint8_t port) {
+    block_.portNumber = port;
+    block_.speed = port_->BaudRate();
+    mainSettings_.block = block_;
+    AddLog(QStringLiteral("Find VK6 R/W "), true);
+    AddLog(QStringLiteral("PORT   : ") + QString::number(block_.portNumber), true);
+    AddLog(QStringLiteral("Speed  : ") + QString::number(block_.speed), true);
+}
+
+int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
+    ProgressWindow progress(ui, host_);
+    for (const QString& text : ports) {
+        host_.ProcessEvents();
+        const auto port = ScanPortNumber(text);
+        if (!port) return 0;  // a text that names no port ends the scan
+        const QString prefix = CheckPrefix(*port);
+        AddLog(prefix, false);
+        for (const ScanSpeed& speed : kAllPortsOrder) {
+            if (SpeedAttempt(*port, speed.bitsPerSecond, prefix + QLatin1String(speed.suffix), ui)) {
+                StoreFoundPort(*port);
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
+    ProgressWindow progress(ui, host_);
+    const auto port = ScanPortNumber(text);
+    if (!port) return 0;
+    const QString prefix = CheckPrefix(*port);
+    AddLog(prefix, false);
+    for (const ScanSpeed& speed : kOnePortOrder) {
+        host_.ProcessEvents();
+        if (SpeedAttempt(*port, speed.bitsPerSecond, prefix + QLatin1String(speed.suffix), ui)) {
+            StoreFoundPort(*port);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
+    PortChoiceRequest request;
+    request.caption = QStringLiteral("シリアルポートのオープン");
+    request.autoCheck = false;
+    request.writeSpeeds = QStringList{QStringLiteral("9600bps"), QStringLiteral("19.2kbps"),
+                                      QStringLiteral("38.4kbps"), QStringLiteral("115.2kbps")};
+    request.writeSpeedIndex = writeSpeedIndex;
+    request.writeSpeedVisible = false;
+    ListComPorts(&request.ports);
+    SortAsListBox(&request.ports);
+    request.preselected = PreselectedPort(request.ports, block_.portNumber);
+    request.speedItem = SpeedItemFor(block_.speed);
+    request.reWriteMode = ReWriteMode;
+
+    const PortChoiceResult choice = ui.ChoosePort(request);
+    ReWriteMode = choice.reWriteMode;
+    if (!choice.ok) {
+        ui.CloseMainWindow();
+        return 0;
+    }
+    // With no port listed there is nothing to open or probe.
+    const int selected =
+        (choice.selected >= 0 && choice.selected < request.ports.size()) ? choice.selected : 0;
+    if (ReWriteMode) {
+        AddLog(QStringLiteral("再書き込みモードで、ファームのアップデートを実行します。"), true);
+        if (request.ports.isEmpty()) return 0;
+        const auto port = ScanPortNumber(request.ports[selected]);
+        if (!port) return 0;
+        block_.portNumber = *port;
+        block_.speed = SpeedForItem(choice.speedItem);
+        ApplySerialSettings();
+        OpenPort(*port);
+        // The update run opens the port of the main window's settings: it must be the chosen one.
+        mainSettings_.block.portNumber = block_.portNumber;
+        mainSettings_.block.speed = block_.speed;
+        return 0;
+    }
+    if (request.ports.isEmpty()) return 0;
+    ApplySerialSettings();
+    if (choice.autoCheck) return ReaderScan(request.ports, ui);
+    return ReaderScanPort(request.ports[selected], ui);
+}
