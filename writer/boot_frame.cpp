@@ -59,3 +59,9 @@ std::vector<uint8_t> MemoryReadFrame(uint8_t area, uint32_t start, uint32_t size
     AppendBigEndian32(data, size);
     return BootFrame(alternateCode ? boot::cmd::kMemoryReadAlternate : boot::cmd::kMemoryRead, data);
 }
+
+std::vector<uint8_t> LockBitFrame(uint8_t command, uint32_t address) {
+    const uint8_t data[] = {0x01, static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
+                            static_cast<uint8_t>(address)};
+    return BootFrame(command, data);
+}

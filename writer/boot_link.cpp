@@ -1,4 +1,5 @@
 // The boot link: bit-rate matching, acknowledgement and reply waits, the two command primitives.
+#include "boot_decoders.h"
 #include "boot_frame.h"
 #include "flash_wr_rx_cont.h"
 #include "timeouts.h"
@@ -30,9 +31,7 @@ int TFlashWrRXCont::WaitAck(uint8_t expected, uint32_t ms) {
     if (RxGetByte() == expected) return 1;
     // Anything else starts an error response: its second byte is the error code.
     if (!KeepWaitingUntil(ms, [this] { return RxAvailable() >= 1; })) return 0;
-    AddLog(QStringLiteral("エラーコード: ") +
-               QStringLiteral("%1").arg(RxGetByte(), 2, 16, QLatin1Char('0')).toUpper(),
-           false);
+    AddLog(ErrorCodeLine(RxGetByte()), false);
     return 0;
 }
 

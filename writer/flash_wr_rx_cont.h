@@ -155,6 +155,27 @@ class TFlashWrRXCont {
     bool IsRX231() const { return block_.cpuKind == cpu_kind::kRX231; }
 
     // --- diagnostic inquiries and lock bits (boot_diagnostics.cpp) -------------------------------------
+    // Inquiries: the caller's buffer (at least 258 bytes) receives the whole reply.
+    int SupportedDeviceInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int MultiplicationRatioInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int OperatingFrequencyInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int UserBootAreaInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int UserAreaInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int EraseBlockInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int ProgrammingSizeInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int DataAreaAvailabilityInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int DataAreaInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int BootProgramStatusInquiry(size_t* totalLength, std::span<uint8_t> buffer);
+    int UserBootAreaSumCheck(size_t* totalLength, std::span<uint8_t> buffer);
+    int UserAreaSumCheck(size_t* totalLength, std::span<uint8_t> buffer);
+    int DataAreaSumCheck(size_t* totalLength, std::span<uint8_t> buffer);
+    int UserBootAreaProgrammingSelection();
+    int UserBootAreaBlankCheck();
+    int ReadLockBitStatus(uint32_t address, uint8_t* status);
+    int LockBitProgram(uint32_t address);
+    int LockBitEnable();
+    int LockBitDisable();
+    int WaitLockBitReply(uint32_t ms, uint8_t* status);
 
     // --- image import (image_import.cpp) ---------------------------------------------------------------
 

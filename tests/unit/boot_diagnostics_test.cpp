@@ -1,0 +1,180 @@
+// Decoding of the diagnostic replies and the command-menu items' log lines.
+#include <gtest/gtest.h>
+
+#include "boot_decoders.h"
+#include "boot_frame.h"
+#include "boot_menu.h"
+#include "controller_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Reply(uint8_t code, const Bytes& data) {
+    Bytes frame{code, static_cast<uint8_t>(data.size())};
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.push_back(BootSum(frame));
+    return frame;
+}
+
+TEST(BootDecoders, StatusAndErrorTexts) {
+    EXPECT_EQ(DecodeBootProgramStatus(Reply(0x5F, {0x3F, 0x00})),
+              (QStringList{QStringLiteral("ステータス: 書き込み消去ホストコマンド待ち"),
+                           QStringLiteral("エラー: エラーなし")}));
+    EXPECT_EQ(BootStatusText(0x20), QStringLiteral("????"));
+    EXPECT_EQ(BootErrorText(0x53), QStringLiteral("書き込みエラー"));
+    EXPECT_EQ(BootErrorText(0x12), QStringLiteral("????"));
+}
+
+TEST(BootDecoders, AreaLinesWithHyphensAndHexAddresses) {
+    const Bytes reply = Reply(0x35, {2, 0xFF, 0xFC, 0x00, 0x00, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF, 0xF0,
+                                     0x00, 0xFF, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(DecodeAreas(reply), (QStringList{
+                                      QStringLiteral("領域数: 2"),
+                                      QStringLiteral("1--------------------------"),
+                                      QStringLiteral("領域先頭アドレス: 0xFFFC0000"),
+                                      QStringLiteral("領域最終アドレス: 0xFFFFEFFF"),
+                                      QStringLiteral("2--------------------------"),
+                                      QStringLiteral("領域先頭アドレス: 0xFFFFF000"),
+                                      QStringLiteral("領域最終アドレス: 0xFFFFFFFF"),
+                                  }));
+}
+
+TEST(BootDecoders, CountsThatPromiseMoreThanTheReplyHolds) {
+    // Three areas announced, one and a half present: the whole one is shown, nothing is read past the data.
+    const Bytes areas = Reply(0x36, {3, 0xFF, 0xFC, 0x00, 0x00, 0xFF, 0xFF, 0xF7, 0xFF, 0xFF, 0xFF});
+    EXPECT_EQ(DecodeAreas(areas).size(), 4);
+    // Two devices announced, one present.
+    const Bytes devices = Reply(0x30, {2, 10, '8', 'a', '0', '2', 'R', 'X', '2', '3', '1', ' '});
+    EXPECT_EQ(DecodeSupportedDevices(devices),
+              (QStringList{QStringLiteral("デバイス数: 2"), QStringLiteral("文字数: 10"),
+                           QStringLiteral("デバイスコード: 8a02"), QStringLiteral("品名: RX231 ")}));
+    EXPECT_EQ(DecodeMultiplicationRatios(Reply(0x32, {2, 3, 1, 2})),
+              (QStringList{QStringLiteral("クロック数: 2"), QStringLiteral("逓倍比種類: 3"),
+                           QStringLiteral("逓倍比: 1"), QStringLiteral("逓倍比: 2")}));
+    EXPECT_TRUE(DecodeSum(Reply(0x5B, {0x01, 0x02})).isEmpty());
+    EXPECT_TRUE(DecodeAreas(Bytes{0x35}).isEmpty());  // not even a size byte
+}
+
+TEST(BootDecoders, FrequenciesInTheHundredthsPattern) {
+    const struct {
+        uint16_t value;
+        const char* text;
+    } cases[] = {{1200, "12.00"}, {50, ".50"},       {0, ".00"},
+                 {5400, "54.00"}, {65535, "655.35"}, {1356, "13.56"}};
+    for (const auto& c : cases) EXPECT_EQ(FrequencyText(c.value), QLatin1String(c.text)) << c.value;
+    EXPECT_EQ(DecodeOperatingFrequencies(Reply(0x33, {1, 0x00, 0x32, 0x13, 0x88})),
+              (QStringList{QStringLiteral("クロック数: 1"), QStringLiteral("最小周波数: .50MHz"),
+                           QStringLiteral("最大周波数: 50.00MHz")}));
+}
+
+struct MenuRig : ScriptedController {
+    MenuRig() {
+        controller->TransmitLog = false;
+        controller->ReceiveLog = false;
+        EXPECT_EQ(controller->OpenPort(1), 1);
+    }
+    void Run(BootMenuItem item) {
+        RunBootMenuItem(*controller, item, [this](const QString& text, bool force) {
+            AppendLogLine(&log, controller->DebugDisplay, text, force);
+        });
+    }
+    void AnswerWith(const Bytes& reply) {
+        port->onWrite = [this, reply](const Bytes&) {
+            port->ArriveAfter(5, QByteArray(reinterpret_cast<const char*>(reply.data()), reply.size()));
+            port->onWrite = nullptr;
+        };
+    }
+};
+
+TEST(BootMenu, OkAndDetailsOnlyWithDebugDisplayNgAlways) {
+    MenuRig rig;
+    rig.AnswerWith(Reply(0x5F, {0x3F, 0x00}));
+    rig.Run(BootMenuItem::BootProgInfo);
+    EXPECT_TRUE(rig.log.lines.isEmpty());
+    rig.controller->DebugDisplay = true;
+    rig.AnswerWith(Reply(0x5F, {0x11, 0x80}));
+    rig.Run(BootMenuItem::BootProgInfo);
+    EXPECT_EQ(rig.log.lines, (QStringList{QStringLiteral("OK: ブートプログラムステータス問い合わせ"),
+                                          QStringLiteral("ステータス: デバイス選択待ち"),
+                                          QStringLiteral("エラー: コマンドエラー")}));
+    rig.controller->DebugDisplay = false;
+    rig.log.lines.clear();
+    rig.Run(BootMenuItem::UserAreaSumCheck);  // no answer
+    EXPECT_EQ(rig.log.lines, QStringList{QStringLiteral("NG: ユーザ領域サムチェック")});
+}
+
+TEST(BootMenu, LockBitStatus) {
+    const struct {
+        Bytes reply;
+        QStringList lines;
+    } cases[] = {
+        {{0x40}, {"OK: リードロックビットステータス", "ステータス: 64", "アンロック状態"}},
+        {{0x00}, {"OK: リードロックビットステータス", "ステータス: 0", "ロック状態"}},
+        {{0xF1, 0x2A}, {"エラーコード: 2A", "NG: リードロックビットステータス"}},
+    };
+    for (const auto& c : cases) {
+        MenuRig rig;
+        rig.controller->DebugDisplay = true;
+        rig.AnswerWith(c.reply);
+        rig.Run(BootMenuItem::ReadLockBitStatus);
+        EXPECT_EQ(rig.log.lines, c.lines);
+        EXPECT_EQ(rig.port->written, (Bytes{0x71, 0x04, 0x01, 0xFE, 0xFF, 0xFF, 0x8E}));
+    }
+}
+
+TEST(BootMenu, FramesOfTheFixedItems) {
+    const struct {
+        BootMenuItem item;
+        Bytes frame;
+    } cases[] = {
+        {BootMenuItem::ProgLockBit, {0x77, 0x04, 0x01, 0xFE, 0xFF, 0xFF, 0x88}},
+        {BootMenuItem::MemRead, {0xFF, 0x09, 0x01, 0xFF, 0xFA, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFD}},
+        {BootMenuItem::Write256Bytes, {0x50, 0xFF, 0xFF, 0xFF, 0xFF, 0xB4}},
+        {BootMenuItem::BlockErase, {0x58, 0x01, 0xFF, 0xA8}},
+        {BootMenuItem::SelectClockMode, {0x11, 0x01, 0x00, 0xEE}},
+        {BootMenuItem::SelectBitRate, {0x3F, 0x07, 0x04, 0x80, 0x05, 0x4C, 0x02, 0x04, 0x02, 0xDD}},
+        {BootMenuItem::DeviceSelect, {0x10, 0x04, 0x38, 0x61, 0x30, 0x32, 0xF1}},
+        {BootMenuItem::EraseBlockInfo, {0x26}},
+    };
+    for (const auto& c : cases) {
+        MenuRig rig;
+        rig.Run(c.item);
+        EXPECT_EQ(rig.port->written, c.frame) << BootMenuEntryFor(c.item).cliName;
+    }
+}
+
+TEST(BootMenu, TheCommandCheckRunsAllFifteenAgainstASilentTarget) {
+    MenuRig rig;
+    rig.Run(BootMenuItem::CmdCheck);
+    const QStringList expected = {
+        "NG: ビットレート合わせ込み",
+        "NG: サポートデバイス問い合わせ ",
+        "NG: デバイス選択",
+        "NG: クロックモード問い合わせ ",
+        "NG: クロックモード選択",
+        "NG: 逓倍比問い合わせ",
+        "NG: 動作周波数問い合わせ",
+        "NG: 新ビットレート選択",
+        "NG: ユーザブート領域情報問い合わせ",
+        "NG: ユーザ領域情報問い合わせ ユーザ領域の個数",
+        "NG: データ領域有無問い合わせ",
+        "NG: データ領域情報問い合わせ",
+        "NG: 消去ブロック情報問い合わせ",
+        "NG: // 書き込みサイズ問い合わせ",
+        "NG: 書き込み消去ステータス遷移",
+    };
+    EXPECT_EQ(rig.log.lines, expected);
+}
+
+TEST(BootMenu, EveryItemHasAUniqueCliName) {
+    QStringList names;
+    for (const auto& entry : BootMenuEntries()) {
+        const QString name = QLatin1String(entry.cliName);
+        EXPECT_FALSE(names.contains(name)) << entry.cliName;
+        EXPECT_EQ(BootMenuItemByCliName(name), entry.item);
+        names << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The command menu of single boot-mode commands: one entry per item, shared by the window's menu and the
+// command-line tool. Each item runs one operation and logs "OK: " + title (unforced) with its detail
+// lines (unforced), or "NG: " + title (forced).
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class TFlashWrRXCont;
+
+enum class BootMenuItem {
+    BitRate,
+    SupportDevice,
+    DeviceSelect,
+    ClockInfo,
+    SelectClockMode,
+    TeibaiInfo,
+    GetClockInfo,
+    SelectBitRate,
+    BootAreaInfo,
+    UserAreaInfo,
+    DataAreaChk,
+    DataAreaInfo,
+    EraseBlockInfo,
+    WriteSizeInfo,
+    EraseStatusSet,
+    BootProgInfo,
+    SelUserArea,
+    SelUserBootArea,
+    Write256Bytes,
+    SelErase,
+    BlockErase,
+    MemRead,
+    UserAreaBlankCheck,
+    UserBootBlankCheck,
+    UserBootSumCheck,
+    UserAreaSumCheck,
+    DataSumCheck,
+    ReadLockBitStatus,
+    ProgLockBit,
+    EnLockBit,
+    DisaLockBit,
+    IdCheck,
+    CmdCheck,
+};
+
+struct BootMenuEntry {
+    BootMenuItem item;
+    const char* menuName;  // the window's menu item
+    const char* cliName;   // the command-line tool's name for it
+    const char* title;     // text after "OK: " / "NG: " (kept exactly, trailing blanks included)
+};
+
+const std::vector<BootMenuEntry>& BootMenuEntries();
+const BootMenuEntry& BootMenuEntryFor(BootMenuItem item);
+std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name);
+
+// (text, force): the main window's log rule.
+using MenuLog = std::function<void(const QString& text, bool force)>;
+// Runs one item against the controller, as its menu handler does.
+void RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log);
