@@ -188,7 +188,10 @@ void BootProgram::Error(uint8_t cmd, uint8_t code) {
 }
 
 void BootProgram::Inquiry(uint8_t code, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> reply = {code, static_cast<uint8_t>(data.size())};
+    std::vector<uint8_t> reply;
+    reply.reserve(data.size() + 3);
+    reply.push_back(code);
+    reply.push_back(static_cast<uint8_t>(data.size()));
     reply.insert(reply.end(), data.begin(), data.end());
     reply.push_back(BootSum(reply));
     services_.Reply(reply);

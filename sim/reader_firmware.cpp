@@ -19,7 +19,12 @@ bool IsLetter(uint8_t b) {
 }  // namespace
 
 std::vector<uint8_t> MakeReaderReply(uint8_t status, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> f = {kStx, 0x00, status, static_cast<uint8_t>(data.size())};
+    std::vector<uint8_t> f;
+    f.reserve(data.size() + 7);
+    f.push_back(kStx);
+    f.push_back(0x00);
+    f.push_back(status);
+    f.push_back(static_cast<uint8_t>(data.size()));
     f.insert(f.end(), data.begin(), data.end());
     f.push_back(kEtx);
     f.push_back(FrameSum(f));

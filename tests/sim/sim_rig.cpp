@@ -33,8 +33,8 @@ bool WaitForMode(const vk6sim::Simulator& sim, vk6sim::Mode mode) {
 }
 
 Bytes SetProgramModeFrame(const std::string& digits) {
-    Bytes data = {0x9B};
-    data.insert(data.end(), digits.begin(), digits.end());
+    Bytes data(1, 0x9B);
+    for (char c : digits) data.push_back(static_cast<uint8_t>(c));
     return ReaderFrame(0x4E, data);
 }
 

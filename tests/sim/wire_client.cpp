@@ -87,7 +87,10 @@ uint16_t CrcX25Bitwise(const uint8_t* data, size_t length) {
 }
 
 Bytes ReaderFrame(uint8_t letter, const Bytes& data) {
-    Bytes f = {0x02, 0x00, letter, static_cast<uint8_t>(data.size())};
+    Bytes f;
+    f.reserve(data.size() + 7);
+    for (uint8_t b : {uint8_t{0x02}, uint8_t{0x00}, letter, static_cast<uint8_t>(data.size())})
+        f.push_back(b);
     f.insert(f.end(), data.begin(), data.end());
     f.push_back(0x03);
     f.push_back(PlainSum(f));
@@ -96,7 +99,10 @@ Bytes ReaderFrame(uint8_t letter, const Bytes& data) {
 }
 
 Bytes BootFrame(uint8_t cmd, const Bytes& data) {
-    Bytes f = {cmd, static_cast<uint8_t>(data.size())};
+    Bytes f;
+    f.reserve(data.size() + 3);
+    f.push_back(cmd);
+    f.push_back(static_cast<uint8_t>(data.size()));
     f.insert(f.end(), data.begin(), data.end());
     f.push_back(ComplementSum(f));
     return f;
