@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,7 +23,8 @@ namespace {
 
 constexpr const char* kCpuItems[] = {"RX630", "RX63T", "RX231"};
 constexpr const char* kRwSpeedItems[] = {"9600bps", "19.2kbps", "38.4kbps", "56.7kbps", "115.2kbps"};
-// VCL's clCream.
+constexpr int kFieldWidth = 140;
+// The pages' cream colour.
 const QColor kCream(0xFF, 0xFB, 0xF0);
 
 // Each page sits on a cream panel.
@@ -39,7 +41,7 @@ QWidget* CreamPanel(const char* name) {
 NumberEdit* Edit(const char* name, int fixedDecimals = -1) {
     auto* edit = new NumberEdit(fixedDecimals);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMinimumWidth(120);
+    edit->setFixedWidth(kFieldWidth);
     return edit;
 }
 
@@ -133,6 +135,11 @@ QWidget* TConfigDlg::BuildCpuPage() {
     CBRomSize->setObjectName(QStringLiteral("CBRomSize"));
     CBRomSize->setEditable(true);
     CBRomSize->setInsertPolicy(QComboBox::NoInsert);
+    // Only an exact entry counts as chosen; a completion must not suggest otherwise.
+    CBSelCPU->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    CBRomSize->completer()->setCaseSensitivity(Qt::CaseSensitive);
+    CBSelCPU->setFixedWidth(kFieldWidth);
+    CBRomSize->setFixedWidth(kFieldWidth);
     CBRomSize->setMaxVisibleItems(static_cast<int>(kRomSizeLabels.size()));
     for (const auto label : kRomSizeLabels)
         CBRomSize->addItem(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));

@@ -9,6 +9,7 @@
 #include <QSoundEffect>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QtTest/QTest>
 #include <map>
 
 #include "about_box.h"
@@ -179,6 +180,28 @@ TEST_F(MainWindowTest, HintsGiveToolTipAndLongHintInStatusBar) {
     }
     EXPECT_EQ(form.TB_Write->toolTip(), QStringLiteral("ファームアップデート"));
     EXPECT_EQ(form.TB_Write->statusTip(), QStringLiteral("ファームアップデート"));
+}
+
+TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.MainLog(QStringLiteral("old"), true);
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_EQ(LogLines(), QStringList{});
+    form.controller()->ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+    QTest::keyClick(&form, Qt::Key_F9);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, form.controller()->ErrorText);
+}
+
+TEST_F(MainWindowTest, LogAndWindowOfferThePopupMenu) {
+    for (QWidget* owner : {static_cast<QWidget*>(form.SPTMemo), form.centralWidget()}) {
+        SCOPED_TRACE(owner->objectName().toStdString());
+        emit owner->customContextMenuRequested(QPoint(5, 5));
+        EXPECT_TRUE(form.PopupMenu1->isVisible());
+        form.PopupMenu1->hide();
+    }
 }
 
 // --- log -----------------------------------------------------------------------------------------------
