@@ -1,0 +1,56 @@
+#include "conf_err_dlg.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TConfErrDlg::TConfErrDlg(QWidget* parent) : FixedDialog(parent) {
+    setObjectName(QStringLiteral("ConfErrDlg"));
+    setWindowTitle(QStringLiteral("書き込みエラー時の設定"));
+
+    CBReWrite = new QCheckBox(QStringLiteral("再書き込みを行う"), this);
+    CBReWrite->setObjectName(QStringLiteral("CBReWrite"));
+    CBReWrite->setStyleSheet(QStringLiteral("color: blue;"));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette palette = Memo1->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));  // button face
+    Memo1->setPalette(palette);
+    Memo1->setPlainText(QStringList{
+        QStringLiteral("書き込みに失敗した場合"),
+        QStringLiteral("　・上のチェックボックスにチェックをいれる"),
+        QStringLiteral("　・R/Wの電源を入れ直す"),
+        QStringLiteral("　・再度書き込みを行う"),
+        QString(),
+        QStringLiteral("ベリファイに失敗した場合"),
+        QStringLiteral("　・上のチェックボックスにチェックをいれない"),
+        QStringLiteral("　・R/Wの電源を入れ直す"),
+        QStringLiteral("　・再度書き込みを行う"),
+    }
+                            .join(QLatin1Char('\n')));
+    Memo1->setMinimumSize(360, 170);
+
+    OKBtn = new QPushButton(QStringLiteral("設定"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CBReWrite);
+    layout->addWidget(Memo1);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}

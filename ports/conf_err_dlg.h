@@ -1,0 +1,18 @@
+// The re-write setting dialog: one check box that switches the re-write mode, with advice.
+#pragma once
+
+#include "fixed_dialog.h"
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+
+class TConfErrDlg final : public FixedDialog {
+  public:
+    explicit TConfErrDlg(QWidget* parent = nullptr);
+
+    QCheckBox* CBReWrite;
+    QPlainTextEdit* Memo1;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+};

@@ -1,0 +1,86 @@
+#include "device_manager.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSerialPortInfo>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "port_names.h"
+
+#ifdef _WIN32
+#include <shellapi.h>
+#include <windows.h>
+#endif
+
+std::vector<SerialDeviceRow> SerialDeviceRows() {
+    std::vector<SerialDeviceRow> rows;
+    const QString comDir = qEnvironmentVariable(kComDirVar);
+    if (!comDir.isEmpty()) {
+        const QDir dir(comDir);
+        for (const QString& name :
+             dir.entryList(QStringList{QStringLiteral("COM*")}, QDir::System | QDir::Files, QDir::Name)) {
+            const QFileInfo link(dir.filePath(name));
+            if (!link.exists()) continue;
+            SerialDeviceRow row;
+            row.path = link.isSymLink() ? link.symLinkTarget() : link.filePath();
+            row.comName = name;
+            row.description = QStringLiteral("%1 link").arg(QString::fromLatin1(kComDirVar));
+            rows.push_back(row);
+        }
+    }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        SerialDeviceRow row;
+        row.path = info.systemLocation();
+        if (const auto number = ComNumberForDevice(row.path)) row.comName = ComPortName(*number);
+        row.description = info.description();
+        row.manufacturer = info.manufacturer();
+        row.serialNumber = info.serialNumber();
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier())
+            row.usbIds = QStringLiteral("%1:%2")
+                             .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                             .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+SerialDeviceListDlg::SerialDeviceListDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SerialDeviceListDlg"));
+    setWindowTitle(QStringLiteral("シリアルポート"));
+    const QStringList headers{QStringLiteral("Device"),        QStringLiteral("COM"),
+                              QStringLiteral("Description"),   QStringLiteral("Manufacturer"),
+                              QStringLiteral("Serial number"), QStringLiteral("USB VID:PID")};
+    const auto rows = SerialDeviceRows();
+    Table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headers.size()), this);
+    Table->setObjectName(QStringLiteral("Table"));
+    Table->setHorizontalHeaderLabels(headers);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->verticalHeader()->hide();
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const auto& row = rows[static_cast<size_t>(r)];
+        const QStringList cells{row.path,         row.comName,      row.description,
+                                row.manufacturer, row.serialNumber, row.usbIds};
+        for (int c = 0; c < cells.size(); ++c) Table->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    Table->resizeColumnsToContents();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Table);
+    layout->addWidget(buttons);
+    resize(720, 260);
+}
+
+void OpenDeviceManager(QWidget* owner) {
+#ifdef _WIN32
+    ShellExecuteW(owner ? reinterpret_cast<HWND>(owner->winId()) : nullptr, L"open", L"devmgmt.msc", L"", L"",
+                  SW_SHOWNORMAL);
+#else
+    auto* list = new SerialDeviceListDlg(owner);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    list->show();
+#endif
+}

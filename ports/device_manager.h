@@ -1,0 +1,30 @@
+// "ポートの確認...": the system's view of its serial ports.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <vector>
+
+class QTableWidget;
+
+// Windows: starts the Device Manager. Elsewhere: shows the serial-device list (not modal). The result is
+// not looked at; a failure shows nothing.
+void OpenDeviceManager(QWidget* owner);
+
+// One row of the serial-device list.
+struct SerialDeviceRow {
+    QString path;
+    QString comName;
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+    QString usbIds;  // "vvvv:pppp", empty when the device is not on USB
+};
+// The links of $VK6_COM_DIR (with the device behind them), then the system's serial devices.
+std::vector<SerialDeviceRow> SerialDeviceRows();
+
+class SerialDeviceListDlg final : public QDialog {
+  public:
+    explicit SerialDeviceListDlg(QWidget* parent = nullptr);
+    QTableWidget* Table;
+};

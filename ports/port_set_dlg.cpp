@@ -1,0 +1,75 @@
+#include "port_set_dlg.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "device_manager.h"
+#include "flash_wr_rx_cont.h"
+#include "port_names.h"
+#include "reader_scan.h"
+
+TPortSetDlg::TPortSetDlg(QWidget* parent) : FixedDialog(parent) {
+    setObjectName(QStringLiteral("PortSetDlg"));
+    setWindowTitle(QStringLiteral("COMポートの設定"));
+    ComComboBox1 = new QComboBox(this);
+    ComComboBox1->setObjectName(QStringLiteral("ComComboBox1"));
+    ComComboBox1->setMinimumWidth(120);
+    BTCheckPort = new QPushButton(QStringLiteral("ポートの確認..."), this);
+    BTCheckPort->setObjectName(QStringLiteral("BTCheckPort"));
+    OKBtn = new QPushButton(QStringLiteral("設定"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(BTCheckPort, &QPushButton::clicked, this, [this] { BTCheckPortClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    auto* top = new QHBoxLayout;
+    top->addWidget(ComComboBox1);
+    top->addWidget(BTCheckPort);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TPortSetDlg::Bind(const TFlashWrRXCont& rw) {
+    QStringList ports;
+    rw.ListComPorts(&ports);
+    SortAsListBox(&ports);
+    ComComboBox1->clear();
+    ComComboBox1->addItems(ports);
+    ComComboBox1->setCurrentIndex(static_cast<int>(ports.indexOf(rw.PortName())));
+}
+
+void TPortSetDlg::BTCheckPortClick() {
+    OpenDeviceManager(this);
+}
+
+void ApplyChosenPort(TFlashWrRXCont& rw, WriterSettings& settings, const QString& chosen,
+                     const MainLogFn& mainLog) {
+    if (chosen.isEmpty() || chosen == rw.PortName()) return;  // nothing listed, or nothing changed
+    const auto number = ScanPortNumber(chosen);
+    const int opened = number ? rw.OpenPort(*number) : 0;
+    if (opened) {
+        settings.block.portNumber = ComPortNumber(rw.PortName()).value_or(settings.block.portNumber);
+        rw.CopyBlock(settings.block);
+    }
+    mainLog(QStringLiteral("Open ") + rw.PortName() +
+                (opened ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
+            false);
+}
+
+void RunPortSetDialog(QWidget* owner, TFlashWrRXCont& rw, WriterSettings& settings, const MainLogFn& mainLog,
+                      const ModalRunner& runner) {
+    TPortSetDlg dialog(owner);
+    dialog.Bind(rw);
+    if (RunModal(runner, dialog) != QDialog::Accepted) return;
+    ApplyChosenPort(rw, settings, dialog.ComComboBox1->currentText(), mainLog);
+}

@@ -1,0 +1,63 @@
+#include "widget_startup_ui.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include "open_com1_dlg.h"
+
+WidgetStartupUi::~WidgetStartupUi() {
+    delete progress_;
+}
+
+PortChoiceResult WidgetStartupUi::ChoosePort(const PortChoiceRequest& request) {
+    TOpenCom1Dlg dialog(hooks_.window);
+    dialog.SetModalRunner(hooks_.runModal);
+    dialog.Fill(request);
+    const int result = RunModal(hooks_.runModal, dialog);
+    return dialog.Result(result);
+}
+
+void WidgetStartupUi::OpenProgress(const QString& caption, const QString& text) {
+    delete progress_;
+    progress_ = new TGuage1Dlg(hooks_.window);
+    progress_->setWindowFlag(Qt::WindowStaysOnTopHint);
+    progress_->show();
+    progress_->Button1->hide();
+    progress_->Panel2->hide();
+    progress_->ProgressBar1->hide();
+    progress_->setWindowTitle(caption);
+    progress_->Label1->setText(text);
+    // Painted before the first attempt blocks for a while.
+    if (hooks_.processEvents) hooks_.processEvents();
+    progress_->show();
+    progress_->raise();
+    progress_->activateWindow();
+    if (hooks_.processEvents) hooks_.processEvents();
+}
+
+void WidgetStartupUi::SetProgressText(const QString& text) {
+    if (progress_) progress_->Label1->setText(text);
+}
+
+void WidgetStartupUi::CloseProgress() {
+    if (!progress_) return;
+    progress_->close();
+    delete progress_;
+}
+
+void WidgetStartupUi::SetStatusText(const QString& text) {
+    if (hooks_.setStatusText) hooks_.setStatusText(text);
+}
+
+void WidgetStartupUi::CloseMainWindow() {
+    closing_ = true;
+    if (hooks_.window) QMetaObject::invokeMethod(hooks_.window, &QWidget::close, Qt::QueuedConnection);
+}
+
+void WidgetStartupUi::SetUpdateCommandEnabled(bool enabled) {
+    if (hooks_.setUpdateCommandEnabled) hooks_.setUpdateCommandEnabled(enabled);
+}

@@ -1,0 +1,45 @@
+// The startup connection's windows made of widgets: the port choice dialog, the scan progress window and
+// the hooks into the main window.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+#include "guage1_dlg.h"
+#include "modal_runner.h"
+#include "startup_ui.h"
+
+class QWidget;
+
+struct MainWindowHooks {
+    QWidget* window = nullptr;
+    std::function<void(const QString&)> setStatusText;
+    std::function<void(bool)> setUpdateCommandEnabled;
+    ModalRunner runModal;  // for the port choice and the re-write setting dialogs
+    // Lets pending events run (the progress window is painted before the first attempt).
+    std::function<void()> processEvents;
+};
+
+class WidgetStartupUi final : public StartupUi {
+  public:
+    explicit WidgetStartupUi(MainWindowHooks hooks) : hooks_(std::move(hooks)) {}
+    ~WidgetStartupUi() override;
+
+    PortChoiceResult ChoosePort(const PortChoiceRequest& request) override;
+    void OpenProgress(const QString& caption, const QString& text) override;
+    void SetProgressText(const QString& text) override;
+    void CloseProgress() override;
+    void SetStatusText(const QString& text) override;
+    // Asked from inside the controller: the window closes once control is back in the event loop, so the
+    // controller it owns outlives the call.
+    void CloseMainWindow() override;
+    void SetUpdateCommandEnabled(bool enabled) override;
+
+    bool MainWindowClosing() const { return closing_; }
+    TGuage1Dlg* Progress() const { return progress_; }
+
+  private:
+    MainWindowHooks hooks_;
+    QPointer<TGuage1Dlg> progress_;
+    bool closing_ = false;
+};
