@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace vk6sim {
@@ -57,7 +58,8 @@ ComLink::~ComLink() {
 
 void ComLink::Create(const std::string& dir, int number, const std::string& target) {
     Remove();
-    ::mkdir(dir.c_str(), 0755);  // may exist already
+    std::error_code ignored;  // an existing directory is fine; a real failure shows at symlink()
+    std::filesystem::create_directories(dir, ignored);
     const std::string path = dir + "/COM" + std::to_string(number);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {

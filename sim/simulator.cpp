@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -44,7 +45,7 @@ Simulator::Simulator(SimConfig config) : config_(std::move(config)) {
                                               config_.firmware ? *config_.firmware : DefaultFlash());
     auto eeprom = std::make_unique<EepromModel>(kSampleVersionOld);
     if (!config_.stateDir.empty()) {
-        ::mkdir(config_.stateDir.c_str(), 0755);
+        std::filesystem::create_directories(config_.stateDir);
         flash->AttachFile(config_.stateDir + "/flash.bin");
         eeprom->AttachFile(config_.stateDir + "/eeprom.bin");
     }

@@ -81,14 +81,17 @@ const ReaderFaultCase kReaderFaults[] = {
          EXPECT_EQ(r.wire->Exchange({0x02, 0x00, 0x4E, 0x01, 0x71, 0x03, 0xC5, 0x0D}, 8)[2], 0x34);
          EXPECT_EQ(r.sim->eepromData(), before);
      }},
-    {"reply_split", [](FaultConfig& f) { f.replySplit = 4, f.replySplitGapMs = 300; },
+    {"reply_split", [](FaultConfig& f) { f.replySplit = 4, f.replySplitGapMs = 600; },
      [](Rig& r) {
          r.wire->Send(kModelName);
-         const Bytes first = r.wire->ReadUntilQuiet(std::chrono::milliseconds(150));
-         EXPECT_EQ(first.size(), 4u) << "the first piece alone";
-         const Bytes rest = r.wire->Read(13, std::chrono::milliseconds(3000));
-         EXPECT_EQ(Concat(first, rest).size(), 17u);
-         EXPECT_EQ(Concat(first, rest)[4], 0x93);
+         const Bytes first = r.wire->Read(4);
+         EXPECT_EQ(first.size(), 4u);
+         EXPECT_TRUE(r.wire->Read(1, std::chrono::milliseconds(100)).empty())
+             << "a gap after the first piece";
+         const Bytes whole = Concat(first, r.wire->Read(13, std::chrono::milliseconds(5000)));
+         ASSERT_EQ(whole.size(), 17u);
+         EXPECT_EQ(whole[4], 0x93);
+         EXPECT_EQ(std::string(whole.begin() + 5, whole.begin() + 14), "M517H9   ");
      }},
     {"reply_delay", [](FaultConfig& f) { f.replyDelayMs = 600; },
      [](Rig& r) {
