@@ -139,6 +139,24 @@ TEST_F(ProgramTest, LinkReportAndComputedWireTime) {
     EXPECT_EQ(final.find("123456789"), std::string::npos) << "never the program-mode code";
 }
 
+TEST_F(ProgramTest, StaleLinkIsReplacedAnythingElseRefused) {
+    const fs::path comDir = dir / "com";
+    fs::create_directories(comDir);
+    fs::create_symlink("/dev/null", comDir / "COM3");
+    Child c = Spawn({"--com", "3", "--no-wire-timing"}, {"VK6_COM_DIR=" + comDir.string()});
+    const std::string slave = c.ReadLine();
+    ASSERT_FALSE(slave.empty());
+    EXPECT_EQ(fs::read_symlink(comDir / "COM3").string(), slave);
+    ::kill(c.pid, SIGINT);
+    EXPECT_EQ(c.Wait(), 0);
+
+    std::ofstream(comDir / "COM4") << "not a link";
+    Child d = Spawn({"--com", "4", "--no-wire-timing"}, {"VK6_COM_DIR=" + comDir.string()});
+    EXPECT_EQ(d.Wait(), 1);
+    EXPECT_NE(d.ReadAllErr().find("not a link"), std::string::npos);
+    EXPECT_TRUE(fs::is_regular_file(comDir / "COM4"));
+}
+
 TEST_F(ProgramTest, MalformedKeyStopsTheStartNamingTheSetting) {
     Child c = Spawn({"--no-wire-timing"}, {"VK6_PRIMARY_ID_CODE=SHORT"});
     EXPECT_EQ(c.ReadLine(), "");
