@@ -60,20 +60,18 @@ void TRXProgAppForm::BuildMenus() {
 
     QMenu* config = AddMenu(bar, "MnConfig", QStringLiteral("設定"));
     on(AddItem(config, "MnSetConfig", QStringLiteral("環境設定...")), &TRXProgAppForm::MnSetConfigClick);
-    // Its dialog arrives with the port dialogs.
-    AddItem(config, "MnSetCOMPort", QStringLiteral("COMポートの設定..."));
+    on(AddItem(config, "MnSetCOMPort", QStringLiteral("COMポートの設定...")), &TRXProgAppForm::MnSetCOMPortClick);
     config->addSeparator();
     QMenu* openClose = AddMenu(config, "OpenClose1", QStringLiteral("Open/Close"));
     on(AddItem(openClose, "Open1", QStringLiteral("Open")), &TRXProgAppForm::Open1Click);
     on(AddItem(openClose, "Clsoe1", QStringLiteral("Clsoe")), &TRXProgAppForm::Clsoe1Click);
     on(AddItem(config, "Rom1", QStringLiteral("Romバージョン取得")), &TRXProgAppForm::Rom1Click);
     on(AddItem(config, "Boot1", QStringLiteral("Bootモードへ")), &TRXProgAppForm::Boot1Click);
-    // The EEPROM maintenance commands arrive with the reader maintenance commands.
-    AddItem(config, "MnInit", QStringLiteral("初期化"));
-    AddItem(config, "MngetInitData", QStringLiteral("工場出荷時設定取得"));
-    AddItem(config, "mnSetFactInit", QStringLiteral("工場出荷時設定"));
+    on(AddItem(config, "MnInit", QStringLiteral("初期化")), &TRXProgAppForm::MnInitClick);
+    on(AddItem(config, "MngetInitData", QStringLiteral("工場出荷時設定取得")), &TRXProgAppForm::MngetInitDataClick);
+    on(AddItem(config, "mnSetFactInit", QStringLiteral("工場出荷時設定")), &TRXProgAppForm::mnSetFactInitClick);
     config->addSeparator();
-    AddItem(config, "MnGetPower", QStringLiteral("パワー値の取得"));
+    on(AddItem(config, "MnGetPower", QStringLiteral("パワー値の取得")), &TRXProgAppForm::MnGetPowerClick);
 
     QMenu* farm = AddMenu(bar, "MnFarm", QStringLiteral("ファーム(&E)"));
     QAction* update = AddItem(farm, "N2", QStringLiteral("アップデート"));

@@ -40,16 +40,16 @@ TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
     CGauge1->setValue(0);
     // 4. defaults; nothing is stored between runs
     settings_ = WriterSettings{};
-    // 5.
+    // 5. the result sounds
     sounds_ = std::make_unique<ResultSounds>();
-    // 6.
+    // 6. the controller, logging into SPTMemo and reaching the user through this window
     controller_ = std::make_unique<TFlashWrRXCont>(logArea_.get(), settings_, *this,
                                                    std::make_unique<QtSerialPort>(), clock_, keys_);
     // 7. the controller is created with switch values of its own; the window's are the ones that count
     controller_->DebugDisplay = settings_.main.debugDisplay;
     controller_->TransmitLog = settings_.main.transmitLog;
     controller_->ReceiveLog = settings_.main.receiveLog;
-    // 8.
+    // 8. the sample image built into the program
     QFile image(QString::fromLatin1(kEmbeddedImage));
     if (image.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = image.readAll();
@@ -120,7 +120,8 @@ void TRXProgAppForm::BuildWindow() {
     setCentralWidget(central);
 
     BuildPopupMenu();
-    for (QWidget* owner : {static_cast<QWidget*>(central), static_cast<QWidget*>(SPTMemo)}) {
+    // The pop-up menu belongs to the log and to the window as a whole (instead of the tool bar menu).
+    for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(SPTMemo)}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, this,
                 [this, owner](const QPoint& at) { PopupMenu1->popup(owner->mapToGlobal(at)); });

@@ -68,6 +68,12 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnSetProgModeClick();
     void MnSetReStartClick();
     void MnCRC1Click();
+    // reader_menu_commands.cpp: COM port setting and the EEPROM maintenance items of the settings menu
+    void MnSetCOMPortClick();
+    void MnInitClick();
+    void MngetInitDataClick();
+    void mnSetFactInitClick();
+    void MnGetPowerClick();
 
     // --- for tests and later commands ------------------------------------------------------------------
     TFlashWrRXCont* controller() { return controller_.get(); }

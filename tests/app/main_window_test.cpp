@@ -1,5 +1,6 @@
 // The main window: creation, menus, log rule, caption, update command, About box and closing.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QSoundEffect>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <map>
@@ -195,10 +197,15 @@ TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
     EXPECT_EQ(messages[0].text, form.controller()->ErrorText);
 }
 
-TEST_F(MainWindowTest, LogAndWindowOfferThePopupMenu) {
-    for (QWidget* owner : {static_cast<QWidget*>(form.SPTMemo), form.centralWidget()}) {
-        SCOPED_TRACE(owner->objectName().toStdString());
-        emit owner->customContextMenuRequested(QPoint(5, 5));
+TEST_F(MainWindowTest, RightClickOnLogOrWindowOpensThePopupMenu) {
+    form.show();
+    QApplication::processEvents();
+    QToolBar* toolBar = form.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    ASSERT_NE(toolBar, nullptr);
+    for (QWidget* target : {form.SPTMemo->viewport(), form.centralWidget(), static_cast<QWidget*>(toolBar)}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &click);
         EXPECT_TRUE(form.PopupMenu1->isVisible());
         form.PopupMenu1->hide();
     }
