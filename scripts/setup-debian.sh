@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest
   fonts-vlgothic xvfb xauth
   clang-format
+  binutils srecord
 )
 
 missing=()

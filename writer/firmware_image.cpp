@@ -3,6 +3,13 @@
 
 #include "crc16.h"
 #include "flash_wr_rx_cont.h"
+#include "image_import.h"
+
+namespace {
+
+using LineImport = ImportOutcome (*)(const QStringList&, const TargetMap&, std::vector<uint8_t>&);
+
+}  // namespace
 
 void TFlashWrRXCont::ImageReset() {
     FirmwareImage.assign(static_cast<size_t>(map_.romEnd - map_.romStart) + 1, 0xFF);
@@ -22,4 +29,54 @@ uint16_t TFlashWrRXCont::ImageCrc() const {
         map_.crcEnd >= map_.romStart ? static_cast<size_t>(map_.crcEnd - map_.romStart) + 1 : 0;
     const size_t length = std::min(covered, FirmwareImage.size());
     return Crc16X25(std::span<const uint8_t>(FirmwareImage.data(), length));
+}
+
+int TFlashWrRXCont::ImportImageFile(const QString& path, QString* readError) {
+    int result = 0;
+    QString error;
+    switch (ImageFileKindOf(path)) {
+        case ImageFileKind::IntelHex:
+            result = ImportIntelHex(path, &error);
+            break;
+        case ImageFileKind::Motorola:
+            result = ImportMotorola(path, &error);
+            break;
+        case ImageFileKind::Unknown:
+            return 0;
+    }
+    if (!error.isEmpty()) {
+        if (readError) *readError = error;
+        return 0;
+    }
+    AddLog(QStringLiteral("CRC: %1").arg(ImageCrc(), 4, 16, QLatin1Char('0')).toUpper(), false);
+    return result;
+}
+
+static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError, LineImport parse, Host& host,
+                     const TargetMap& map) {
+    QString error;
+    const auto lines = ReadImportLines(path, &error);
+    if (!lines) {
+        if (readError) *readError = error;
+        return 0;
+    }
+    const ImportOutcome outcome = parse(*lines, map, c.FirmwareImage);
+    if (outcome.rangeError)
+        host.ShowMessage(QStringLiteral("データが、範囲外です！！"), Host::MessageKind::Plain);
+    if (!outcome.ok) {
+        c.ImagePresent = false;
+        return 0;
+    }
+    c.ImagePresent = true;
+    if (outcome.total > 0)
+        c.AddLog(QStringLiteral("プログラムデータ読み込み終了[%1Bytes]").arg(outcome.total), false);
+    return 1;
+}
+
+int TFlashWrRXCont::ImportIntelHex(const QString& path, QString* readError) {
+    return RunImport(*this, path, readError, ImportIntelHexLines, host_, map_);
+}
+
+int TFlashWrRXCont::ImportMotorola(const QString& path, QString* readError) {
+    return RunImport(*this, path, readError, ImportMotorolaLines, host_, map_);
 }

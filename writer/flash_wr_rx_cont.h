@@ -177,7 +177,12 @@ class TFlashWrRXCont {
     int LockBitDisable();
     int WaitLockBitReply(uint32_t ms, uint8_t* status);
 
-    // --- image import (image_import.cpp) ---------------------------------------------------------------
+    // --- image import (firmware_image.cpp, parsers in image_import.cpp) -----------------------------------
+    // Non-zero when a .HEX or .MOT file was imported without error. A file that cannot be read changes
+    // nothing, logs nothing and returns 0 with the reason in *readError.
+    int ImportImageFile(const QString& path, QString* readError = nullptr);
+    int ImportIntelHex(const QString& path, QString* readError = nullptr);
+    int ImportMotorola(const QString& path, QString* readError = nullptr);
 
     // --- update steps (update_steps.cpp) ---------------------------------------------------------------
 

@@ -1,0 +1,158 @@
+#include "image_import.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr uint32_t kIgnoredWindowMask = 0xFFF00;  // records with bits 8-19 all set are skipped silently
+
+enum class Placement { Written, Ignored, OutOfRange };
+
+// The range rule: only the start address is tested; a record running past ROM end extends the image.
+Placement PlaceRecord(uint32_t address, const std::vector<uint8_t>& data, const TargetMap& map,
+                      std::vector<uint8_t>& image, ImportOutcome& outcome) {
+    if (address >= map.romStart && address <= map.romEnd) {
+        const size_t offset = address - map.romStart;
+        if (image.size() < offset + data.size()) image.resize(offset + data.size(), 0xFF);
+        std::copy(data.begin(), data.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+        outcome.total += data.size();
+        return Placement::Written;
+    }
+    if ((address & kIgnoredWindowMask) == kIgnoredWindowMask) return Placement::Ignored;
+    outcome.ok = false;
+    outcome.rangeError = true;
+    return Placement::OutOfRange;
+}
+
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9') return u - '0';
+    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    return 0;
+}
+
+}  // namespace
+
+uint32_t HexFieldValue(const QString& line, int position, int length) {
+    uint32_t value = 0;
+    for (int i = position; i < position + length; ++i) {
+        if (i < 1 || i > line.size()) continue;  // absent
+        value = value * 16 + static_cast<uint32_t>(HexDigit(line[i - 1]));
+    }
+    return value;
+}
+
+ImportOutcome ImportIntelHexLines(const QStringList& lines, const TargetMap& map,
+                                  std::vector<uint8_t>& image) {
+    ImportOutcome outcome;
+    uint32_t base = 0;
+    for (const QString& line : lines) {
+        const uint32_t count = HexFieldValue(line, 2, 2);
+        const uint32_t offset = HexFieldValue(line, 4, 4);
+        const uint32_t type = HexFieldValue(line, 8, 2);
+        uint32_t sum = count + (offset >> 8) + (offset & 0xFF) + type;
+        if (count > 128) continue;
+        if (type == 0x02 || type == 0x04) {
+            const uint32_t value = HexFieldValue(line, 10, 4);
+            sum += (value >> 8) + (value & 0xFF);
+            if (HexFieldValue(line, 14, 2) != (256 - sum % 256) % 256) {
+                outcome.ok = false;
+                continue;
+            }
+            base = type == 0x02 ? value * 16 : value << 16;
+            continue;
+        }
+        if (type != 0x00) continue;
+        std::vector<uint8_t> data(count);
+        for (uint32_t j = 0; j < count; ++j) {
+            data[j] = static_cast<uint8_t>(HexFieldValue(line, 10 + 2 * static_cast<int>(j), 2));
+            sum += data[j];
+        }
+        if (HexFieldValue(line, 10 + 2 * static_cast<int>(count), 2) != (256 - sum % 256) % 256) {
+            outcome.ok = false;
+            continue;
+        }
+        if (PlaceRecord(base + offset, data, map, image, outcome) == Placement::OutOfRange) break;
+    }
+    if (!outcome.ok) std::fill(image.begin(), image.end(), 0x00);
+    return outcome;
+}
+
+ImportOutcome ImportMotorolaLines(const QStringList& lines, const TargetMap& map,
+                                  std::vector<uint8_t>& image) {
+    ImportOutcome outcome;
+    image.assign(static_cast<size_t>(map.romEnd - map.romStart) + 1, 0xFF);
+    uint32_t topByte = 0;
+    for (const QString& line : lines) {
+        const bool s2 = line.startsWith(QLatin1String("S2"));
+        const bool s3 = line.startsWith(QLatin1String("S3"));
+        if (!s2 && !s3) continue;
+        const uint32_t count = HexFieldValue(line, 3, 2);
+        const int addressBytes = s3 ? 4 : 3;
+        uint32_t sum = count;
+        uint32_t address = 0;
+        for (int k = 0; k < addressBytes; ++k) {
+            const uint32_t byte = HexFieldValue(line, 5 + 2 * k, 2);
+            sum += byte;
+            address = (address << 8) | byte;
+        }
+        if (s3)
+            topByte = address >> 24;
+        else
+            address |= topByte << 24;
+        const int dataLength = static_cast<int>(count) - addressBytes - 1;
+        const int dataPosition = 5 + 2 * addressBytes;
+        std::vector<uint8_t> data(static_cast<size_t>(std::max(dataLength, 0)));
+        for (size_t j = 0; j < data.size(); ++j) {
+            data[j] = static_cast<uint8_t>(HexFieldValue(line, dataPosition + 2 * static_cast<int>(j), 2));
+            sum += data[j];
+        }
+        sum += HexFieldValue(line, dataPosition + 2 * static_cast<int>(data.size()), 2);
+        if (sum % 256 != 0xFF) {
+            outcome.ok = false;
+            continue;
+        }
+        if (PlaceRecord(address, data, map, image, outcome) == Placement::OutOfRange) break;
+    }
+    if (!outcome.ok) std::fill(image.begin(), image.end(), 0xFF);
+    return outcome;
+}
+
+std::optional<QStringList> ReadImportLines(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    QString text;
+    if (const auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decode(*encoding);  // a byte-order mark says how the text is written
+        text = decode(bytes);
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    } else {
+        text = QString::fromLatin1(bytes);  // records are ASCII: one character per byte
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the final line break ends a line
+    return lines;
+}
+
+ImageFileKind ImageFileKindOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return ImageFileKind::Unknown;
+    const QString extension = name.mid(dot).toUpper();
+    if (extension == QLatin1String(".HEX")) return ImageFileKind::IntelHex;
+    if (extension == QLatin1String(".MOT")) return ImageFileKind::Motorola;
+    return ImageFileKind::Unknown;
+}

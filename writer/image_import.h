@@ -1,0 +1,35 @@
+// Intel HEX and Motorola S-record import into the firmware image, as pure functions over lines.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "target_map.h"
+
+// Hex value of the characters at 1-based positions [position, position + length). Any character that is
+// not a hex digit counts as 0 but keeps its place; positions past the end of the line are absent.
+uint32_t HexFieldValue(const QString& line, int position, int length);
+
+struct ImportOutcome {
+    bool ok = true;
+    uint64_t total = 0;       // data bytes written into the image
+    bool rangeError = false;  // a record outside the ROM range stopped the import
+};
+
+// Intel HEX: type 00 data, type 02 segment base (x 16), type 04 linear base (x 65536); the latest base
+// record counts. Bytes no record covers keep their values.
+ImportOutcome ImportIntelHexLines(const QStringList& lines, const TargetMap& map,
+                                  std::vector<uint8_t>& image);
+// Motorola S2/S3 records; the image is first sized to the ROM range and filled with 0xFF.
+ImportOutcome ImportMotorolaLines(const QStringList& lines, const TargetMap& map,
+                                  std::vector<uint8_t>& image);
+
+// The file's lines (CR, LF or CR LF), decoded by its byte-order mark, else byte per character.
+std::optional<QStringList> ReadImportLines(const QString& path, QString* error);
+
+// ".HEX" / ".MOT" in any case; anything else is not an image file.
+enum class ImageFileKind { Unknown, IntelHex, Motorola };
+ImageFileKind ImageFileKindOf(const QString& path);
