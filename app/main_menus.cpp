@@ -60,7 +60,8 @@ void TRXProgAppForm::BuildMenus() {
 
     QMenu* config = AddMenu(bar, "MnConfig", QStringLiteral("設定"));
     on(AddItem(config, "MnSetConfig", QStringLiteral("環境設定...")), &TRXProgAppForm::MnSetConfigClick);
-    on(AddItem(config, "MnSetCOMPort", QStringLiteral("COMポートの設定...")), &TRXProgAppForm::MnSetCOMPortClick);
+    on(AddItem(config, "MnSetCOMPort", QStringLiteral("COMポートの設定...")),
+       &TRXProgAppForm::MnSetCOMPortClick);
     config->addSeparator();
     QMenu* openClose = AddMenu(config, "OpenClose1", QStringLiteral("Open/Close"));
     on(AddItem(openClose, "Open1", QStringLiteral("Open")), &TRXProgAppForm::Open1Click);
@@ -68,8 +69,10 @@ void TRXProgAppForm::BuildMenus() {
     on(AddItem(config, "Rom1", QStringLiteral("Romバージョン取得")), &TRXProgAppForm::Rom1Click);
     on(AddItem(config, "Boot1", QStringLiteral("Bootモードへ")), &TRXProgAppForm::Boot1Click);
     on(AddItem(config, "MnInit", QStringLiteral("初期化")), &TRXProgAppForm::MnInitClick);
-    on(AddItem(config, "MngetInitData", QStringLiteral("工場出荷時設定取得")), &TRXProgAppForm::MngetInitDataClick);
-    on(AddItem(config, "mnSetFactInit", QStringLiteral("工場出荷時設定")), &TRXProgAppForm::mnSetFactInitClick);
+    on(AddItem(config, "MngetInitData", QStringLiteral("工場出荷時設定取得")),
+       &TRXProgAppForm::MngetInitDataClick);
+    on(AddItem(config, "mnSetFactInit", QStringLiteral("工場出荷時設定")),
+       &TRXProgAppForm::mnSetFactInitClick);
     config->addSeparator();
     on(AddItem(config, "MnGetPower", QStringLiteral("パワー値の取得")), &TRXProgAppForm::MnGetPowerClick);
 
