@@ -185,6 +185,17 @@ class TFlashWrRXCont {
     int ImportMotorola(const QString& path, QString* readError = nullptr);
 
     // --- update steps (update_steps.cpp) ---------------------------------------------------------------
+    int PrepareBoot();
+    int EnterProgramState();
+    int TryIdCode(const std::array<uint8_t, 16>& idCode);
+    int EraseUserRom();
+    static int PageHasData(std::span<const uint8_t> page);
+    // Pages from ROM start up to the CRC end; the address text follows the page when asked to.
+    int ProgramUserRom(bool updateAddressText);
+    int VerifyByChecksum();
+    void RestartTarget();
+    // The image covers exactly the ROM range of the current map (the ROM size may have changed since).
+    bool ImageMatchesMap() const;
 
     const KeySettings& Keys() const { return keys_; }
     Host& HostUi() { return host_; }

@@ -26,4 +26,7 @@ inline constexpr uint32_t kMatchBytePauseMs = 50;
 inline constexpr uint32_t kNewBitRatePauseMs = 100;
 
 // --- update steps
+inline constexpr uint32_t kChecksumReplyMs = 1000;
+inline constexpr uint32_t kRestartReplyMs = 1000;
+inline constexpr uint32_t kBootSettleMs = 200;  // after reopening at 19200, before bit-rate matching
 }  // namespace timeouts

@@ -85,9 +85,9 @@ TEST(MotorolaImport, RuleCases) {
         EXPECT_EQ(outcome.ok, c.ok) << c.name;
         EXPECT_EQ(outcome.rangeError, c.rangeError) << c.name;
         EXPECT_EQ(outcome.total, c.total) << c.name;
-        if (!c.ok)
-            EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xFF; }))
-                << c.name;
+        if (!c.ok) {
+            EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xFF; })) << c.name;
+        }
     }
 }
 

@@ -1,0 +1,247 @@
+// The whole update against the simulated R/W, through the real serial stack: outcome, stage, advice, what
+// reached the module and what its flash holds afterwards.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "sim_update_rig.h"
+
+namespace {
+
+const QString kPowerCycle = QStringLiteral("ソフトを終了し、R/Wの電源を入れ直してください。");
+
+void QuietLog(SimUpdateRig& rig) {
+    rig.settings.main.debugDisplay = false;
+    rig.controller->DebugDisplay = false;
+}
+
+TEST(UpdateRun, AGoodUpdateWritesTheImageAndReadsBackTheNewVersion) {
+    SimUpdateRig rig;
+    QuietLog(rig);
+    const auto topBefore = rig.sim->flash();
+    const auto outcome = rig.Update();
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.stage, FailureStage::None);
+    EXPECT_EQ(rig.log.lines, (QStringList{
+                                 QString(),
+                                 QStringLiteral("書込設定   : OK"),
+                                 QStringLiteral("ID照合     : OK"),
+                                 QStringLiteral("イレース   : OK"),
+                                 QStringLiteral("ライト     : OK"),
+                                 QStringLiteral("ベリファイ : OK"),
+                                 QStringLiteral("ROM Verision : V1.02.000"),
+                                 QStringLiteral("アップデートが正常に終了しました。"),
+                                 QString(),
+                             }));
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    const auto flash = rig.sim->flash();
+    EXPECT_TRUE(std::equal(flash.end() - 16384, flash.end(), topBefore.end() - 16384))
+        << "top 16 KB untouched";
+    EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>("V1.02.000"));
+    EXPECT_TRUE(rig.sim->stats().violations.empty());
+    EXPECT_EQ(rig.ui.outcome, QStringLiteral("OK"));
+    EXPECT_TRUE(rig.ui.updateCommandEnabled);
+    EXPECT_TRUE(rig.ui.mainWindowEnabled);
+    EXPECT_EQ(rig.ui.resultWindowsFinished, 1);
+    EXPECT_EQ(rig.ui.stages, (QStringList{QStringLiteral("書き込み開始..."), QStringLiteral("書込設定中..."),
+                                          QStringLiteral("ID照合中..."), QStringLiteral("イレース中..."),
+                                          QStringLiteral("ライト中..."), QStringLiteral("ベリファイ中...")}));
+    EXPECT_FALSE(rig.controller->PortIsOpen());
+    // Blank pages never went over the wire; nothing above the CRC end either.
+    size_t nonBlankPages = 0;
+    for (size_t page = 0; page < 0x3C000 / 256; ++page)
+        nonBlankPages += std::any_of(rig.image.begin() + page * 256, rig.image.begin() + page * 256 + 256,
+                                     [](uint8_t b) { return b != 0xFF; });
+    EXPECT_EQ(rig.Count("Program256Bytes"), nonBlankPages);
+    EXPECT_LT(nonBlankPages, 0x3C000u / 256);
+}
+
+TEST(UpdateRun, EepromRestoreKeepsTheSettings) {
+    SimUpdateRig rig;
+    QuietLog(rig);
+    rig.settings.main.eepromRestore = true;
+    const auto outcome = rig.Update();
+    EXPECT_TRUE(outcome.ok);
+    const QStringList& lines = rig.log.lines;
+    const auto flash = lines.indexOf(QStringLiteral("FLASH DATA : OK"));
+    ASSERT_GE(flash, 0);
+    EXPECT_EQ(lines[flash + 1], QString());
+    EXPECT_EQ(lines[flash + 2], QStringLiteral("ROM Verision : V1.02.000"));
+}
+
+struct FailureCase {
+    const char* name;
+    std::function<void(vk6sim::SimConfig&)> configure;
+    FailureStage stage;
+    QStringList expectedLines;   // must appear, in this order
+    QStringList forbiddenLines;  // must not appear
+    std::function<void(const SimUpdateRig&)> check;
+};
+
+TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
+    const QStringList stage0 = {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycle,
+                                QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+    const QStringList stage124 = {kPowerCycle,
+                                  QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+    const QStringList stage3 = {
+        kPowerCycle, QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
+                                    "書き込みを行ってください。")};
+    const std::vector<FailureCase> cases = {
+        {"program mode refused",
+         [](auto& c) { c.faults.rejectProgramCode = true; },
+         FailureStage::None,
+         QStringList{QStringLiteral("NG: SetProgMode")} + stage0,
+         {QStringLiteral("書込設定   : NG")},
+         [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("BitRateMatch"), 0u); }},
+        {"bit-rate matching refused",
+         [](auto& c) { c.faults.refuseBitRateMatch = true; },
+         FailureStage::None,
+         QStringList{QStringLiteral("書込設定   : NG")} + stage0,
+         {QStringLiteral("ID照合     : NG")},
+         [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("DeviceSelection"), 0u); }},
+        {"wrong ID code",
+         [](auto& c) { c.idCode = vk6sim::ParseIdCode("WRONGWRONGWRONG!"); },
+         FailureStage::IdCheck,
+         QStringList{QStringLiteral("ID照合     : NG")} + stage124,
+         {QStringLiteral("イレース   : NG")},
+         [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("IdCodeCheck"), 2u); }},
+        {"erase refused at block 3",
+         [](auto& c) { c.faults.nakErase = 3; },
+         FailureStage::Erase,
+         QStringList{QStringLiteral("2Erase 失敗 : 0x00000002"), QStringLiteral("イレース   : NG")} +
+             stage124,
+         {QStringLiteral("ライト     : NG")},
+         [](const SimUpdateRig& r) {
+             EXPECT_EQ(r.Count("EraseEnd"), 1u);
+             EXPECT_EQ(r.Count("Program256Bytes"), 0u);
+         }},
+        {"page 5 refused",
+         [](auto& c) { c.faults.nakPage = 5; },
+         FailureStage::Write,
+         QStringList{QStringLiteral("Write 失敗"), QStringLiteral("ライト     : NG")} + stage3,
+         {},
+         [](const SimUpdateRig& r) {
+             EXPECT_EQ(r.Count("ProgramEnd"), 0u);
+             EXPECT_EQ(r.Count("Checksum"), 0u);
+         }},
+        {"a byte corrupted silently: only the CRC sees it",
+         [](auto& c) { c.faults.corruptPage = 7; },
+         FailureStage::Verify,
+         QStringList{QStringLiteral("ライト     : OK")} + stage124,
+         {QStringLiteral("ベリファイ : OK"), QStringLiteral("ベリファイ : NG")},
+         [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("Restart"), 0u); }},
+        {"no ROM version after the restart",
+         [](auto& c) { c.faults.noRomVersion = true; },
+         FailureStage::None,
+         QStringList{QStringLiteral("ベリファイ : OK"), QStringLiteral("NG : Get ROM Version")} + stage0,
+         {QStringLiteral("ROM Verision : V1.02.000")},
+         [](const SimUpdateRig& r) { EXPECT_TRUE(r.FlashBelowCrcEndEqualsImage()); }},
+        {"EEPROM initialise refused",
+         [](auto& c) { c.faults.refuseEepromInit = true; },
+         FailureStage::None,
+         QStringList{QStringLiteral("FLASH DATA : NG"), QString(),
+                     QStringLiteral("ROM Verision : V1.02.000")} +
+             stage0,
+         {},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vk6sim::SimConfig config;
+        c.configure(config);
+        SimUpdateRig rig(config);  // debug display on: the unforced step lines show too
+        rig.settings.main.eepromRestore = c.name == std::string("EEPROM initialise refused");
+        const auto outcome = rig.Update();
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.stage, c.stage);
+        EXPECT_EQ(rig.ui.outcome, QStringLiteral("NG"));
+        EXPECT_FALSE(rig.ui.updateCommandEnabled);
+        EXPECT_TRUE(rig.ui.mainWindowEnabled);
+        qsizetype at = 0;
+        for (const QString& line : c.expectedLines) {
+            const qsizetype found = rig.log.lines.indexOf(line, at);
+            EXPECT_GE(found, 0) << "missing or out of order: " << line.toStdString();
+            if (found >= 0) at = found + 1;
+        }
+        EXPECT_EQ(rig.log.lines.last(), c.expectedLines.last()) << "the advice ends the log";
+        for (const QString& line : c.forbiddenLines)
+            EXPECT_FALSE(rig.log.lines.contains(line)) << line.toStdString();
+        if (c.check) c.check(rig);
+    }
+}
+
+TEST(UpdateRun, IdProtectedChipUnlocksWithEitherCode) {
+    const struct {
+        vk6sim::IdCode code;
+        size_t checks;
+    } cases[] = {
+        {DefaultKeySettings().primaryIdCode, 1},
+        {DefaultKeySettings().alternateIdCode, 2},
+    };
+    for (const auto& c : cases) {
+        vk6sim::SimConfig config;
+        config.idCode = c.code;
+        SimUpdateRig rig(config);
+        EXPECT_TRUE(rig.Update().ok);
+        EXPECT_EQ(rig.Count("IdCodeCheck"), c.checks);
+        EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    }
+}
+
+TEST(UpdateRun, RefusedWithoutAnImageOrWithAnImageForAnotherRomSize) {
+    SimUpdateRig rig;
+    rig.controller->ImagePresent = false;
+    EXPECT_FALSE(rig.Update().ran);
+    EXPECT_EQ(rig.log.lines.last(),
+              QStringLiteral("ＲＯＭデータがありません。読み込んでから再実行してください"));
+    rig.controller->ImagePresent = true;
+    rig.controller->SetTargetMap(5, 14);  // 512K chosen after the 256 KB image was loaded
+    EXPECT_FALSE(rig.Update().ran);
+    EXPECT_TRUE(rig.log.lines.last().contains(QStringLiteral("一致しません")));
+    EXPECT_EQ(rig.ui.resultWindowsOpened, 0);
+    EXPECT_TRUE(rig.sim->frameLog().empty()) << "nothing was sent";
+}
+
+TEST(UpdateRun, APowerCutMidWriteIsRecoveredInReWriteMode) {
+    vk6sim::SimConfig config;
+    config.faults.powerCutAfterPage = 40;
+    SimUpdateRig rig(config);
+    const auto first = rig.Update();
+    EXPECT_FALSE(first.ok);
+    EXPECT_EQ(first.stage, FailureStage::Write);
+
+    // Power back on: the firmware is broken, the module sits in its boot program and the reader
+    // protocol gets no answer.
+    rig.RestartSimulator(vk6sim::SimConfig{});
+    EXPECT_EQ(rig.sim->mode(), vk6sim::Mode::BootProgram);
+    rig.controller->Port().SetBaudRate(19200);
+    ASSERT_EQ(rig.controller->OpenPort(kSimCom), 1);
+    EXPECT_EQ(rig.controller->GetRomVersion(false), 0);
+
+    // Re-write mode: the program-mode command times out (counted as success) and the update goes on.
+    rig.controller->ReWriteMode = true;
+    const auto second = rig.Update();
+    EXPECT_TRUE(second.ok);
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>("V1.02.000"));
+    EXPECT_FALSE(rig.ui.updateCommandEnabled) << "re-write mode disables the command after success";
+}
+
+TEST(UpdateRun, APortLostMidRunEndsInNgWithoutHanging) {
+    SimUpdateRig rig;
+    std::atomic<bool> done{false};
+    std::thread unplug([&] {
+        while (!done && rig.Count("Program256Bytes") < 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        rig.sim->stop();  // the device goes away: the pty master closes
+    });
+    const auto outcome = rig.Update();
+    done = true;
+    unplug.join();
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.stage, FailureStage::Write);
+    EXPECT_EQ(rig.ui.outcome, QStringLiteral("NG"));
+    EXPECT_FALSE(rig.controller->PortIsOpen());
+}
+
+}  // namespace

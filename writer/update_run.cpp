@@ -1,0 +1,197 @@
+#include "update_run.h"
+
+#include <QStringList>
+#include <exception>
+
+#include "flash_wr_rx_cont.h"
+#include "reader_maintenance.h"
+#include "timeouts.h"
+
+namespace {
+
+const QString kPowerCycle = QStringLiteral("ソフトを終了し、R/Wの電源を入れ直してください。");
+
+// Runs a step unless an earlier one failed; logs "<name>: OK/NG" with the name padded as the log shows it.
+struct Steps {
+    TFlashWrRXCont& c;
+    UpdateRunUi& ui;
+    const RunLog& log;
+    int ok = 1;
+    FailureStage stage = FailureStage::None;
+
+    void Stage(const QString& label, const QString& title) {
+        ui.SetResultStage(label);
+        ui.SetStageTitle(title);
+        c.HostUi().SetAddressText(QString());
+        c.HostUi().ProcessEvents();
+    }
+};
+
+}  // namespace
+
+QStringList FailureAdvice(FailureStage stage) {
+    switch (stage) {
+        case FailureStage::Write:
+            return {kPowerCycle,
+                    QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
+                                   "書き込みを行ってください。")};
+        case FailureStage::IdCheck:
+        case FailureStage::Erase:
+        case FailureStage::Verify:
+            return {kPowerCycle, QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+        case FailureStage::None:
+            break;
+    }
+    return {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycle,
+            QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+}
+
+UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, UpdateRunUi& ui, const RunLog& log,
+                        const QString& backupDir) {
+    UpdateOutcome outcome;
+    if (!c.ImagePresent) {
+        log(QStringLiteral("ＲＯＭデータがありません。読み込んでから再実行してください"), true);
+        return outcome;
+    }
+    if (!c.ImageMatchesMap()) {
+        // The ROM size changed after the image was loaded: its pages would land at the wrong addresses.
+        const qulonglong romBytes = qulonglong{c.Map().romEnd - c.Map().romStart} + 1;
+        log(QStringLiteral("ＲＯＭデータ(%1バイト)とＲＯＭサイズの設定(%2バイト)が一致しません。"
+                           "ＲＯＭデータを読み込み直してから再実行してください")
+                .arg(c.FirmwareImage.size())
+                .arg(romBytes),
+            true);
+        return outcome;
+    }
+    outcome.ran = true;
+    Host& host = c.HostUi();
+    Clock& clock = c.ClockSource();
+    Steps s{c, ui, log};
+
+    log(QString(), true);
+    ui.SetMainWindowEnabled(false);
+    ui.OpenResultWindow();
+    host.ProcessEvents();
+    ui.SetResultNotice(QStringLiteral("書き込み中は、電源を切らないでください"));
+    ui.SetResultStage(QStringLiteral("書き込み開始..."));
+    host.ProcessEvents();
+    ui.SetStageTitle(QString());
+
+    const auto stepLine = [&](const QString& name, int result) {
+        log(name + (result ? QStringLiteral(": OK") : QStringLiteral(": NG")), true);
+    };
+    const auto portNumber = static_cast<uint8_t>(settings.block.portNumber);
+    QString unexpected;
+    try {
+        c.Port().SetBaudRate(settings.block.speed);
+        const int opened = c.OpenPort(portNumber);
+        c.RxClear();
+        if (!opened) {
+            log(QStringLiteral("NG: Port Open"), true);
+            s.ok = 0;
+        }
+        if (s.ok) {
+            ui.SetStageTitle(QString());
+            if (!c.SetProgramMode()) {
+                log(QStringLiteral("NG: SetProgMode"), true);
+                s.ok = 0;
+            } else {
+                clock.SleepMs(static_cast<uint32_t>(std::max(settings.main.resetWaitMs, 0)));
+                c.RxClear();
+            }
+        }
+        if (s.ok) {
+            c.Port().SetBaudRate(19200);
+            c.OpenPort(portNumber);  // a port that failed to reopen makes the preparation fail
+            c.RxClear();
+            clock.SleepMs(timeouts::kBootSettleMs);
+            s.Stage(QStringLiteral("書込設定中..."), QString());
+            c.RxClear();
+            s.ok = c.PrepareBoot();
+            stepLine(QStringLiteral("書込設定   "), s.ok);
+        }
+        if (s.ok) {
+            s.Stage(QStringLiteral("ID照合中..."), QStringLiteral("ID照合"));
+            s.ok = c.EnterProgramState();
+            if (!s.ok) s.stage = FailureStage::IdCheck;
+            stepLine(QStringLiteral("ID照合     "), s.ok);
+        }
+        if (s.ok) {
+            s.Stage(QStringLiteral("イレース中..."), QStringLiteral("イレース"));
+            s.ok = c.EraseUserRom();
+            if (!s.ok) s.stage = FailureStage::Erase;
+            stepLine(QStringLiteral("イレース   "), s.ok);
+        }
+        if (s.ok) {
+            s.Stage(QStringLiteral("ライト中..."), QStringLiteral("ライト"));
+            s.ok = c.ProgramUserRom(true);
+            if (!s.ok) s.stage = FailureStage::Write;
+            stepLine(QStringLiteral("ライト     "), s.ok);
+        }
+        if (s.ok) {
+            s.Stage(QStringLiteral("ベリファイ中..."), QStringLiteral("ベリファイ"));
+            s.ok = c.VerifyByChecksum();
+            if (s.ok)
+                log(QStringLiteral("ベリファイ : OK"), true);
+            else
+                s.stage = FailureStage::Verify;
+        }
+        if (s.ok) {
+            c.RestartTarget();
+            clock.SleepMs(static_cast<uint32_t>(std::max(settings.main.resetWaitMs, 0)));
+            c.Port().SetBaudRate(settings.block.speed);
+            c.OpenPort(portNumber);
+            c.RxClear();
+            if (!c.GetRomVersion(false)) {
+                s.ok = 0;
+                log(QStringLiteral("NG : Get ROM Version"), true);
+            } else {
+                s.ok = 1;
+                if (settings.main.eepromRestore) {
+                    s.ok = RestoreEeprom(c, log,
+                                         backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : backupDir);
+                    log(s.ok ? QStringLiteral("FLASH DATA : OK") : QStringLiteral("FLASH DATA : NG"), true);
+                    log(QString(), true);
+                }
+                log(QStringLiteral("ROM Verision : ") +
+                        QString::fromLatin1(c.RomVersionText.data(), qstrnlen(c.RomVersionText.data(), 9)),
+                    true);
+            }
+            c.ClosePort();
+        }
+    } catch (const std::exception& error) {
+        // A broken-off run is never shown as OK.
+        s.ok = 0;
+        unexpected = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        s.ok = 0;
+        unexpected = QStringLiteral("unknown error");
+    }
+
+    // Closing steps: always.
+    ui.SetStageTitle(QString());
+    ui.ShowOutcome(s.ok != 0);
+    if (s.ok) {
+        log(QStringLiteral("アップデートが正常に終了しました。"), true);
+        log(QString(), true);
+        ui.SetResultNotice(QStringLiteral("アップデートが正常に終了しました"));
+        if (c.ReWriteMode) ui.SetUpdateCommandEnabled(false);
+    } else {
+        log(QStringLiteral("アップデートに失敗しました。"), true);
+        log(QString(), true);
+        ui.SetResultNotice(QStringLiteral("アップデートに失敗しました"));
+        ui.SetMainWindowEnabled(true);
+        ui.SetUpdateCommandEnabled(false);
+        for (const QString& line : FailureAdvice(s.stage)) log(line, true);
+    }
+    host.ProcessEvents();
+    ui.FinishResultWindow();
+    ui.SetStageTitle(QString());
+    host.SetGauge(0);
+    ui.SetMainWindowEnabled(true);
+    if (!unexpected.isEmpty()) ui.ReportUnexpectedError(unexpected);
+
+    outcome.ok = s.ok != 0;
+    outcome.stage = s.stage;
+    return outcome;
+}

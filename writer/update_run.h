@@ -1,0 +1,51 @@
+// The whole firmware update as the user starts it: program mode, boot preparation, ID check, erase,
+// program, verify, restart, ROM version read-back, optional EEPROM restore, and the outcome. The window
+// and the command-line tool run the same steps; they differ only in their UpdateRunUi.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TFlashWrRXCont;
+struct WriterSettings;
+
+// The step that failed: 0 port/program mode/boot preparation/version/EEPROM, 1 ID check, 2 erase,
+// 3 write, 4 verify.
+enum class FailureStage { None = 0, IdCheck = 1, Erase = 2, Write = 3, Verify = 4 };
+
+// What the run shows besides the log: the main window's state and the progress/result window.
+class UpdateRunUi {
+  public:
+    virtual ~UpdateRunUi() = default;
+    virtual void SetMainWindowEnabled(bool enabled) = 0;
+    virtual void SetUpdateCommandEnabled(bool enabled) = 0;  // TB_Write and MnFarm
+    virtual void SetStageTitle(const QString& text) = 0;     // STTitle
+    // The progress/result window: opened disabled with empty labels and the working font.
+    virtual void OpenResultWindow() = 0;
+    virtual void SetResultNotice(const QString& text) = 0;  // Label2
+    virtual void SetResultStage(const QString& text) = 0;   // Label1 while working
+    // Label1 at its result size: "OK" in blue or "NG" in red, with the matching sound.
+    virtual void ShowOutcome(bool ok) = 0;
+    // Enables the window and its button; returns when it is closed ("確認" in the window; at once elsewhere).
+    virtual void FinishResultWindow() = 0;
+    // An unexpected error that broke off the run, reported after the outcome is shown.
+    virtual void ReportUnexpectedError(const QString& text) = 0;
+};
+
+// (text, force): the main window's log rule.
+using RunLog = std::function<void(const QString& text, bool force)>;
+
+struct UpdateOutcome {
+    bool ran = false;  // false: refused before anything was sent (no image, image and map disagree)
+    bool ok = false;
+    FailureStage stage = FailureStage::None;
+};
+
+// Every line the run logs is forced. The settings are the main window's record. The EEPROM backup goes
+// to backupDir (empty: the user's data directory).
+UpdateOutcome UpdateRun(TFlashWrRXCont& controller, const WriterSettings& settings, UpdateRunUi& ui,
+                        const RunLog& log, const QString& backupDir = QString());
+
+// The advice lines after a failure, by stage.
+QStringList FailureAdvice(FailureStage stage);

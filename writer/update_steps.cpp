@@ -1,0 +1,191 @@
+// The update's own steps: boot preparation, ID unlock, erase, program, verify and restart.
+#include <cmath>
+
+#include "boot_frame.h"
+#include "crc16.h"
+#include "flash_wr_rx_cont.h"
+#include "timeouts.h"
+
+namespace {
+
+constexpr uint32_t kRx231EraseBlockSize = 2048;
+constexpr uint32_t kRx231TopEraseBlock = 0xFFFFB800u;  // the highest 2 KB block below the top 16 KB
+constexpr int kRx231ProtectedBlocks = 8;               // the top 16 KB hold the resident boot program
+constexpr int kFirstErasedBlock = 4;                   // RX630/RX63T: blocks 0-3 are the top 16 KB
+constexpr int kLastErasedBlock = 29;
+constexpr uint32_t kProtectedTop = 16384;
+constexpr uint8_t kChecksumCommand = 0x9F;
+constexpr uint8_t kRestartCommand = 0x9D;
+
+QString Hex(uint32_t value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+// "#,##0.00": thousands separators, two decimals.
+QString GroupedTwoDecimals(double value) {
+    const qlonglong hundredths = std::llround(std::fabs(value) * 100.0);
+    QString whole = QString::number(hundredths / 100);
+    for (qsizetype i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, QLatin1Char(','));
+    return (value < 0 ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.') +
+           QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+}  // namespace
+
+int TFlashWrRXCont::PrepareBoot() {
+    int ok = BitRateMatch();
+    if (!ok) AddLog(QStringLiteral("NG: ビットレート合わせ込み"), false);
+    if (ok) {
+        ok = DeviceSelection(map_.deviceCode);
+        if (!ok) AddLog(QStringLiteral("NG: デバイス選択"), false);
+    }
+    if (ok && !IsRX231()) {
+        size_t total = 0;
+        ok = ClockModeInquiry(&total, ReplyBuffer);
+        if (ok) {
+            ok = ClockModeSelection(ReplyBuffer[2]);  // the first clock mode the chip lists
+            if (!ok) AddLog(QStringLiteral("NG: クロックモード選択"), false);
+        }
+    }
+    if (!ok) return 0;
+
+    const auto rate100 = static_cast<uint16_t>(static_cast<uint32_t>(block_.newBitRate) / 100);
+    const auto frequency100 =
+        static_cast<uint16_t>(std::trunc(static_cast<double>(block_.inputFrequencyMHz) * 100.0));
+    int result = 0;
+    if (IsRX231()) {
+        // The RX231 runs the boot program from its internal clock: no input frequency, fixed ratios.
+        block_.ratio1 = 2;
+        block_.ratio2 = 1;
+        result = NewBitRateSelection(rate100, 0, 2, 1);
+    } else {
+        result = NewBitRateSelection(rate100, frequency100, block_.ratio1, block_.ratio2);
+    }
+    AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
+    AddLog(QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),
+           false);
+    AddLog(QStringLiteral("逓倍比１ :%1").arg(block_.ratio1), false);
+    AddLog(QStringLiteral("逓倍比２ :%1").arg(block_.ratio2), false);
+    if (!result) AddLog(QStringLiteral("NG: 新ビットレート選択"), true);
+    return result;
+}
+
+int TFlashWrRXCont::TryIdCode(const std::array<uint8_t, 16>& idCode) {
+    return IdCodeCheck(idCode);
+}
+
+int TFlashWrRXCont::EnterProgramState() {
+    uint8_t status = 0;
+    int ok = ProgramEraseStateTransition(&status);
+    if (ok && status == boot::kIdProtected) {
+        ok = TryIdCode(keys_.primaryIdCode);
+        if (!ok) ok = TryIdCode(keys_.alternateIdCode);
+    }
+    if (!ok) AddLog(QStringLiteral("NG: ID コードチェック"), false);
+    return ok;
+}
+
+int TFlashWrRXCont::EraseUserRom() {
+    host_.SetGauge(0);
+    if (UserAreaBlankCheck()) {
+        AddLog(QStringLiteral("User ROM : BLANK"), false);
+        return 1;
+    }
+    AddLog(QStringLiteral("User ROM : NO BLANK"), false);
+    if (!ErasureSelection()) {
+        AddLog(QStringLiteral("NG: 消去選択"), false);
+        return 0;
+    }
+    int ok = 1;
+    if (IsRX231()) {
+        const int blocks = static_cast<int>((map_.romEnd - map_.romStart) / kRx231EraseBlockSize) + 1 -
+                           kRx231ProtectedBlocks;
+        uint32_t address = kRx231TopEraseBlock;
+        for (int k = 0; k < blocks; ++k) {
+            if (!BlockErasureByAddress(address)) {
+                AddLog(QStringLiteral("%1Erase 失敗 : 0x").arg(k) + Hex(static_cast<uint32_t>(k), 8), false);
+                ok = 0;
+                break;
+            }
+            address -= kRx231EraseBlockSize;
+            host_.SetGauge((k + 1) * 100 / blocks);
+        }
+        BlockErasureByAddress(map_.romEnd);  // ends the erasure sequence
+    } else {
+        const int blocks = kLastErasedBlock - kFirstErasedBlock + 1;
+        for (int b = kFirstErasedBlock; b <= kLastErasedBlock; ++b) {
+            if (!BlockErasure(static_cast<uint8_t>(b))) {
+                AddLog(QStringLiteral("%1Erase 失敗").arg(b), false);
+                ok = 0;
+                break;
+            }
+            AddLog(QStringLiteral("%1Erase 成功").arg(b), false);
+            host_.SetGauge((b - kFirstErasedBlock + 1) * 100 / blocks);
+        }
+        BlockErasure(boot::kEndBlock);
+    }
+    AddLog(ok ? QStringLiteral("OK: 消去") : QStringLiteral("NG: 消去"), false);
+    return ok;
+}
+
+int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
+    for (const uint8_t byte : page)
+        if (byte != 0xFF) return 1;
+    return 0;
+}
+
+bool TFlashWrRXCont::ImageMatchesMap() const {
+    return FirmwareImage.size() == static_cast<size_t>(map_.romEnd - map_.romStart) + 1;
+}
+
+int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
+    host_.SetGauge(0);
+    if (!UserAreaProgrammingSelection()) {
+        AddLog(QStringLiteral("NG: ユーザ領域書き込み選択"), false);
+        return 0;
+    }
+    const size_t pages =
+        (static_cast<size_t>(map_.romEnd - map_.romStart) + 1 - kProtectedTop) / boot::kPageSize;
+    uint32_t address = map_.romStart;
+    int ok = 1;
+    for (size_t p = 0; p < pages; ++p) {
+        if (updateAddressText) host_.SetAddressText(Hex(address, 8));
+        const size_t offset = p * boot::kPageSize;
+        // The page as the image holds it; a page the image does not reach counts as erased.
+        std::array<uint8_t, boot::kPageSize> page;
+        page.fill(0xFF);
+        if (offset < FirmwareImage.size()) {
+            const size_t n = std::min(boot::kPageSize, FirmwareImage.size() - offset);
+            std::copy_n(FirmwareImage.begin() + static_cast<std::ptrdiff_t>(offset), n, page.begin());
+        }
+        if (PageHasData(page) && !Program256Bytes(address, page)) {
+            AddLog(QStringLiteral("Write 失敗"), false);
+            ok = 0;
+            break;
+        }
+        address += boot::kPageSize;
+        host_.SetGauge(static_cast<int>((p + 1) * 100 / pages));
+    }
+    if (ok) Program256Bytes(boot::kEndAddress, {});  // ends programming, only after every page went in
+    AddLog(ok ? QStringLiteral("OK: Prog") : QStringLiteral("NG: Prog"), false);
+    return ok;
+}
+
+int TFlashWrRXCont::VerifyByChecksum() {
+    RxClear();
+    const uint8_t command = kChecksumCommand;
+    SendBytes({&command, 1}, true);
+    if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return 0;
+    if (RxGetByte() != kChecksumCommand) return 0;
+    const uint16_t high = RxGetByte();
+    const uint16_t value = static_cast<uint16_t>((high << 8) | RxGetByte());
+    AddLog(QStringLiteral("CRC Data: 0x") + Hex(value, 4), false);
+    return value == ImageCrc() ? 1 : 0;
+}
+
+void TFlashWrRXCont::RestartTarget() {
+    RxClear();
+    const uint8_t command = kRestartCommand;
+    SendBytes({&command, 1}, true);
+    WaitAck(kRestartCommand, timeouts::kRestartReplyMs);  // the outcome does not decide the update
+}
