@@ -1,0 +1,258 @@
+// The update's steps against a scripted boot program: exactly what is sent, logged and shown.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "boot_frame.h"
+#include "controller_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A boot program that accepts everything unless told otherwise, and records each frame.
+struct ScriptedBoot : ScriptedController {
+    explicit ScriptedBoot(int32_t cpu = cpu_kind::kRX231, int32_t romIndex = 11)
+        : ScriptedController(With(cpu, romIndex)) {
+        controller->DebugDisplay = true;
+        controller->TransmitLog = false;
+        controller->ReceiveLog = false;
+        EXPECT_EQ(controller->OpenPort(1), 1);
+        port->onWrite = [this](const Bytes& frame) {
+            frames.push_back(frame);
+            Answer(frame);
+        };
+    }
+    static WriterSettings With(int32_t cpu, int32_t romIndex) {
+        WriterSettings s;
+        s.block.cpuKind = cpu;
+        s.block.romSizeIndex = romIndex;
+        return s;
+    }
+    bool Rx231() const { return controller->IsRX231(); }
+    void Reply(const Bytes& bytes) {
+        port->ArriveAfter(
+            2, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    void Answer(const Bytes& f) {
+        if (f.empty() || silent) return;
+        const uint8_t ack = boot::kAck;
+        switch (f[0]) {
+            case 0x00:
+                if (matchAnswer) Reply({*matchAnswer});
+                break;
+            case 0x55:
+                Reply({0xE6});
+                break;
+            case 0x10:
+                Reply({Rx231() ? uint8_t{0x46} : ack});
+                break;
+            case 0x21:
+                Reply({0x31, 0x02, 0x05, 0x01, BootSum(Bytes{0x31, 0x02, 0x05, 0x01})});
+                break;
+            case 0x40:
+                Reply({transition ? *transition : (Rx231() ? ack : uint8_t{0x26})});
+                break;
+            case 0x60: {
+                const bool accepted =
+                    acceptedId && std::equal(acceptedId->begin(), acceptedId->end(), f.begin() + 2);
+                Reply(accepted ? Bytes{Rx231() ? ack : uint8_t{0x26}} : Bytes{0xE0, 0x61});
+                break;
+            }
+            case 0x4D:
+                Reply(blank ? Bytes{ack} : Bytes{0xCD, 0x52});
+                break;
+            case 0x58:
+            case 0x59:
+                Reply(++erases == rejectErase ? Bytes{static_cast<uint8_t>(f[0] | 0x80), 0x29} : Bytes{ack});
+                break;
+            case 0x50:
+                Reply(f.size() > 6 && ++pages == rejectPage ? Bytes{0xD0, 0x53} : Bytes{ack});
+                break;
+            case 0x9F:
+                Reply(checksumReply);
+                break;
+            default:
+                Reply({ack});
+                break;  // selections, clock mode, new bit rate, the 0x06 at the new speed
+        }
+    }
+    std::vector<Bytes> FramesStartingWith(uint8_t command) const {
+        std::vector<Bytes> out;
+        for (const auto& f : frames)
+            if (!f.empty() && f[0] == command) out.push_back(f);
+        return out;
+    }
+
+    std::vector<Bytes> frames;
+    std::optional<uint8_t> matchAnswer = 0x00;
+    std::optional<uint8_t> transition;
+    std::optional<std::array<uint8_t, 16>> acceptedId;
+    bool silent = false, blank = false;
+    int erases = 0, pages = 0, rejectErase = 0, rejectPage = 0;
+    Bytes checksumReply;
+};
+
+TEST(PrepareBoot, Rx231SkipsTheClockModeAndForcesItsRatios) {
+    ScriptedBoot t;
+    EXPECT_EQ(t.controller->PrepareBoot(), 1);
+    EXPECT_TRUE(t.FramesStartingWith(0x21).empty());
+    EXPECT_TRUE(t.FramesStartingWith(0x11).empty());
+    ASSERT_EQ(t.FramesStartingWith(0x3F).size(), 1u);
+    EXPECT_EQ(t.FramesStartingWith(0x3F)[0], NewBitRateFrame(1152, 0, 2, 1));
+    EXPECT_EQ(t.log.lines, (QStringList{"SPEED :115200", "FREQ :13.56MHz", "逓倍比１ :2", "逓倍比２ :1"}));
+    EXPECT_EQ(t.controller->Block().ratio1, 2);
+    EXPECT_EQ(t.settings.block.ratio1, 4) << "the main window keeps the user's ratio";
+    EXPECT_EQ(t.port->BaudRate(), 115200);
+}
+
+TEST(PrepareBoot, OtherCpusSelectTheFirstListedClockModeAndSendTheSettings) {
+    ScriptedBoot t(cpu_kind::kRX630);
+    auto block = t.controller->Block();
+    block.newBitRate = 57600;
+    block.inputFrequencyMHz = 1234.5f;
+    t.controller->CopyBlock(block);
+    EXPECT_EQ(t.controller->PrepareBoot(), 1);
+    EXPECT_EQ(t.FramesStartingWith(0x11),
+              (std::vector<Bytes>{{0x11, 0x01, 0x05, BootSum(Bytes{0x11, 0x01, 0x05})}}));
+    EXPECT_EQ(t.FramesStartingWith(0x3F)[0], NewBitRateFrame(576, static_cast<uint16_t>(123450), 4, 2));
+    EXPECT_EQ(t.log.lines, (QStringList{"SPEED :57600", "FREQ :1,234.50MHz", "逓倍比１ :4", "逓倍比２ :2"}));
+}
+
+TEST(PrepareBoot, FailedMatchingSendsNothingMore) {
+    ScriptedBoot t;
+    t.matchAnswer.reset();
+    EXPECT_EQ(t.controller->PrepareBoot(), 0);
+    EXPECT_TRUE(t.FramesStartingWith(0x10).empty());
+    EXPECT_EQ(t.log.lines, QStringList{"NG: ビットレート合わせ込み"});
+    t.controller->DebugDisplay = false;
+    t.log.lines.clear();
+    EXPECT_EQ(t.controller->PrepareBoot(), 0);
+    EXPECT_TRUE(t.log.lines.isEmpty()) << "unforced";
+}
+
+TEST(EnterProgramState, IdCodesOnlyWhenTheChipAsks) {
+    const auto keys = DefaultKeySettings();
+    const struct {
+        const char* name;
+        std::optional<uint8_t> transition;
+        std::optional<std::array<uint8_t, 16>> accepted;
+        int expected;
+        std::vector<std::array<uint8_t, 16>> sentCodes;
+    } cases[] = {
+        {"not protected", std::nullopt, std::nullopt, 1, {}},
+        {"primary accepted", 0x16, keys.primaryIdCode, 1, {keys.primaryIdCode}},
+        {"alternate accepted", 0x16, keys.alternateIdCode, 1, {keys.primaryIdCode, keys.alternateIdCode}},
+        {"both refused", 0x16, std::nullopt, 0, {keys.primaryIdCode, keys.alternateIdCode}},
+    };
+    for (const auto& c : cases) {
+        ScriptedBoot t;
+        t.transition = c.transition;
+        t.acceptedId = c.accepted;
+        EXPECT_EQ(t.controller->EnterProgramState(), c.expected) << c.name;
+        const auto sent = t.FramesStartingWith(0x60);
+        ASSERT_EQ(sent.size(), c.sentCodes.size()) << c.name;
+        for (size_t i = 0; i < sent.size(); ++i)
+            EXPECT_TRUE(std::equal(c.sentCodes[i].begin(), c.sentCodes[i].end(), sent[i].begin() + 2))
+                << c.name;
+    }
+    ScriptedBoot silent;
+    silent.silent = true;
+    EXPECT_EQ(silent.controller->EnterProgramState(), 0);
+    EXPECT_TRUE(silent.FramesStartingWith(0x60).empty());
+}
+
+TEST(EraseUserRom, BlankChipIsLeftAlone) {
+    ScriptedBoot t;
+    t.blank = true;
+    EXPECT_EQ(t.controller->EraseUserRom(), 1);
+    EXPECT_EQ(t.frames, std::vector<Bytes>{{0x4D}});
+    EXPECT_EQ(t.log.lines, QStringList{"User ROM : BLANK"});
+}
+
+TEST(EraseUserRom, Rx231ErasesByAddressFromTheTopDown) {
+    ScriptedBoot t;
+    EXPECT_EQ(t.controller->EraseUserRom(), 1);
+    const auto erases = t.FramesStartingWith(0x59);
+    ASSERT_EQ(erases.size(), 121u);
+    auto address = [](const Bytes& f) {
+        return uint32_t{f[2]} << 24 | uint32_t{f[3]} << 16 | uint32_t{f[4]} << 8 | f[5];
+    };
+    for (size_t k = 0; k < 120; ++k) EXPECT_EQ(address(erases[k]), 0xFFFFB800u - 2048u * k);
+    EXPECT_EQ(address(erases[119]), 0xFFFC0000u);
+    EXPECT_EQ(address(erases[120]), 0xFFFFFFFFu);
+    EXPECT_EQ(t.host.gauge, 100);
+    // The blank check's error response logs its code before the erase lines.
+    EXPECT_EQ(t.log.lines, (QStringList{"エラーコード: 52", "User ROM : NO BLANK", "OK: 消去"}));
+}
+
+TEST(EraseUserRom, ARejectedBlockStillEndsTheSequence) {
+    ScriptedBoot t;
+    t.rejectErase = 3;
+    EXPECT_EQ(t.controller->EraseUserRom(), 0);
+    const auto erases = t.FramesStartingWith(0x59);
+    ASSERT_EQ(erases.size(), 4u);
+    EXPECT_EQ(erases.back(), BootFrame(0x59, Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(t.log.lines.contains("2Erase 失敗 : 0x00000002"));
+    EXPECT_EQ(t.log.lines.last(), "NG: 消去");
+}
+
+TEST(EraseUserRom, Rx630ErasesBlocksFourToTwentyNine) {
+    ScriptedBoot t(cpu_kind::kRX630);
+    EXPECT_EQ(t.controller->EraseUserRom(), 1);
+    const auto erases = t.FramesStartingWith(0x58);
+    ASSERT_EQ(erases.size(), 27u);
+    for (size_t i = 0; i < 26; ++i) EXPECT_EQ(erases[i][2], 4 + i);
+    EXPECT_EQ(erases.back(), (Bytes{0x58, 0x01, 0xFF, 0xA8}));
+    EXPECT_TRUE(t.log.lines.contains("29Erase 成功"));
+}
+
+TEST(ProgramUserRom, BlankPagesAreSkippedButCounted) {
+    ScriptedBoot t;
+    auto& image = t.controller->FirmwareImage;
+    image.assign(262144, 0xFF);
+    image[0] = 0x01;
+    image[0x3BFFF] = 0x02;  // last byte below the CRC end
+    image[0x3C000] = 0x03;  // the boot area: never sent
+    EXPECT_EQ(t.controller->ProgramUserRom(true), 1);
+    const auto writes = t.FramesStartingWith(0x50);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_EQ(Bytes(writes[0].begin() + 1, writes[0].begin() + 5), (Bytes{0xFF, 0xFC, 0x00, 0x00}));
+    EXPECT_EQ(Bytes(writes[1].begin() + 1, writes[1].begin() + 5), (Bytes{0xFF, 0xFF, 0xBF, 0x00}));
+    EXPECT_EQ(writes[2], (Bytes{0x50, 0xFF, 0xFF, 0xFF, 0xFF, 0xB4}));
+    EXPECT_EQ(t.host.gauge, 100);
+    EXPECT_EQ(t.host.addressText, "FFFFBF00");
+    EXPECT_EQ(t.log.lines, QStringList{"OK: Prog"});
+}
+
+TEST(ProgramUserRom, AFailedPageSendsNoEndFrame) {
+    ScriptedBoot t;
+    t.controller->FirmwareImage.assign(262144, 0x00);
+    t.rejectPage = 3;
+    EXPECT_EQ(t.controller->ProgramUserRom(false), 0);
+    EXPECT_EQ(t.FramesStartingWith(0x50).size(), 3u);
+    EXPECT_EQ(t.log.lines, (QStringList{"エラーコード: 53", "Write 失敗", "NG: Prog"}));
+    EXPECT_TRUE(t.host.addressText.isEmpty());
+}
+
+TEST(VerifyByChecksum, ComparesTheModulesCrcWithTheImage) {
+    const struct {
+        Bytes reply;
+        int expected;
+        QStringList lines;
+    } cases[] = {
+        {{0x9F, 0x39, 0x9F}, 1, {"CRC Data: 0x399F"}},
+        {{0x9F, 0x39, 0x9E}, 0, {"CRC Data: 0x399E"}},
+        {{0x9E, 0x39, 0x9F}, 0, {}},  // not a checksum reply
+        {{0x9F, 0x39}, 0, {}},        // short
+    };
+    for (const auto& c : cases) {
+        ScriptedBoot t;  // the created image is erased: CRC 0x399F
+        t.checksumReply = c.reply;
+        EXPECT_EQ(t.controller->VerifyByChecksum(), c.expected);
+        EXPECT_EQ(t.log.lines, c.lines);
+        EXPECT_EQ(t.frames, std::vector<Bytes>{{0x9F}});
+    }
+}
+
+}  // namespace
