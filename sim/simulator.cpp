@@ -174,10 +174,15 @@ void Simulator::Run() {
             if (paced) next += ByteTime(tx.front().speed, false);
             wake = std::min(wake, next);
         }
-        const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
+        // Nanosecond timeout: a whole-millisecond poll would add up to 1 ms to every paced byte run and
+        // every device time, which is more than the tool's own turnaround.
+        const auto waitNs = std::clamp<int64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count(), 0, 50'000'000);
+        const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000),
+                               static_cast<long>(waitNs % 1'000'000'000)};
         pollfd fds[2] = {{pty_.masterFd(), static_cast<short>(POLLIN | (unwritten.empty() ? 0 : POLLOUT)), 0},
                          {wakeRead_, POLLIN, 0}};
-        ::poll(fds, 2, static_cast<int>(std::clamp<int64_t>(waitMs, 0, 50)));
+        ::ppoll(fds, 2, &timeout, nullptr);
         if (fds[1].revents & POLLIN) {
             char drain[16];
             while (::read(wakeRead_, drain, sizeof drain) > 0) {

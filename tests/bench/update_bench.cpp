@@ -1,0 +1,168 @@
+// Whole updates against a vk6sim process with wire timing on: how close the tool gets to the time the
+// wire and the device need, and how little CPU it spends doing so.
+//
+//   vk6bench_update [--quick]
+//
+// ratio = wall / (wire + device busy + the tool's deliberate pauses: reset waits, the settle before
+// bit-rate matching, the matching and bit-rate pauses). 1.00 means the tool never makes the wire wait.
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+
+#include "clock.h"
+#include "flash_wr_rx_cont.h"
+#include "log_area.h"
+#include "qt_serial_port.h"
+#include "sample_firmware.h"
+#include "update_run.h"
+
+namespace {
+
+constexpr int kCom = 9;
+
+// Counts what the tool sleeps on purpose.
+class CountingClock final : public Clock {
+  public:
+    uint32_t TickMs() override { return inner_.TickMs(); }
+    void SleepMs(uint32_t ms) override {
+        slept += ms;
+        inner_.SleepMs(ms);
+    }
+    uint64_t slept = 0;
+
+  private:
+    SteadyClock inner_;
+};
+
+class QuietHost final : public Host {
+  public:
+    void ProcessEvents() override { QCoreApplication::processEvents(); }
+    void ShowMessage(const QString& text, MessageKind) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+    void SetGauge(int) override {}
+    void SetAddressText(const QString&) override {}
+};
+
+class NullLog final : public LogArea {
+  public:
+    void AppendLine(const QString&) override { ++lines; }
+    int LineCount() const override { return lines; }
+    void Clear() override { lines = 0; }
+    int lines = 0;
+};
+
+class NullUi final : public UpdateRunUi {
+  public:
+    void SetMainWindowEnabled(bool) override {}
+    void SetUpdateCommandEnabled(bool) override {}
+    void SetStageTitle(const QString&) override {}
+    void OpenResultWindow() override {}
+    void SetResultNotice(const QString&) override {}
+    void SetResultStage(const QString&) override {}
+    void ShowOutcome(bool) override {}
+    void FinishResultWindow() override {}
+    void ReportUnexpectedError(const QString& text) override {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Figures {
+    bool ok = false;
+    double wallMs = 0, wireMs = 0, deviceMs = 0, pausesMs = 0, cpuMs = 0;
+};
+
+Figures RunOnce(const std::vector<uint8_t>& image, int32_t newBitRate) {
+    QTemporaryDir dir;
+    qputenv("VK6_COM_DIR", dir.path().toLocal8Bit());
+    const QString report = QDir(dir.path()).filePath(QStringLiteral("report.json"));
+    QProcess sim;
+    sim.start(QStringLiteral(VK6SIM_EXECUTABLE),
+              {QStringLiteral("--com"), QString::number(kCom), QStringLiteral("--report"), report,
+               QStringLiteral("--restart-ms"), QStringLiteral("0")});
+    sim.waitForReadyRead(5000);  // the slave path is printed once the link is there
+
+    Figures f;
+    WriterSettings settings;
+    settings.block.portNumber = kCom;
+    settings.block.newBitRate = newBitRate;
+    settings.main.resetWaitMs = 300;
+    CountingClock clock;
+    QuietHost host;
+    NullLog log;
+    NullUi ui;
+    {
+        TFlashWrRXCont controller(&log, settings, host, std::make_unique<QtSerialPort>(), clock,
+                                  DefaultKeySettings());
+        controller.DebugDisplay = false;
+        controller.ImageLoadEmbedded(image);
+        const double cpuBefore = CpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        f.ok = UpdateRun(controller, settings, ui, [&](const QString& text, bool force) {
+                   AppendLogLine(&log, false, text, force);
+               }).ok;
+        f.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+        f.cpuMs = (CpuSeconds() - cpuBefore) * 1000.0;
+        f.pausesMs = static_cast<double>(clock.slept);
+    }
+    sim.terminate();
+    sim.waitForFinished(5000);
+    QFile file(report);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+        f.wireMs = json.value(QStringLiteral("wire_time_ms")).toDouble();
+        f.deviceMs = json.value(QStringLiteral("device_busy_ms")).toDouble();
+    }
+    return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const auto sample = vk6sim::MakeSampleFirmware(vk6sim::kSampleVersionNew);
+    auto full = sample;
+    for (size_t i = 0; i < 0x3C000; ++i)
+        if (full[i] == 0xFF)
+            full[i] = static_cast<uint8_t>(i * 7 + 1);  // every page below the boot area non-blank
+    struct Case {
+        const char* image;
+        const std::vector<uint8_t>* bytes;
+        int32_t rate;
+    };
+    std::vector<Case> cases = {{"sample", &sample, 115200}, {"sample", &sample, 500000}};
+    if (!quick) {
+        cases.push_back({"all pages", &full, 115200});
+        cases.push_back({"all pages", &full, 500000});
+    }
+    std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s\n", "image", "rate", "ok", "wall ms",
+                "wire ms", "device ms", "pauses ms", "ratio", "cpu ms", "cpu %");
+    for (const auto& c : cases) {
+        const Figures f = RunOnce(*c.bytes, c.rate);
+        const double needed = f.wireMs + f.deviceMs + f.pausesMs;
+        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f\n", c.image, c.rate,
+                    f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs, f.pausesMs,
+                    needed > 0 ? f.wallMs / needed : 0, f.cpuMs,
+                    f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0);
+        std::fflush(stdout);
+    }
+    return 0;
+}
