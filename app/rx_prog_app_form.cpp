@@ -144,8 +144,7 @@ void TRXProgAppForm::FormShow() {
     raise();
     activateWindow();
     setWindowTitle(windowTitle() + QString::fromLatin1(kModelSuffix));
-    // The startup connection and the readiness check that decide whether the update command may run
-    // arrive with the reader scan.
+    StartupConnection();
 }
 
 void TRXProgAppForm::closeEvent(QCloseEvent* event) {

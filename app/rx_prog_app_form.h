@@ -68,6 +68,10 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnSetProgModeClick();
     void MnSetReStartClick();
     void MnCRC1Click();
+    // startup_connection.cpp: FormShow's port choice, reader scan and readiness check
+    void StartupConnection();
+    // The update command as a whole: the tool button and the firmware menu.
+    void SetUpdateCommandEnabled(bool enabled);
     // reader_menu_commands.cpp: COM port setting and the EEPROM maintenance items of the settings menu
     void MnSetCOMPortClick();
     void MnInitClick();

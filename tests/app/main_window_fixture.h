@@ -12,6 +12,7 @@
 
 #include "config_dlg.h"
 #include "key_settings.h"
+#include "open_com1_dlg.h"
 #include "rx_prog_app_form.h"
 
 struct ShownMessage {
@@ -25,6 +26,8 @@ class MainWindowTest : public ::testing::Test {
   protected:
     MainWindowTest() : form(DefaultKeySettings()) {
         form.SetModalRunner([this](QDialog& dialog) { return RunModal(dialog); });
+        // The start-up port choice lists no port unless a test gives some: nothing is probed.
+        form.controller()->SystemPorts = [] { return QStringList{}; };
     }
 
     // The log as the user reads it, one entry per line.
@@ -53,6 +56,9 @@ class MainWindowTest : public ::testing::Test {
 
     TRXProgAppForm form;
     std::vector<ShownMessage> messages;
+    // Answers the start-up port choice; unset, OK.
+    std::function<int(TOpenCom1Dlg&)> answerPortChoice;
+    int portChoicesShown = 0;
     // Answers dialogs other than message boxes; unset, such a dialog is a failure.
     std::function<int(QDialog&)> answerDialog;
 
@@ -61,6 +67,10 @@ class MainWindowTest : public ::testing::Test {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             messages.push_back({box->text(), box->icon(), box->standardButtons(), LogLines()});
             return box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+        }
+        if (auto* choice = dynamic_cast<TOpenCom1Dlg*>(&dialog)) {
+            ++portChoicesShown;
+            return answerPortChoice ? answerPortChoice(*choice) : int(QDialog::Accepted);
         }
         if (answerDialog) return answerDialog(dialog);
         ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();

@@ -39,12 +39,12 @@ TEST_F(MainWindowTest, CreationHidesMaintenanceMenusAndAddressAndZeroesGauge) {
     EXPECT_EQ(form.CGauge1->minimum(), 0);
     EXPECT_EQ(form.CGauge1->maximum(), 100);
     EXPECT_TRUE(form.SPTMemo->isReadOnly());
+    EXPECT_TRUE(form.TB_Write->isEnabled());
 
     form.show();
     QApplication::processEvents();
     EXPECT_FALSE(form.STAddr->isVisible());
     EXPECT_TRUE(form.TB_Write->isVisible());
-    EXPECT_TRUE(form.TB_Write->isEnabled());
 }
 
 TEST_F(MainWindowTest, CreationHandsDefaultsSwitchesAndEmbeddedImageToController) {

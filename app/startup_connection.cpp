@@ -1,0 +1,28 @@
+// FormShow's start-up work: the port choice and reader scan, then the readiness check that decides
+// whether the update command may run.
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "rx_prog_app_form.h"
+#include "widget_startup_ui.h"
+
+void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
+    TB_Write->setEnabled(enabled);
+    if (QMenu* farm = menu(QStringLiteral("MnFarm"))) farm->menuAction()->setEnabled(enabled);
+}
+
+void TRXProgAppForm::StartupConnection() {
+    if (!controller_) return;
+    WidgetStartupUi ui(MainWindowHooks{
+        this,
+        [this](const QString& text) { statusBar()->showMessage(text); },
+        [this](bool enabled) { SetUpdateCommandEnabled(enabled); },
+        [this](QDialog& dialog) { return RunModal(dialog); },
+        [this] { ProcessEvents(); },
+    });
+    const int found = controller_->StartupConnect(ui, settings_.block.rwSpeedIndex);
+    // After Cancel the window is closing and releases the controller: nothing more is asked of it.
+    if (ui.MainWindowClosing()) return;
+    controller_->ReadinessCheck(found, ui);
+}

@@ -1,0 +1,83 @@
+// FormShow's start-up work: port choice, reader scan and readiness check, with and without a simulated R/W.
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <memory>
+
+#include "main_window_fixture.h"
+#include "simulator.h"
+
+namespace {
+
+class StartupConnectionTest : public MainWindowTest {
+  protected:
+    void ShowAndSettle() {
+        form.show();
+        QApplication::processEvents();  // the queued FormShow
+        QApplication::processEvents();  // a close it asked for
+    }
+    bool FarmEnabled() { return form.menu(QStringLiteral("MnFarm"))->menuAction()->isEnabled(); }
+};
+
+TEST_F(StartupConnectionTest, NoReaderDisablesTheUpdateCommand) {
+    form.settings().main.debugDisplay = false;
+    ShowAndSettle();
+    EXPECT_EQ(portChoicesShown, 1);
+    EXPECT_FALSE(form.TB_Write->isEnabled());
+    EXPECT_FALSE(FarmEnabled());
+    EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("R/Wモジュールが見つかりませんでした。"),
+                                       QStringLiteral("R/Wの接続を確認してください。")}));
+    EXPECT_FALSE(form.controller()->ReaderReady);
+    QTest::keyClick(&form, Qt::Key_F9);  // the pop-up's update item still answers, with the reason
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("R/Wモジュールが見つかりませんでした。"));
+}
+
+TEST_F(StartupConnectionTest, CancelClosesTheWindowWithoutTheReadinessCheck) {
+    answerPortChoice = [](TOpenCom1Dlg&) { return int(QDialog::Rejected); };
+    ShowAndSettle();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.controller(), nullptr);
+    EXPECT_EQ(LogLines(), QStringList{});
+}
+
+TEST_F(StartupConnectionTest, FindsTheSimulatedReaderAndKeepsTheUpdateCommand) {
+    QTemporaryDir comDir;
+    const QByteArray previous = qgetenv("VK6_COM_DIR");
+    vk6sim::SimConfig config;
+    config.wireTiming = false;
+    config.readerSpeed = 38400;
+    config.comDir = comDir.path().toStdString();
+    config.comNumber = 31;
+    vk6sim::Simulator sim(config);
+    sim.start();
+    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
+    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM31")}; };
+    form.settings().main.debugDisplay = false;
+    answerPortChoice = [](TOpenCom1Dlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("シリアルポートのオープン"));
+        EXPECT_EQ(dialog.LBComPort->currentItem()->text(), QStringLiteral("COM31"));
+        dialog.CBAutoCheck->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    ShowAndSettle();
+    EXPECT_TRUE(form.TB_Write->isEnabled());
+    EXPECT_TRUE(FarmEnabled());
+    EXPECT_TRUE(form.controller()->ReaderReady);
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Find VK6 R/W ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("PORT   : 31")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Speed  : 38400")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Module : M517H9   ")));
+    EXPECT_EQ(form.settings().block.portNumber, 31);
+    EXPECT_EQ(form.settings().block.speed, 38400);
+    form.close();
+    sim.stop();
+    qputenv("VK6_COM_DIR", previous);
+}
+
+}  // namespace
