@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <chrono>
 #include <cstdio>
 
 #include "clock.h"
@@ -76,6 +77,47 @@ class NullUi final : public UpdateRunUi {
     }
 };
 
+// Measures the tool's turnaround: from the arrival of bytes to the next block it writes. This is the part
+// of the wall time that belongs to the tool rather than to the wire, the device or the pauses.
+class TimedPort final : public SerialPort {
+  public:
+    TimedPort() {
+        inner_.onArrival = [this] {
+            lastArrival_ = Now();
+            if (onArrival) onArrival();
+        };
+        inner_.onError = [this](const QString& text) {
+            if (onError) onError(text);
+        };
+    }
+    void SetDevice(const QString& device) override { inner_.SetDevice(device); }
+    void SetBaudRate(int32_t bps) override { inner_.SetBaudRate(bps); }
+    int32_t BaudRate() const override { return inner_.BaudRate(); }
+    void SetParity(Parity parity) override { inner_.SetParity(parity); }
+    void SetFlowControl(FlowControl flow) override { inner_.SetFlowControl(flow); }
+    bool Open(QString* error) override { return inner_.Open(error); }
+    void Close() override { inner_.Close(); }
+    bool IsOpen() const override { return inner_.IsOpen(); }
+    int64_t Write(const uint8_t* data, size_t count) override {
+        if (lastArrival_ > 0) {
+            turnaroundNs += Now() - lastArrival_;
+            ++turnarounds;
+            lastArrival_ = 0;
+        }
+        return inner_.Write(data, count);
+    }
+    QByteArray ReadAvailable() override { return inner_.ReadAvailable(); }
+    void WaitForArrival(int maxMs) override { inner_.WaitForArrival(maxMs); }
+
+    int64_t turnaroundNs = 0;
+    int64_t turnarounds = 0;
+
+  private:
+    static int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+    QtSerialPort inner_;
+    int64_t lastArrival_ = 0;
+};
+
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -85,7 +127,8 @@ double CpuSeconds() {
 
 struct Figures {
     bool ok = false;
-    double wallMs = 0, wireMs = 0, deviceMs = 0, pausesMs = 0, cpuMs = 0;
+    double wallMs = 0, wireMs = 0, deviceMs = 0, pausesMs = 0, cpuMs = 0, turnaroundMs = 0;
+    int64_t turnarounds = 0;
 };
 
 Figures RunOnce(const std::vector<uint8_t>& image, int32_t newBitRate) {
@@ -108,8 +151,9 @@ Figures RunOnce(const std::vector<uint8_t>& image, int32_t newBitRate) {
     NullLog log;
     NullUi ui;
     {
-        TFlashWrRXCont controller(&log, settings, host, std::make_unique<QtSerialPort>(), clock,
-                                  DefaultKeySettings());
+        auto timed = std::make_unique<TimedPort>();
+        TimedPort* port = timed.get();
+        TFlashWrRXCont controller(&log, settings, host, std::move(timed), clock, DefaultKeySettings());
         controller.DebugDisplay = false;
         controller.ImageLoadEmbedded(image);
         const double cpuBefore = CpuSeconds();
@@ -121,6 +165,8 @@ Figures RunOnce(const std::vector<uint8_t>& image, int32_t newBitRate) {
         f.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
         f.cpuMs = (CpuSeconds() - cpuBefore) * 1000.0;
         f.pausesMs = static_cast<double>(clock.slept);
+        f.turnaroundMs = static_cast<double>(port->turnaroundNs) / 1e6;
+        f.turnarounds = port->turnarounds;
     }
     sim.terminate();
     sim.waitForFinished(5000);
