@@ -183,18 +183,20 @@ std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name) {
     return std::nullopt;
 }
 
-void RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log) {
+int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log) {
     if (item == Item::CmdCheck) {
+        int all = 1;
         for (const Item step : kCheckSequence)
-            RunBootMenuItem(controller, step, log);  // whatever each reports
-        return;
+            if (!RunBootMenuItem(controller, step, log)) all = 0;  // whatever each reports, every step runs
+        return all;
     }
     const QString title = QString::fromUtf8(BootMenuEntryFor(item).title);
     const Outcome outcome = Run(controller, item);
     if (!outcome.ok) {
         log(QStringLiteral("NG: ") + title, true);
-        return;
+        return 0;
     }
     log(QStringLiteral("OK: ") + title, false);
     for (const QString& line : outcome.details) log(line, false);
+    return 1;
 }

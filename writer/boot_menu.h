@@ -59,5 +59,6 @@ std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name);
 
 // (text, force): the main window's log rule.
 using MenuLog = std::function<void(const QString& text, bool force)>;
-// Runs one item against the controller, as its menu handler does.
-void RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log);
+// Runs one item against the controller, as its menu handler does; non-zero when it succeeded (the command
+// check: when every step did).
+int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log);

@@ -146,24 +146,31 @@ QString Outcome(int result) {
 }
 }  // namespace
 
-void RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
-    mainLog(QStringLiteral("Set PowerRef") + Outcome(ReadPowerValues(rw, mainLog)), true);
+int RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+    const int result = ReadPowerValues(rw, mainLog);
+    mainLog(QStringLiteral("Set PowerRef") + Outcome(result), true);
+    return result;
 }
 
-void RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
-    mainLog(QStringLiteral("TxInitEEPROM") + Outcome(rw.EepromInit(false, false)), true);
+int RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+    const int result = rw.EepromInit(false, false);
+    mainLog(QStringLiteral("TxInitEEPROM") + Outcome(result), true);
+    return result;
 }
 
-void RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
+int RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
     Block block{};
     if (ReadBlock(rw, eeprom::kFactoryData, &block)) {
         mainLog(QStringLiteral("EEPROM_FACTALLDATA : OK"), true);
         mainLog(HexDump(QString(), block.data(), block.size()), true);
-    } else {
-        mainLog(QStringLiteral("EEPROM_FACTALLDATA : NG"), true);
+        return 1;
     }
+    mainLog(QStringLiteral("EEPROM_FACTALLDATA : NG"), true);
+    return 0;
 }
 
-void RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
-    mainLog(Outcome(RestoreEeprom(rw, mainLog, backupDir)), true);
+int RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
+    const int result = RestoreEeprom(rw, mainLog, backupDir);
+    mainLog(Outcome(result), true);
+    return result;
 }

@@ -61,6 +61,7 @@ static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError,
         return 0;
     }
     const ImportOutcome outcome = parse(*lines, map, c.FirmwareImage);
+    c.ImportedBytes = outcome.ok ? outcome.total : 0;
     if (outcome.rangeError)
         host.ShowMessage(QStringLiteral("データが、範囲外です！！"), Host::MessageKind::Plain);
     if (!outcome.ok) {

@@ -181,6 +181,8 @@ class TFlashWrRXCont {
     // Non-zero when a .HEX or .MOT file was imported without error. A file that cannot be read changes
     // nothing, logs nothing and returns 0 with the reason in *readError.
     int ImportImageFile(const QString& path, QString* readError = nullptr);
+    // Data bytes the last import wrote into the image (its "[nBytes]" total).
+    uint64_t ImportedBytes = 0;
     int ImportIntelHex(const QString& path, QString* readError = nullptr);
     int ImportMotorola(const QString& path, QString* readError = nullptr);
 

@@ -45,9 +45,9 @@ int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog);
 // setting.
 int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir);
 
-// The settings-menu commands with their result lines.
-void RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);         // MnGetPowerClick
-void RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);       // MnInitClick
-void RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);  // MngetInitDataClick
-void RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
-                             const QString& backupDir);  // mnSetFactInitClick
+// The settings-menu commands with their result lines; each returns its result (1 on success).
+int RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);         // MnGetPowerClick
+int RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);       // MnInitClick
+int RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);  // MngetInitDataClick
+int RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
+                            const QString& backupDir);  // mnSetFactInitClick

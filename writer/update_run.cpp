@@ -77,7 +77,9 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     host.ProcessEvents();
     ui.SetStageTitle(QString());
 
-    const auto stepLine = [&](const QString& name, int result) {
+    const auto record = [&](const char* step, int result) { outcome.steps.push_back({step, result != 0}); };
+    const auto stepLine = [&](const char* step, const QString& name, int result) {
+        record(step, result);
         log(name + (result ? QStringLiteral(": OK") : QStringLiteral(": NG")), true);
     };
     const auto portNumber = static_cast<uint8_t>(settings.block.portNumber);
@@ -86,13 +88,16 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         c.Port().SetBaudRate(settings.block.speed);
         const int opened = c.OpenPort(portNumber);
         c.RxClear();
+        record("port-open", opened);
         if (!opened) {
             log(QStringLiteral("NG: Port Open"), true);
             s.ok = 0;
         }
         if (s.ok) {
             ui.SetStageTitle(QString());
-            if (!c.SetProgramMode()) {
+            const int programMode = c.SetProgramMode();
+            record("program-mode", programMode);
+            if (!programMode) {
                 log(QStringLiteral("NG: SetProgMode"), true);
                 s.ok = 0;
             } else {
@@ -108,29 +113,30 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             s.Stage(QStringLiteral("書込設定中..."), QString());
             c.RxClear();
             s.ok = c.PrepareBoot();
-            stepLine(QStringLiteral("書込設定   "), s.ok);
+            stepLine("boot-setup", QStringLiteral("書込設定   "), s.ok);
         }
         if (s.ok) {
             s.Stage(QStringLiteral("ID照合中..."), QStringLiteral("ID照合"));
             s.ok = c.EnterProgramState();
             if (!s.ok) s.stage = FailureStage::IdCheck;
-            stepLine(QStringLiteral("ID照合     "), s.ok);
+            stepLine("id-check", QStringLiteral("ID照合     "), s.ok);
         }
         if (s.ok) {
             s.Stage(QStringLiteral("イレース中..."), QStringLiteral("イレース"));
             s.ok = c.EraseUserRom();
             if (!s.ok) s.stage = FailureStage::Erase;
-            stepLine(QStringLiteral("イレース   "), s.ok);
+            stepLine("erase", QStringLiteral("イレース   "), s.ok);
         }
         if (s.ok) {
             s.Stage(QStringLiteral("ライト中..."), QStringLiteral("ライト"));
             s.ok = c.ProgramUserRom(true);
             if (!s.ok) s.stage = FailureStage::Write;
-            stepLine(QStringLiteral("ライト     "), s.ok);
+            stepLine("write", QStringLiteral("ライト     "), s.ok);
         }
         if (s.ok) {
             s.Stage(QStringLiteral("ベリファイ中..."), QStringLiteral("ベリファイ"));
             s.ok = c.VerifyByChecksum();
+            record("verify", s.ok);
             if (s.ok)
                 log(QStringLiteral("ベリファイ : OK"), true);
             else
@@ -142,7 +148,9 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             c.Port().SetBaudRate(settings.block.speed);
             c.OpenPort(portNumber);
             c.RxClear();
-            if (!c.GetRomVersion(false)) {
+            const int version = c.GetRomVersion(false);
+            record("rom-version", version);
+            if (!version) {
                 s.ok = 0;
                 log(QStringLiteral("NG : Get ROM Version"), true);
             } else {
@@ -150,6 +158,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
                 if (settings.main.eepromRestore) {
                     s.ok = RestoreEeprom(c, log,
                                          backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : backupDir);
+                    record("eeprom-restore", s.ok);
                     log(s.ok ? QStringLiteral("FLASH DATA : OK") : QStringLiteral("FLASH DATA : NG"), true);
                     log(QString(), true);
                 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class TFlashWrRXCont;
 struct WriterSettings;
@@ -36,10 +37,18 @@ class UpdateRunUi {
 // (text, force): the main window's log rule.
 using RunLog = std::function<void(const QString& text, bool force)>;
 
+// One step of the run as it ended, for reports: "port-open", "program-mode", "boot-setup", "id-check",
+// "erase", "write", "verify", "rom-version", "eeprom-restore".
+struct UpdateStepResult {
+    const char* name;
+    bool ok;
+};
+
 struct UpdateOutcome {
     bool ran = false;  // false: refused before anything was sent (no image, image and map disagree)
     bool ok = false;
     FailureStage stage = FailureStage::None;
+    std::vector<UpdateStepResult> steps;  // the steps that ran, in order
 };
 
 // Every line the run logs is forced. The settings are the main window's record. The EEPROM backup goes

@@ -1,0 +1,222 @@
+#include "commands.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTimer>
+
+#include "boot_menu.h"
+#include "json_report.h"
+#include "port_names.h"
+#include "reader_maintenance.h"
+#include "reader_scan.h"
+#include "session.h"
+#include "update_job.h"
+
+namespace {
+
+// The progress line of a command on the main thread: redrawn while the controller's waits run events.
+class BarDriver {
+  public:
+    BarDriver(Console& console, ProgressSlot& slot) : console_(console) {
+        if (!console.BarEnabled()) return;
+        QObject::connect(&timer_, &QTimer::timeout, [&console, &slot] {
+            console.SetBar(RenderProgressLines({slot.Snapshot()}, false, TerminalColumns(stderr) - 1));
+        });
+        timer_.start(100);
+    }
+    ~BarDriver() {
+        timer_.stop();
+        console_.SetBar({});
+    }
+    BarDriver(const BarDriver&) = delete;
+    BarDriver& operator=(const BarDriver&) = delete;
+
+  private:
+    Console& console_;
+    QTimer timer_;
+};
+
+void Finish(Console& console, const CliOptions& options, QJsonObject json) {
+    if (options.json) console.Json(JsonText(json));
+}
+
+int PortNumberOf(const PortPlan& plan) {
+    return *ScanPortNumber(plan.Ports().front().text);
+}
+
+}  // namespace
+
+int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                    const PortPlan& plan) {
+    QList<QPair<QString, QString>> rows;
+    if (!plan.Ports().isEmpty()) {
+        for (const PlannedPort& port : plan.Ports()) rows.append({port.text, port.device});
+    } else {
+        ProgressSlot slot;
+        Session session(options, keys, console, slot, {}, QString());
+        QStringList texts;
+        session.Controller().ListComPorts(&texts);
+        SortAsListBox(&texts);
+        for (const QString& text : texts) {
+            const auto number = ComPortNumber(text);
+            rows.append({text, number ? ComPortDevice(*number) : QString()});
+        }
+    }
+    QJsonArray ports;
+    for (const auto& [text, device] : rows) {
+        console.Result(text + QStringLiteral("  ") + (device.isEmpty() ? QStringLiteral("-") : device));
+        QJsonObject port;
+        port[QStringLiteral("port")] = text;
+        port[QStringLiteral("device")] = device;
+        ports.append(port);
+    }
+    QJsonObject json = CommandJson(QStringLiteral("ports"), true, 0);
+    json[QStringLiteral("ports")] = ports;
+    Finish(console, options, json);
+    return 0;
+}
+
+int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                   const PortPlan& plan) {
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, plan.Texts(), QString());
+    BarDriver bar(console, slot);
+    // One port: the single-port scan; none or several: every listed port.
+    const QString port = plan.Ports().size() == 1 ? plan.Ports().front().text : QString();
+    const ConnectOutcome outcome = ConnectReader(session, port, false);
+    TFlashWrRXCont& c = session.Controller();
+    if (!outcome.ready && !session.Host().Messages().contains(c.ErrorText)) console.Error(c.ErrorText);
+    const int exitCode = outcome.ready ? 0 : 1;
+    QJsonObject json = CommandJson(QStringLiteral("scan"), outcome.ready, exitCode);
+    const WriterSettings& s = session.Settings();
+    json[QStringLiteral("found")] = outcome.found != 0;
+    json[QStringLiteral("port")] = outcome.found ? QJsonValue(ComPortName(s.block.portNumber)) : QJsonValue();
+    json[QStringLiteral("speed")] = outcome.found ? QJsonValue(s.block.speed) : QJsonValue();
+    json[QStringLiteral("rom_version")] = outcome.found ? QJsonValue(outcome.romVersion) : QJsonValue();
+    json[QStringLiteral("module")] =
+        outcome.found ? QJsonValue(VersionText(c.ModelNameText).trimmed()) : QJsonValue();
+    if (!outcome.ready) json[QStringLiteral("error")] = c.ErrorText;
+    Finish(console, options, json);
+    return exitCode;
+}
+
+int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console& console) {
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, {}, QString());
+    QString readError;
+    const int imported = session.ImportFile(options.file, &readError);
+    if (imported < 0) {
+        const QString error = options.file + QStringLiteral(": ") + readError;
+        console.Error(error);
+        QJsonObject json = CommandJson(QStringLiteral("image"), false, 2);
+        json[QStringLiteral("error")] = error;
+        Finish(console, options, json);
+        return 2;
+    }
+    TFlashWrRXCont& c = session.Controller();
+    const QString crc = QStringLiteral("%1").arg(c.ImageCrc(), 4, 16, QLatin1Char('0')).toUpper();
+    if (imported)
+        console.Result(
+            QStringLiteral("%1: %2 bytes, CRC %3").arg(options.file).arg(c.ImportedBytes).arg(crc));
+    QJsonObject json = CommandJson(QStringLiteral("image"), imported == 1, imported ? 0 : 1);
+    json[QStringLiteral("file")] = options.file;
+    json[QStringLiteral("bytes")] = static_cast<qint64>(c.ImportedBytes);
+    json[QStringLiteral("image_crc")] = crc;
+    Finish(console, options, json);
+    return imported ? 0 : 1;
+}
+
+int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                         const PortPlan& plan) {
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, plan.Texts(), QString());
+    const int port = PortNumberOf(plan);
+    session.UsePort(port);
+    TFlashWrRXCont& c = session.Controller();
+    bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
+    const QString version = ok ? VersionText(c.RomVersionText) : QString();
+    if (ok) {
+        session.MainLog(QStringLiteral("ROM Verision : ") + version, true);
+        if (options.quiet) console.Result(version);
+    }
+    c.ClosePort();
+    QJsonObject json = CommandJson(QStringLiteral("rom-version"), ok, ok ? 0 : 1);
+    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("speed")] = options.speed;
+    json[QStringLiteral("rom_version")] = ok ? QJsonValue(version) : QJsonValue();
+    Finish(console, options, json);
+    return ok ? 0 : 1;
+}
+
+int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                   const PortPlan& plan) {
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, plan.Texts(), QString());
+    const int port = PortNumberOf(plan);
+    session.UsePort(port);
+    TFlashWrRXCont& c = session.Controller();
+    QJsonArray items;
+    bool ok = true;
+    if (options.enterBoot) {
+        // The settings menu's program-mode command, then the reset wait before the boot program answers.
+        ok = session.OpenAt(port, options.speed) && c.SetProgramMode();
+        session.MainLog(
+            QStringLiteral("SetProgMode : ") + (ok ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
+            true);
+        QJsonObject item;
+        item[QStringLiteral("item")] = QStringLiteral("enter-boot");
+        item[QStringLiteral("result")] = ResultText(ok);
+        items.append(item);
+        if (ok) c.ClockSource().SleepMs(static_cast<uint32_t>(session.Settings().main.resetWaitMs));
+    }
+    // The command menu works on the port as the connection commands leave it: open at 19200 bit/s.
+    if (ok) ok = session.OpenAt(port, 19200);
+    for (const QString& name : options.bootItems) {
+        QJsonObject item;
+        item[QStringLiteral("item")] = name;
+        if (!ok) {
+            item[QStringLiteral("result")] = QStringLiteral("skipped");
+        } else {
+            // A failed item leaves the boot program in a state the next ones would only fail in.
+            ok = RunBootMenuItem(c, *BootMenuItemByCliName(name), session.LogFn()) != 0;
+            item[QStringLiteral("result")] = ResultText(ok);
+        }
+        items.append(item);
+    }
+    c.ClosePort();
+    QJsonObject json = CommandJson(QStringLiteral("boot"), ok, ok ? 0 : 1);
+    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("items")] = items;
+    Finish(console, options, json);
+    return ok ? 0 : 1;
+}
+
+int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                     const PortPlan& plan) {
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, plan.Texts(), QString());
+    const int port = PortNumberOf(plan);
+    session.UsePort(port);
+    TFlashWrRXCont& c = session.Controller();
+    int result = session.OpenAt(port, options.speed) ? 1 : 0;
+    if (result) {
+        const MainLogFn log = session.LogFn();
+        const QString& action = options.eepromAction;
+        if (action == QLatin1String("power"))
+            result = RunGetPowerCommand(c, log);
+        else if (action == QLatin1String("init"))
+            result = RunEepromInitCommand(c, log);
+        else if (action == QLatin1String("factory-read"))
+            result = RunFactoryDataReadCommand(c, log);
+        else
+            result = RunRestoreEepromCommand(
+                c, log, options.backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : options.backupDir);
+    }
+    c.ClosePort();
+    QJsonObject json = CommandJson(QStringLiteral("eeprom"), result != 0, result ? 0 : 1);
+    json[QStringLiteral("action")] = options.eepromAction;
+    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("speed")] = options.speed;
+    Finish(console, options, json);
+    return result ? 0 : 1;
+}

@@ -1,0 +1,20 @@
+// The commands other than update, each on the main thread with one controller. Each returns the exit
+// status: 0 success, 1 the operation failed, 2 a file could not be read.
+#pragma once
+
+#include "console.h"
+#include "key_settings.h"
+#include "options.h"
+#include "port_plan.h"
+
+int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                    const PortPlan& plan);
+int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                   const PortPlan& plan);
+int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console& console);
+int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                         const PortPlan& plan);
+int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                   const PortPlan& plan);
+int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                     const PortPlan& plan);

@@ -1,0 +1,104 @@
+#include "console.h"
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+Console::Console(Mode mode, std::FILE* out, std::FILE* err) : mode_(mode), out_(out), err_(err) {}
+
+void Console::WriteLocked(std::FILE* stream, const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void Console::Log(const QString& line) {
+    if (mode_.quiet) return;
+    std::lock_guard lock(mutex_);
+    EraseBarLocked();
+    WriteLocked(mode_.logToStderr ? err_ : out_, line);
+    DrawBarLocked();
+}
+
+void Console::Error(const QString& text) {
+    std::lock_guard lock(mutex_);
+    EraseBarLocked();
+    // A message box's text may hold several lines (and blank ones that only space it out).
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty()) WriteLocked(err_, line);
+    DrawBarLocked();
+}
+
+void Console::Result(const QString& line) {
+    std::lock_guard lock(mutex_);
+    EraseBarLocked();
+    WriteLocked(mode_.logToStderr ? err_ : out_, line);
+    DrawBarLocked();
+}
+
+void Console::Json(const QByteArray& json) {
+    std::lock_guard lock(mutex_);
+    EraseBarLocked();
+    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), out_);
+    std::fputc('\n', out_);
+    std::fflush(out_);
+}
+
+void Console::SetBar(const QStringList& lines) {
+    if (!mode_.bar) return;
+    std::lock_guard lock(mutex_);
+    if (lines == bar_ && drawn_ == lines.size()) return;
+    EraseBarLocked();
+    bar_ = lines;
+    DrawBarLocked();
+}
+
+void Console::EraseBarLocked() {
+    if (!mode_.bar || drawn_ == 0) return;
+    // The cursor sits at the end of the last bar line: clear it, then each line above it.
+    QByteArray sequence = "\r\x1b[2K";
+    for (int i = 1; i < drawn_; ++i) sequence += "\x1b[1A\x1b[2K";
+    std::fwrite(sequence.constData(), 1, static_cast<size_t>(sequence.size()), err_);
+    std::fflush(err_);
+    drawn_ = 0;
+}
+
+void Console::DrawBarLocked() {
+    if (!mode_.bar || bar_.isEmpty()) return;
+    const QByteArray text = bar_.join(QLatin1Char('\n')).toUtf8();
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), err_);
+    std::fflush(err_);
+    drawn_ = static_cast<int>(bar_.size());
+}
+
+#ifdef _WIN32
+bool IsTerminal(std::FILE* stream) {
+    if (!_isatty(_fileno(stream))) return false;
+    // Windows 10 consoles draw the bar's escape sequences once asked to.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (!GetConsoleMode(handle, &mode)) return false;
+    return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+int TerminalColumns(std::FILE* stream) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (!GetConsoleScreenBufferInfo(handle, &info)) return 80;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+#else
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) == 1;
+}
+
+int TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
+    return size.ws_col;
+}
+#endif

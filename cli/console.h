@@ -1,0 +1,49 @@
+// Everything the tool prints goes through here, from any thread: log lines, message lines, results, the
+// JSON object and the progress bar. The bar lives on the last lines of stderr and only on a terminal; it is
+// taken away before any other line is printed and drawn again after it.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <mutex>
+
+class Console {
+  public:
+    struct Mode {
+        bool logToStderr = false;  // --json: stdout carries only the JSON object
+        bool quiet = false;        // no log lines
+        bool bar = false;          // draw the progress bar (stderr is a terminal)
+    };
+    explicit Console(Mode mode, std::FILE* out = stdout, std::FILE* err = stderr);
+
+    // A line of the window's log.
+    void Log(const QString& line);
+    // A message box of the window, an error or a warning: stderr, one line per line of text.
+    void Error(const QString& text);
+    // What the command reports as its result (a table, a version): stdout, or stderr with --json.
+    void Result(const QString& line);
+    // The JSON object: stdout, once.
+    void Json(const QByteArray& json);
+
+    bool BarEnabled() const { return mode_.bar; }
+    // Replaces the bar's lines and draws them; an empty list removes the bar.
+    void SetBar(const QStringList& lines);
+
+  private:
+    void WriteLocked(std::FILE* stream, const QString& line);
+    void EraseBarLocked();
+    void DrawBarLocked();
+
+    Mode mode_;
+    std::FILE* out_;
+    std::FILE* err_;
+    std::mutex mutex_;
+    QStringList bar_;
+    int drawn_ = 0;  // bar lines on the screen now
+};
+
+// Platform: whether the stream is a terminal, and its width in columns (80 when unknown).
+bool IsTerminal(std::FILE* stream);
+int TerminalColumns(std::FILE* stream);

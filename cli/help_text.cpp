@@ -1,0 +1,217 @@
+#include "help_text.h"
+
+#include "boot_menu.h"
+
+namespace {
+
+const char* const kCommon = R"(
+COMMON OPTIONS
+    --port P         COMn, or a device path (it gets a COM number for the run)
+    --speed BPS      speed of the R/W's own commands (default 19200)
+    --cpu KIND       RX231 (default), RX630 or RX63T
+    --rom-size SIZE  ROM size label: 4K ... 256K (default) ... 2M
+    --freq MHZ       input frequency of the boot-mode bit-rate change (default 13.56)
+    --ratio1 N, --ratio2 N
+                     clock multiplication ratios (default 4 and 2; the RX231 uses 2 and 1)
+    --bitrate BPS    new bit rate after bit-rate matching (default 115200)
+    --reset-wait MS  pause after program mode and after the restart (default 1000)
+    --debug          debug display: the unforced log lines too
+    --tx-log, --rx-log
+                     hex dumps of what is sent / received (shown with --debug)
+    --json           log lines to stderr, one JSON object to stdout at the end
+    --quiet          no log lines and no progress bar
+    --help           this text; --version the product version
+
+EXIT STATUS
+    0  success
+    1  the operation failed: no R/W found, unsupported module, update NG, import NG, a command NG
+    2  bad command line, unreadable file, malformed key setting
+)";
+
+const char* const kTool = R"(NAME
+    vk6update-cli - firmware update tool for the VK6 R/W (VK6X-M517H9), without windows
+
+SYNOPSIS
+    vk6update-cli [options] COMMAND [arguments]
+
+DESCRIPTION
+    The desktop tool's update for scripts, CI and production lines. Every log line is the line the
+    window's log shows; message boxes become lines on stderr. Nothing waits for a key.
+
+COMMANDS
+    ports          list port texts and the device each stands for
+    scan           find the R/W and run the readiness check
+    update         scan, readiness check, then the whole update run (several --port: at the same time)
+    image FILE     import a .HEX/.MOT file under the current map; print bytes and CRC
+    rom-version    read the ROM version at --port/--speed
+    boot ITEM...   run command-menu items in order
+    eeprom ACTION  power | init | factory-read | restore
+
+    vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
+
+ENVIRONMENT
+    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
+    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
+    VK6_KEYS_FILE    the codes of the R/W and its chip
+)";
+
+const char* const kPorts = R"(NAME
+    vk6update-cli ports - list the serial ports
+
+SYNOPSIS
+    vk6update-cli ports [--port P]...
+
+DESCRIPTION
+    Prints one line per port: its text (COMn) and the device it stands for, in the order of the
+    window's port list. With --port, the given ports as this run would use them (a device path shows
+    the COM number it gets).
+)";
+
+const char* const kScan = R"(NAME
+    vk6update-cli scan - find the R/W and check it
+
+SYNOPSIS
+    vk6update-cli scan [--port P]...
+
+DESCRIPTION
+    Without --port every listed port is probed at 9600, 19200, 38400 and 115200 bit/s; with one --port
+    only that port, at 19200, 38400, 9600 and 115200 bit/s (as the window's single-port scan); with
+    several, those ports as the list. Then the readiness check reads the module's model. Exit status 0
+    when a supported R/W answered.
+)";
+
+const char* const kUpdate = R"(NAME
+    vk6update-cli update - update the R/W's firmware
+
+SYNOPSIS
+    vk6update-cli update [--port P]... [--image FILE] [--rewrite] [--restore-eeprom] [options]
+
+DESCRIPTION
+    Scans for the R/W (or, with --rewrite, opens --port without probing), runs the readiness check and
+    then the whole update: program mode, boot preparation, ID check, erase, write, verify, restart and
+    ROM version read-back. On a terminal a progress bar on stderr shows erase and write: step, percent,
+    pages, throughput and remaining time.
+
+    With several --port options the modules are updated at the same time, each by its own controller in
+    its own thread; log lines carry the port, and a table of port, result, stage, version and time
+    ends the output. One failing module never stops the others.
+
+OPTIONS
+    --image FILE       write this .HEX/.MOT file instead of the embedded image
+    --rewrite          re-write mode, after a failed write: open --port without probing
+    --restore-eeprom   save and restore the R/W's EEPROM settings after the update
+    --scan-mode-init   the restore keeps the scan-mode byte
+    --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
+
+JSON
+    result, exit_code, port, device, speed, failed_step, failure_stage (0-4), rom_version_before,
+    rom_version_after, image, image_crc, bytes_sent, bytes_received, pages_written, elapsed_ms and
+    steps (each step with its result); several ports: these per module under "modules".
+)";
+
+const char* const kImage = R"(NAME
+    vk6update-cli image - check a firmware file
+
+SYNOPSIS
+    vk6update-cli image FILE [--cpu KIND] [--rom-size SIZE]
+
+DESCRIPTION
+    Imports an Intel HEX (.HEX) or Motorola (.MOT) file as a dropped file is imported, under the map of
+    --cpu and --rom-size, and prints the data bytes read and the image CRC. Exit status 1 when the
+    import fails (checksum, range), 2 when the file cannot be read.
+)";
+
+const char* const kRomVersion = R"(NAME
+    vk6update-cli rom-version - read the R/W's ROM version
+
+SYNOPSIS
+    vk6update-cli rom-version --port P [--speed BPS]
+
+DESCRIPTION
+    Opens the port at --speed and reads the ROM version of the R/W's firmware. With --quiet only the
+    version is printed.
+)";
+
+const char* const kEeprom = R"(NAME
+    vk6update-cli eeprom - EEPROM maintenance of the R/W
+
+SYNOPSIS
+    vk6update-cli eeprom power|init|factory-read|restore --port P [--speed BPS] [--backup-dir DIR]
+
+DESCRIPTION
+    Runs one of the settings menu's EEPROM commands on the port opened at --speed:
+    power         read the power values and store the reference power
+    init          initialise the EEPROM
+    factory-read  read the factory data
+    restore       save the EEPROM to a backup file, initialise it and write the saved data back
+)";
+
+const char* const kBootHead = R"(NAME
+    vk6update-cli boot - run boot-mode commands of the command menu
+
+SYNOPSIS
+    vk6update-cli boot ITEM... --port P [--enter-boot] [--speed BPS]
+
+DESCRIPTION
+    Runs the items in order on the port opened at 19200 bit/s and stops at the first NG. The R/W must be
+    in its boot program: --enter-boot first sends the program-mode command at --speed and waits the
+    reset wait. "bitrate" does the bit-rate matching; "check" runs the whole inquiry sequence.
+
+ITEMS
+)";
+
+QString BootItems() {
+    QString text;
+    QString line = QStringLiteral("   ");
+    for (const auto& entry : BootMenuEntries()) {
+        const QString name = QString::fromLatin1(entry.cliName);
+        if (line.size() + 1 + name.size() > 100) {
+            text += line + QLatin1Char('\n');
+            line = QStringLiteral("   ");
+        }
+        line += QLatin1Char(' ') + name;
+    }
+    return text + line + QLatin1Char('\n');
+}
+
+}  // namespace
+
+QString HelpText(std::optional<Command> command) {
+    QString page;
+    if (!command) {
+        page = QString::fromUtf8(kTool);
+    } else {
+        switch (*command) {
+            case Command::Ports:
+                page = QString::fromUtf8(kPorts);
+                break;
+            case Command::Scan:
+                page = QString::fromUtf8(kScan);
+                break;
+            case Command::Update:
+                page = QString::fromUtf8(kUpdate);
+                break;
+            case Command::Image:
+                page = QString::fromUtf8(kImage);
+                break;
+            case Command::RomVersion:
+                page = QString::fromUtf8(kRomVersion);
+                break;
+            case Command::Boot:
+                page = QString::fromUtf8(kBootHead) + BootItems();
+                break;
+            case Command::Eeprom:
+                page = QString::fromUtf8(kEeprom);
+                break;
+        }
+    }
+    return page + QString::fromUtf8(kCommon);
+}
+
+QString ProductVersionLine() {
+#ifdef VK6_PRODUCT_VERSION
+    return QStringLiteral("vk6update-cli " VK6_PRODUCT_VERSION);
+#else
+    return QStringLiteral("vk6update-cli");
+#endif
+}

@@ -1,0 +1,10 @@
+// The manual pages of --help: one for the tool, one per command.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "options.h"
+
+QString HelpText(std::optional<Command> command);
+QString ProductVersionLine();

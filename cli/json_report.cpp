@@ -1,0 +1,71 @@
+#include "json_report.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QJsonValue TextOrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+}  // namespace
+
+QString ResultText(bool ok) {
+    return ok ? QStringLiteral("OK") : QStringLiteral("NG");
+}
+
+QJsonObject CommandJson(const QString& command, bool ok, int exitCode) {
+    QJsonObject o;
+    o[QStringLiteral("command")] = command;
+    o[QStringLiteral("result")] = ResultText(ok);
+    o[QStringLiteral("exit_code")] = exitCode;
+    return o;
+}
+
+QJsonObject UpdateJobJson(const UpdateJobResult& r) {
+    QJsonObject o;
+    o[QStringLiteral("port")] = TextOrNull(r.port);
+    o[QStringLiteral("device")] = TextOrNull(r.device);
+    o[QStringLiteral("speed")] = r.speed > 0 ? QJsonValue(r.speed) : QJsonValue(QJsonValue::Null);
+    o[QStringLiteral("result")] = ResultText(r.ok);
+    o[QStringLiteral("exit_code")] = r.exitCode;
+    o[QStringLiteral("failed_step")] = TextOrNull(r.failedStep);
+    o[QStringLiteral("failure_stage")] =
+        r.failureStage ? QJsonValue(*r.failureStage) : QJsonValue(QJsonValue::Null);
+    o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
+    o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
+    o[QStringLiteral("image")] = r.imageSource;
+    o[QStringLiteral("image_crc")] = QStringLiteral("%1").arg(r.imageCrc, 4, 16, QLatin1Char('0')).toUpper();
+    o[QStringLiteral("bytes_sent")] = static_cast<qint64>(r.bytesSent);
+    o[QStringLiteral("bytes_received")] = static_cast<qint64>(r.bytesReceived);
+    o[QStringLiteral("pages_written")] = r.pagesWritten;
+    o[QStringLiteral("elapsed_ms")] = static_cast<qint64>(r.elapsedMs);
+    QJsonArray steps;
+    for (const auto& step : r.steps) {
+        QJsonObject s;
+        s[QStringLiteral("step")] = step.name;
+        s[QStringLiteral("result")] = ResultText(step.ok);
+        steps.append(s);
+    }
+    o[QStringLiteral("steps")] = steps;
+    if (!r.error.isEmpty()) o[QStringLiteral("error")] = r.error;
+    return o;
+}
+
+QJsonObject UpdateCommandJson(const std::vector<UpdateJobResult>& results, bool severalPorts, int exitCode) {
+    QJsonObject o = CommandJson(QStringLiteral("update"), exitCode == 0, exitCode);
+    if (!severalPorts && results.size() == 1) {
+        const QJsonObject job = UpdateJobJson(results.front());
+        for (auto it = job.begin(); it != job.end(); ++it) o.insert(it.key(), it.value());
+        return o;
+    }
+    QJsonArray modules;
+    for (const auto& r : results) modules.append(UpdateJobJson(r));
+    o[QStringLiteral("modules")] = modules;
+    return o;
+}
+
+QByteArray JsonText(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}

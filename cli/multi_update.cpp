@@ -1,0 +1,121 @@
+#include "multi_update.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <memory>
+
+#include "json_report.h"
+#include "progress_bar.h"
+
+namespace {
+
+constexpr int kBarRedrawMs = 100;
+
+QString Padded(const QString& text, int width) {
+    return text + QString(std::max(0, width - DisplayWidth(text)), QLatin1Char(' '));
+}
+
+}  // namespace
+
+std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeySettings& keys,
+                                           Console& console, const PortPlan& plan) {
+    std::vector<std::optional<PlannedPort>> ports;
+    for (const PlannedPort& port : plan.Ports()) ports.emplace_back(port);
+    if (ports.empty()) ports.emplace_back(std::nullopt);
+    const bool several = ports.size() > 1;
+
+    std::vector<UpdateJobResult> results(ports.size());
+    std::vector<std::unique_ptr<ProgressSlot>> progressSlots;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        const QString portText = ports[i] ? ports[i]->text : QString();
+        progressSlots.push_back(std::make_unique<ProgressSlot>(portText));
+        const QString prefix = several ? portText + QStringLiteral(": ") : QString();
+        ProgressSlot* slot = progressSlots.back().get();
+        UpdateJobResult* result = &results[i];
+        const std::optional<PlannedPort> port = ports[i];
+        // The controller and its QSerialPort are made inside the thread; the controller's waits run that
+        // thread's events, so each module's bytes arrive on its own thread.
+        threads.emplace_back(QThread::create([&options, &keys, &console, slot, result, port, prefix] {
+            *result = RunUpdateJob(options, keys, console, *slot, port, prefix);
+        }));
+    }
+
+    QEventLoop loop;
+    size_t finished = 0;
+    for (auto& thread : threads)
+        QObject::connect(thread.get(), &QThread::finished, &loop, [&] {
+            if (++finished == threads.size()) loop.quit();
+        });
+    QTimer redraw;
+    QObject::connect(&redraw, &QTimer::timeout, &loop, [&] {
+        std::vector<ProgressSnapshot> snapshots;
+        for (const auto& slot : progressSlots) snapshots.push_back(slot->Snapshot());
+        console.SetBar(RenderProgressLines(snapshots, several, TerminalColumns(stderr) - 1));
+    });
+    if (console.BarEnabled()) redraw.start(kBarRedrawMs);
+    for (auto& thread : threads) thread->start();
+    loop.exec();
+    redraw.stop();
+    for (auto& thread : threads) thread->wait();
+    console.SetBar({});
+    return results;
+}
+
+QStringList ResultTable(const std::vector<UpdateJobResult>& results) {
+    const QStringList head = {QStringLiteral("PORT"), QStringLiteral("RESULT"), QStringLiteral("STAGE"),
+                              QStringLiteral("VERSION"), QStringLiteral("TIME")};
+    std::vector<QStringList> rows = {head};
+    for (const auto& r : results) {
+        QString stage = r.ok ? QStringLiteral("-") : r.failedStep;
+        if (r.failureStage) stage += QStringLiteral(" (%1)").arg(*r.failureStage);
+        const QString version = !r.romVersionAfter.isEmpty()    ? r.romVersionAfter
+                                : !r.romVersionBefore.isEmpty() ? r.romVersionBefore
+                                                                : QStringLiteral("-");
+        rows.push_back({r.port.isEmpty() ? QStringLiteral("-") : r.port, ResultText(r.ok), stage, version,
+                        QStringLiteral("%1 s").arg(static_cast<double>(r.elapsedMs) / 1000.0, 0, 'f', 1)});
+    }
+    std::vector<int> widths(head.size(), 0);
+    for (const auto& row : rows)
+        for (qsizetype i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+    QStringList lines;
+    for (const auto& row : rows) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += i + 1 < row.size() ? Padded(row[i], widths[i] + 2) : row[i];
+        lines.append(line);
+    }
+    return lines;
+}
+
+int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
+    int code = 0;
+    for (const auto& r : results) code = std::max(code, r.exitCode);
+    return code;
+}
+
+int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                     const PortPlan& plan) {
+    if (!options.imageFile.isEmpty()) {
+        const QFileInfo file(options.imageFile);
+        if (!file.isFile() || !file.isReadable()) {
+            const QString error = options.imageFile + QStringLiteral(": cannot read the file");
+            console.Error(error);
+            if (options.json) {
+                QJsonObject o = CommandJson(QStringLiteral("update"), false, 2);
+                o[QStringLiteral("error")] = error;
+                console.Json(JsonText(o));
+            }
+            return 2;
+        }
+    }
+    const std::vector<UpdateJobResult> results = RunUpdateJobs(options, keys, console, plan);
+    const int exitCode = UpdateExitCode(results);
+    const bool several = plan.Ports().size() > 1;
+    if (several)
+        for (const QString& line : ResultTable(results)) console.Result(line);
+    if (options.json) console.Json(JsonText(UpdateCommandJson(results, several, exitCode)));
+    return exitCode;
+}

@@ -1,0 +1,25 @@
+// The update command: every module in a thread of its own (with its own controller, port and event loop),
+// the progress bar drawn by the main thread, and at the end the table and the report.
+#pragma once
+
+#include <QStringList>
+#include <vector>
+
+#include "console.h"
+#include "key_settings.h"
+#include "options.h"
+#include "port_plan.h"
+#include "update_job.h"
+
+// Runs one job per planned port at the same time (one job scanning every port when none is given).
+std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeySettings& keys,
+                                           Console& console, const PortPlan& plan);
+
+// The table of several modules: port, result, stage, version and time.
+QStringList ResultTable(const std::vector<UpdateJobResult>& results);
+
+// Exit status of the command: 0 only when every module is OK.
+int UpdateExitCode(const std::vector<UpdateJobResult>& results);
+
+int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                     const PortPlan& plan);

@@ -1,0 +1,304 @@
+#include "options.h"
+
+#include <QFileInfo>
+#include <functional>
+#include <map>
+
+#include "boot_menu.h"
+#include "reader_scan.h"
+#include "target_map.h"
+
+namespace {
+
+struct CommandInfo {
+    Command command;
+    const char* name;
+};
+constexpr CommandInfo kCommands[] = {
+    {Command::Ports, "ports"},
+    {Command::Scan, "scan"},
+    {Command::Update, "update"},
+    {Command::Image, "image"},
+    {Command::Boot, "boot"},
+    {Command::Eeprom, "eeprom"},
+    {Command::RomVersion, "rom-version"},
+};
+
+std::optional<int64_t> Integer(const QString& text, int64_t low, int64_t high) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (!ok || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+std::optional<int32_t> CpuKindByName(const QString& name) {
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("RX231")) return cpu_kind::kRX231;
+    if (upper == QLatin1String("RX630")) return cpu_kind::kRX630;
+    if (upper == QLatin1String("RX63T")) return cpu_kind::kRX63T;
+    return std::nullopt;
+}
+
+std::optional<int32_t> RomSizeIndexByLabel(const QString& label) {
+    for (size_t i = 0; i < kRomSizeLabels.size(); ++i)
+        if (label.compare(QLatin1String(kRomSizeLabels[i].data(), kRomSizeLabels[i].size()),
+                          Qt::CaseInsensitive) == 0)
+            return static_cast<int32_t>(i);
+    return std::nullopt;
+}
+
+bool IsDevicePath(const QString& text) {
+    return text.contains(QLatin1Char('/'));
+}
+
+// A value option stores its text or returns the reason it cannot.
+using ValueSetter = std::function<QString(CliOptions&, const QString&)>;
+
+QString Bad(const QString& option, const QString& value, const QString& expected) {
+    return QStringLiteral("%1: '%2' is not %3").arg(option, value, expected);
+}
+
+const std::map<QString, ValueSetter>& ValueOptions() {
+    static const std::map<QString, ValueSetter> kOptions = {
+        {QStringLiteral("--port"),
+         [](CliOptions& o, const QString& v) {
+             if (IsDevicePath(v)) {
+                 if (!QFileInfo::exists(v)) return QStringLiteral("--port: no such device '%1'").arg(v);
+             } else if (!v.startsWith(QLatin1String("COM")) || !ScanPortNumber(v)) {
+                 return Bad(QStringLiteral("--port"), v, QStringLiteral("COM1 to COM255 or a device path"));
+             }
+             o.ports.append(v);
+             return QString();
+         }},
+        {QStringLiteral("--speed"),
+         [](CliOptions& o, const QString& v) {
+             const auto n = Integer(v, 1, 4000000);
+             if (!n) return Bad(QStringLiteral("--speed"), v, QStringLiteral("a speed in bit/s"));
+             o.speed = static_cast<int32_t>(*n);
+             return QString();
+         }},
+        {QStringLiteral("--image"),
+         [](CliOptions& o, const QString& v) {
+             o.imageFile = v;
+             return QString();
+         }},
+        {QStringLiteral("--cpu"),
+         [](CliOptions& o, const QString& v) {
+             o.cpuKind = CpuKindByName(v);
+             return o.cpuKind ? QString()
+                              : Bad(QStringLiteral("--cpu"), v, QStringLiteral("RX231, RX630 or RX63T"));
+         }},
+        {QStringLiteral("--rom-size"),
+         [](CliOptions& o, const QString& v) {
+             o.romSizeIndex = RomSizeIndexByLabel(v);
+             return o.romSizeIndex
+                        ? QString()
+                        : Bad(QStringLiteral("--rom-size"), v, QStringLiteral("a ROM size label (4K to 2M)"));
+         }},
+        {QStringLiteral("--freq"),
+         [](CliOptions& o, const QString& v) {
+             bool ok = false;
+             const double mhz = v.toDouble(&ok);
+             // The boot protocol carries the frequency in 1/100 MHz in 16 bits.
+             if (!ok || mhz <= 0 || mhz > 655.35)
+                 return Bad(QStringLiteral("--freq"), v, QStringLiteral("a frequency in MHz (up to 655.35)"));
+             o.frequencyMHz = static_cast<float>(mhz);
+             return QString();
+         }},
+        {QStringLiteral("--ratio1"),
+         [](CliOptions& o, const QString& v) {
+             const auto n = Integer(v, 1, 255);
+             if (!n) return Bad(QStringLiteral("--ratio1"), v, QStringLiteral("a ratio of 1 to 255"));
+             o.ratio1 = static_cast<uint8_t>(*n);
+             return QString();
+         }},
+        {QStringLiteral("--ratio2"),
+         [](CliOptions& o, const QString& v) {
+             const auto n = Integer(v, 1, 255);
+             if (!n) return Bad(QStringLiteral("--ratio2"), v, QStringLiteral("a ratio of 1 to 255"));
+             o.ratio2 = static_cast<uint8_t>(*n);
+             return QString();
+         }},
+        {QStringLiteral("--bitrate"),
+         [](CliOptions& o, const QString& v) {
+             // Sent in units of 100 bit/s in 16 bits.
+             const auto n = Integer(v, 100, 6553500);
+             if (!n)
+                 return Bad(QStringLiteral("--bitrate"), v, QStringLiteral("a bit rate of 100 to 6553500"));
+             o.newBitRate = static_cast<int32_t>(*n);
+             return QString();
+         }},
+        {QStringLiteral("--reset-wait"),
+         [](CliOptions& o, const QString& v) {
+             const auto n = Integer(v, 0, 60000);
+             if (!n) return Bad(QStringLiteral("--reset-wait"), v, QStringLiteral("0 to 60000 ms"));
+             o.resetWaitMs = static_cast<int32_t>(*n);
+             return QString();
+         }},
+        {QStringLiteral("--backup-dir"),
+         [](CliOptions& o, const QString& v) {
+             o.backupDir = v;
+             return QString();
+         }},
+    };
+    return kOptions;
+}
+
+bool* FlagOf(CliOptions& o, const QString& name) {
+    const std::map<QString, bool CliOptions::*> kFlags = {
+        {QStringLiteral("--rewrite"), &CliOptions::rewrite},
+        {QStringLiteral("--restore-eeprom"), &CliOptions::restoreEeprom},
+        {QStringLiteral("--scan-mode-init"), &CliOptions::scanModeInit},
+        {QStringLiteral("--enter-boot"), &CliOptions::enterBoot},
+        {QStringLiteral("--debug"), &CliOptions::debug},
+        {QStringLiteral("--tx-log"), &CliOptions::txLog},
+        {QStringLiteral("--rx-log"), &CliOptions::rxLog},
+        {QStringLiteral("--json"), &CliOptions::json},
+        {QStringLiteral("--quiet"), &CliOptions::quiet},
+        {QStringLiteral("--help"), &CliOptions::help},
+        {QStringLiteral("-h"), &CliOptions::help},
+        {QStringLiteral("--version"), &CliOptions::version},
+    };
+    const auto it = kFlags.find(name);
+    return it == kFlags.end() ? nullptr : &(o.*(it->second));
+}
+
+// Arguments and option combinations of each command.
+QString CheckCommand(CliOptions& o, const QStringList& positional) {
+    const Command command = *o.command;
+    const auto noArguments = [&]() -> QString {
+        return positional.isEmpty()
+                   ? QString()
+                   : QStringLiteral("%1: unexpected argument '%2'").arg(o.commandName, positional[0]);
+    };
+    const auto onePort = [&]() -> QString {
+        if (o.ports.size() != 1)
+            return QStringLiteral("%1: give the R/W's port with one --port").arg(o.commandName);
+        return QString();
+    };
+    if (command != Command::Update) {
+        if (o.rewrite) return QStringLiteral("--rewrite: only for update");
+        if (!o.imageFile.isEmpty()) return QStringLiteral("--image: only for update");
+    }
+    if (o.enterBoot && command != Command::Boot) return QStringLiteral("--enter-boot: only for boot");
+    switch (command) {
+        case Command::Ports:
+        case Command::Scan:
+            return noArguments();
+        case Command::Update:
+            if (o.rewrite && o.ports.isEmpty()) return QStringLiteral("--rewrite: give the port with --port");
+            return noArguments();
+        case Command::RomVersion:
+            if (QString e = noArguments(); !e.isEmpty()) return e;
+            return onePort();
+        case Command::Image:
+            if (positional.size() != 1) return QStringLiteral("image: give one FILE");
+            o.file = positional[0];
+            return QString();
+        case Command::Boot:
+            if (positional.isEmpty()) return QStringLiteral("boot: give at least one ITEM");
+            for (const QString& item : positional)
+                if (!BootMenuItemByCliName(item)) return QStringLiteral("boot: unknown item '%1'").arg(item);
+            o.bootItems = positional;
+            return onePort();
+        case Command::Eeprom: {
+            if (positional.size() != 1) return QStringLiteral("eeprom: give one ACTION");
+            bool known = false;
+            for (const char* action : kEepromActions) known = known || positional[0] == QLatin1String(action);
+            if (!known) return QStringLiteral("eeprom: unknown action '%1'").arg(positional[0]);
+            o.eepromAction = positional[0];
+            return onePort();
+        }
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString CommandName(Command command) {
+    for (const auto& info : kCommands)
+        if (info.command == command) return QString::fromLatin1(info.name);
+    return {};
+}
+
+std::optional<Command> CommandByName(const QString& name) {
+    for (const auto& info : kCommands)
+        if (name == QLatin1String(info.name)) return info.command;
+    return std::nullopt;
+}
+
+ParseResult ParseCommandLine(const QStringList& args) {
+    CliOptions o;
+    QStringList positional;
+    bool optionsEnded = false;
+    bool helpCommand = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            const qsizetype eq = arg.indexOf(QLatin1Char('='));
+            const QString name = eq > 0 ? arg.left(eq) : arg;
+            if (bool* flag = FlagOf(o, name)) {
+                if (eq > 0) return {std::nullopt, QStringLiteral("%1 takes no value").arg(name)};
+                *flag = true;
+                continue;
+            }
+            const auto& values = ValueOptions();
+            const auto it = values.find(name);
+            if (it == values.end()) return {std::nullopt, QStringLiteral("unknown option '%1'").arg(name)};
+            QString value;
+            if (eq > 0) {
+                value = arg.mid(eq + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                return {std::nullopt, QStringLiteral("%1 needs a value").arg(name)};
+            }
+            if (const QString error = it->second(o, value); !error.isEmpty()) return {std::nullopt, error};
+            continue;
+        }
+        if (!o.command && !helpCommand) {
+            if (arg == QLatin1String("help")) {
+                helpCommand = true;
+                o.help = true;
+                continue;
+            }
+            o.command = CommandByName(arg);
+            if (!o.command) return {std::nullopt, QStringLiteral("unknown command '%1'").arg(arg)};
+            o.commandName = arg;
+            continue;
+        }
+        if (helpCommand && o.commandName.isEmpty()) {
+            o.command = CommandByName(arg);
+            if (!o.command) return {std::nullopt, QStringLiteral("help: unknown command '%1'").arg(arg)};
+            o.commandName = arg;
+            continue;
+        }
+        positional.append(arg);
+    }
+    if (o.help || o.version) return {o, QString()};
+    if (!o.command) return {std::nullopt, QStringLiteral("no command given")};
+    if (const QString error = CheckCommand(o, positional); !error.isEmpty()) return {std::nullopt, error};
+    return {o, QString()};
+}
+
+WriterSettings SettingsFrom(const CliOptions& o) {
+    WriterSettings s;
+    s.block.speed = o.speed;
+    if (o.cpuKind) s.block.cpuKind = *o.cpuKind;
+    if (o.romSizeIndex) s.block.romSizeIndex = *o.romSizeIndex;
+    if (o.frequencyMHz) s.block.inputFrequencyMHz = *o.frequencyMHz;
+    if (o.ratio1) s.block.ratio1 = *o.ratio1;
+    if (o.ratio2) s.block.ratio2 = *o.ratio2;
+    if (o.newBitRate) s.block.newBitRate = *o.newBitRate;
+    if (o.resetWaitMs) s.main.resetWaitMs = *o.resetWaitMs;
+    s.main.debugDisplay = o.debug;
+    s.main.transmitLog = o.txLog;
+    s.main.receiveLog = o.rxLog;
+    s.main.eepromRestore = o.restoreEeprom;
+    s.main.scanModeInit = o.scanModeInit;
+    return s;
+}

@@ -1,0 +1,62 @@
+// The command line of vk6update-cli: one command, its arguments and the options, checked before anything
+// touches a port.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "writer_settings.h"
+
+enum class Command { Ports, Scan, Update, Image, RomVersion, Boot, Eeprom };
+
+struct CliOptions {
+    std::optional<Command> command;  // none: only --help or --version
+    QString commandName;
+
+    QStringList ports;  // --port, as given (COMn or a device path), in order
+    int32_t speed = 19200;
+    QString imageFile;  // --image
+    std::optional<int32_t> cpuKind;
+    std::optional<int32_t> romSizeIndex;
+    std::optional<float> frequencyMHz;
+    std::optional<uint8_t> ratio1;
+    std::optional<uint8_t> ratio2;
+    std::optional<int32_t> newBitRate;
+    std::optional<int32_t> resetWaitMs;
+    QString backupDir;  // --backup-dir; empty: the user's data directory
+
+    bool rewrite = false;
+    bool restoreEeprom = false;
+    bool scanModeInit = false;
+    bool enterBoot = false;
+    bool debug = false;
+    bool txLog = false;
+    bool rxLog = false;
+    bool json = false;
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+
+    QString file;           // image FILE
+    QStringList bootItems;  // boot ITEM...
+    QString eepromAction;   // eeprom ACTION
+};
+
+struct ParseResult {
+    std::optional<CliOptions> options;
+    QString error;  // a usage error: exit status 2
+};
+
+// args without the program name.
+ParseResult ParseCommandLine(const QStringList& args);
+
+// The command's name as typed, and the command for a name.
+QString CommandName(Command command);
+std::optional<Command> CommandByName(const QString& name);
+
+// The settings record the run starts with: the window's defaults with the options applied.
+WriterSettings SettingsFrom(const CliOptions& options);
+
+inline constexpr const char* kEepromActions[] = {"power", "init", "factory-read", "restore"};

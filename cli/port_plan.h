@@ -1,0 +1,31 @@
+// The ports given with --port, as the port texts the controller works with. A device path gets a COM
+// number for the run: a link COMn in a private directory, which then stands in for $VK6_COM_DIR (the COMn
+// texts given beside it get links to their own devices there, so they keep meaning what they meant).
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+
+struct PlannedPort {
+    QString given;   // as on the command line
+    QString text;    // "COMn"
+    QString device;  // what it stands for ("" when no device is known for that number)
+};
+
+class PortPlan {
+  public:
+    // Changes the process environment (VK6_COM_DIR) when a device path is among the ports: call it before
+    // any thread starts.
+    static std::optional<PortPlan> Make(const QStringList& given, QString* error);
+
+    const QList<PlannedPort>& Ports() const { return ports_; }
+    QStringList Texts() const;
+
+  private:
+    QList<PlannedPort> ports_;
+    std::shared_ptr<QTemporaryDir> linkDir_;  // lives as long as the plan
+};

@@ -1,0 +1,95 @@
+#include "session.h"
+
+#include <QFile>
+
+#include "counting_serial_port.h"
+#include "log_area.h"
+#include "qt_serial_port.h"
+
+namespace {
+constexpr const char* kEmbeddedImage = ":/vk6/HexData1.bin";
+}  // namespace
+
+QString VersionText(const std::array<char, 10>& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(qstrnlen(text.data(), 9)));
+}
+
+Session::Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
+                 const QStringList& portList, const QString& prefix)
+    : console_(console),
+      progress_(progress),
+      prefix_(prefix),
+      settings_(SettingsFrom(options)),
+      log_(console, prefix),
+      host_(console, prefix, progress) {
+    auto port = std::make_unique<CountingSerialPort>(std::make_unique<QtSerialPort>());
+    sent_ = port->Sent();
+    received_ = port->Received();
+    progress_.SetByteCounter(sent_);
+    controller_ = std::make_unique<TFlashWrRXCont>(&log_, settings_, host_, std::move(port), clock_, keys);
+    // As the main window does right after creating it: its own switches count.
+    controller_->DebugDisplay = settings_.main.debugDisplay;
+    controller_->TransmitLog = settings_.main.transmitLog;
+    controller_->ReceiveLog = settings_.main.receiveLog;
+    if (!portList.isEmpty()) controller_->SystemPorts = [portList] { return portList; };
+    const TargetMap& map = controller_->Map();
+    progress_.SetPageRange(map.romStart, static_cast<int>((uint64_t{map.crcEnd} + 1 - map.romStart) / 256));
+
+    QFile image(QString::fromLatin1(kEmbeddedImage));
+    if (image.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = image.readAll();
+        controller_->ImageLoadEmbedded(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+    }
+}
+
+Session::~Session() = default;
+
+void Session::MainLog(const QString& text, bool force) {
+    AppendLogLine(&log_, settings_.main.debugDisplay, text, force);
+}
+
+MainLogFn Session::LogFn() {
+    return [this](const QString& text, bool force) { MainLog(text, force); };
+}
+
+int Session::ImportFile(const QString& path, QString* readError) {
+    QString error;
+    const int result = controller_->ImportImageFile(path, &error);
+    if (!error.isEmpty()) {
+        *readError = error;
+        return -1;
+    }
+    MainLog(result ? QStringLiteral("OK: Read ROM Data") : QStringLiteral("NG: Read ROM Data"), true);
+    return result ? 1 : 0;
+}
+
+void Session::UsePort(int portNumber) {
+    settings_.block.portNumber = portNumber;
+    controller_->CopyBlock(settings_.block);
+}
+
+bool Session::OpenAt(int portNumber, int32_t speed) {
+    controller_->Port().SetBaudRate(speed);
+    const int opened = controller_->OpenPort(static_cast<uint8_t>(portNumber));
+    controller_->RxClear();
+    return opened != 0;
+}
+
+uint64_t Session::BytesSent() const {
+    return sent_->load();
+}
+
+uint64_t Session::BytesReceived() const {
+    return received_->load();
+}
+
+int Session::DataPagesBefore(size_t offset) const {
+    const auto& image = controller_->FirmwareImage;
+    int pages = 0;
+    for (size_t at = 0; at < offset && at < image.size(); at += 256) {
+        const size_t n = std::min<size_t>(256, image.size() - at);
+        pages += TFlashWrRXCont::PageHasData(std::span<const uint8_t>(image.data() + at, n));
+    }
+    return pages;
+}

@@ -1,0 +1,67 @@
+// One writer controller with its terminal user interface, as the main window would hold it: settings from
+// the command line, the embedded image loaded, the display switches set. Create it in the thread that uses
+// it: its serial port belongs to that thread's event loop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "clock.h"
+#include "console.h"
+#include "flash_wr_rx_cont.h"
+#include "key_settings.h"
+#include "options.h"
+#include "progress_bar.h"
+#include "reader_maintenance.h"
+#include "terminal_host.h"
+
+class CountingSerialPort;
+
+class Session {
+  public:
+    // portList: the port texts the controller lists (empty: the system's). prefix goes before every line.
+    Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
+            const QStringList& portList, const QString& prefix);
+    ~Session();
+
+    TFlashWrRXCont& Controller() { return *controller_; }
+    WriterSettings& Settings() { return settings_; }
+    TerminalHost& Host() { return host_; }
+    Console& Out() { return console_; }
+    const QString& Prefix() const { return prefix_; }
+    ProgressSlot& Progress() { return progress_; }
+
+    // MainLog of the window: the same log rule with the window's debug display switch.
+    void MainLog(const QString& text, bool force);
+    MainLogFn LogFn();
+
+    // The import of a dropped file, with the window's OK/NG line. Returns 1 on success, 0 when the import
+    // failed, -1 when the file could not be read (*readError says why; nothing logged).
+    int ImportFile(const QString& path, QString* readError);
+
+    // The port of the window's settings (the one the command menu's bit-rate item opens).
+    void UsePort(int portNumber);
+    // Opens the port at the given speed (the message box of a failed open is printed).
+    bool OpenAt(int portNumber, int32_t speed);
+
+    uint64_t BytesSent() const;
+    uint64_t BytesReceived() const;
+    // Pages holding data below the given offset of the image: what the page loop sends up to there.
+    int DataPagesBefore(size_t offset) const;
+
+  private:
+    Console& console_;
+    ProgressSlot& progress_;
+    QString prefix_;
+    WriterSettings settings_;
+    SteadyClock clock_;
+    TerminalLogArea log_;
+    TerminalHost host_;
+    std::shared_ptr<const std::atomic<uint64_t>> sent_;
+    std::shared_ptr<const std::atomic<uint64_t>> received_;
+    std::unique_ptr<TFlashWrRXCont> controller_;
+};
+
+// The 9 characters of a version text as the controller keeps them.
+QString VersionText(const std::array<char, 10>& text);

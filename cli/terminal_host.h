@@ -1,0 +1,49 @@
+// The controller's user interface on the terminal: its log lines and message boxes become lines, the
+// gauge and the address text feed the progress bar. With several modules every line carries the port.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "console.h"
+#include "host.h"
+#include "log_area.h"
+#include "progress_bar.h"
+
+class TerminalLogArea final : public LogArea {
+  public:
+    TerminalLogArea(Console& console, QString prefix) : console_(console), prefix_(std::move(prefix)) {}
+
+    void AppendLine(const QString& line) override;
+    // A terminal cannot take lines back: clearing only restarts the count the 1000-line rule looks at.
+    int LineCount() const override { return count_; }
+    void Clear() override { count_ = 0; }
+
+  private:
+    Console& console_;
+    QString prefix_;
+    int count_ = 0;
+};
+
+class TerminalHost final : public Host {
+  public:
+    TerminalHost(Console& console, QString prefix, ProgressSlot& progress)
+        : console_(console), prefix_(std::move(prefix)), progress_(progress) {}
+
+    void ProcessEvents() override;
+    // Nothing waits for a key: the text goes to stderr and the run goes on.
+    void ShowMessage(const QString& text, MessageKind kind) override;
+    void SetGauge(int percent) override;
+    void SetAddressText(const QString& text) override;
+
+    const QStringList& Messages() const { return messages_; }
+    // The last address the page loop showed (hex), empty before the first page.
+    const QString& LastAddressText() const { return lastAddress_; }
+
+  private:
+    Console& console_;
+    QString prefix_;
+    ProgressSlot& progress_;
+    QStringList messages_;
+    QString lastAddress_;
+};

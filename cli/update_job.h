@@ -1,0 +1,54 @@
+// One module from start to end, as the window does it: import (--image), startup connection and readiness
+// check, then the update command. Runs on the calling thread.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "console.h"
+#include "key_settings.h"
+#include "options.h"
+#include "port_plan.h"
+#include "progress_bar.h"
+
+class Session;
+
+struct StepOutcome {
+    QString name;
+    bool ok = false;
+};
+
+struct UpdateJobResult {
+    QString port;    // "COMn" of the module (empty when none was found)
+    QString device;  // what the port stands for
+    int32_t speed = 0;
+    bool ok = false;
+    int exitCode = 1;
+    QString failedStep;               // the first step that failed
+    std::optional<int> failureStage;  // 0-4 when the update itself failed
+    QString romVersionBefore;         // empty: not read
+    QString romVersionAfter;
+    uint16_t imageCrc = 0;
+    QString imageSource;  // "embedded" or the file
+    uint64_t bytesSent = 0;
+    uint64_t bytesReceived = 0;
+    int pagesWritten = 0;
+    int64_t elapsedMs = 0;
+    std::vector<StepOutcome> steps;
+    QString error;  // why the job could not start (exit status 2)
+};
+
+struct ConnectOutcome {
+    int found = 0;
+    bool ready = false;
+    QString romVersion;  // as the probe read it
+};
+
+// The startup connection on one port (empty: every listed port) and the readiness check.
+ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode);
+
+UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
+                             ProgressSlot& progress, const std::optional<PlannedPort>& port,
+                             const QString& prefix);
