@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the simulated R/W on COM7 and then the update tool, which finds
-# it at start-up. Without a display the window runs on a virtual one (xvfb-run).
+# it at start-up. Without a display vk6update-cli updates it instead, drawing its progress bar.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
@@ -19,8 +19,9 @@ if [[ -x "$build/sim/vk6sim" ]]; then
 fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "run: no display; starting the tool on a virtual screen (xvfb-run)"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$build/app/vk6update"
+  # No display: the command-line tool finds the simulated R/W on COM7 and updates it, with the bar.
+  echo "run: no display; updating the simulated R/W with vk6update-cli"
+  "$build/cli/vk6update-cli" update --port COM7
 else
   "$build/app/vk6update"
 fi

@@ -1,0 +1,333 @@
+// The update command end to end: vk6update-cli against vk6sim processes, its exit status, its JSON object,
+// its log lines next to those of the window's controller, and several modules at once.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+#include "cli_rig.h"
+#include "flash_wr_rx_cont.h"
+#include "qt_serial_port.h"
+#include "recording_host.h"
+#include "recording_startup_ui.h"
+#include "recording_update_ui.h"
+#include "update_run.h"
+
+using namespace clitest;
+
+namespace {
+
+constexpr int kCom = 5;
+
+void ExpectPlainOutput(const CliRun& run) {
+    EXPECT_TRUE(run.finished);
+    EXPECT_EQ(ControlCharacters(run.out), QString()) << "stdout";
+    EXPECT_EQ(ControlCharacters(run.err), QString()) << "stderr";
+}
+
+QStringList UpdateArgs(const QStringList& more) {
+    return QStringList{QStringLiteral("update")} + FastUpdateArgs() + more;
+}
+
+QStringList StepNames(const QJsonObject& json) {
+    QStringList names;
+    for (const auto& step : json[QStringLiteral("steps")].toArray())
+        names.append(step.toObject()[QStringLiteral("step")].toString());
+    return names;
+}
+
+QString StepResult(const QJsonObject& json, const QString& name) {
+    for (const auto& step : json[QStringLiteral("steps")].toArray())
+        if (step.toObject()[QStringLiteral("step")].toString() == name)
+            return step.toObject()[QStringLiteral("result")].toString();
+    return QString();
+}
+
+// What the window's log shows for the same start and update: the controller with the window's log rule,
+// the port choice answered with the one port, the embedded image.
+QStringList WindowLog(const QString& comDir, bool debugDisplay) {
+    qputenv("VK6_COM_DIR", comDir.toLocal8Bit());
+    WriterSettings settings;
+    settings.main.resetWaitMs = 50;
+    settings.main.debugDisplay = debugDisplay;
+    RecordingHost host;
+    RecordingLogArea log;
+    SteadyClock clock;
+    TFlashWrRXCont c(&log, settings, host, std::make_unique<QtSerialPort>(), clock, DefaultKeySettings());
+    c.DebugDisplay = settings.main.debugDisplay;
+    c.TransmitLog = settings.main.transmitLog;
+    c.ReceiveLog = settings.main.receiveLog;
+    c.SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    QFile image(QStringLiteral(":/vk6/HexData1.bin"));
+    EXPECT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray bytes = image.readAll();
+    c.ImageLoadEmbedded(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+    RecordingStartupUi startup;
+    c.ReadinessCheck(c.StartupConnect(startup, settings.block.rwSpeedIndex), startup);
+    RecordingUpdateUi ui;
+    UpdateRun(c, settings, ui, [&](const QString& text, bool force) {
+        AppendLogLine(&log, settings.main.debugDisplay, text, force);
+    });
+    qunsetenv("VK6_COM_DIR");
+    return log.lines;
+}
+
+TEST(CliUpdate, AGoodRunReportsWhatTheModuleSaw) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(kCom);
+    ASSERT_TRUE(sim.Started());
+    const CliRun run =
+        rig.Run(UpdateArgs({QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--json")}));
+    const QJsonObject report = sim.Stop();
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("command")].toString(), QStringLiteral("update"));
+    EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("OK"));
+    EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(), 0);
+    EXPECT_EQ(json[QStringLiteral("port")].toString(), QStringLiteral("COM5"));
+    EXPECT_EQ(json[QStringLiteral("device")].toString(), QDir(rig.ComDir()).filePath(QStringLiteral("COM5")));
+    EXPECT_EQ(json[QStringLiteral("speed")].toInt(), 19200);
+    EXPECT_TRUE(json[QStringLiteral("failed_step")].isNull());
+    EXPECT_TRUE(json[QStringLiteral("failure_stage")].isNull());
+    EXPECT_EQ(json[QStringLiteral("rom_version_before")].toString(), QStringLiteral("V1.01.000"));
+    EXPECT_EQ(json[QStringLiteral("rom_version_after")].toString(),
+              report[QStringLiteral("rom_version")].toString());
+    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    EXPECT_EQ(json[QStringLiteral("image")].toString(), QStringLiteral("embedded"));
+    // The image's CRC is the one the module's flash holds afterwards.
+    EXPECT_EQ(json[QStringLiteral("image_crc")].toString(), report[QStringLiteral("flash_crc")].toString());
+    // What the tool counts on its side of the wire is what the module received.
+    EXPECT_EQ(json[QStringLiteral("bytes_sent")].toInteger(),
+              report[QStringLiteral("bytes_received")].toInteger());
+    EXPECT_EQ(json[QStringLiteral("bytes_received")].toInteger(),
+              report[QStringLiteral("bytes_sent")].toInteger());
+    EXPECT_EQ(json[QStringLiteral("pages_written")].toInt(),
+              report[QStringLiteral("commands")].toObject()[QStringLiteral("Program256Bytes")].toInt());
+    EXPECT_GE(json[QStringLiteral("elapsed_ms")].toInteger(), 0);
+    EXPECT_EQ(StepNames(json), (QStringList{"scan", "module-check", "port-open", "program-mode", "boot-setup",
+                                            "id-check", "erase", "write", "verify", "rom-version"}));
+    for (const auto& step : json[QStringLiteral("steps")].toArray())
+        EXPECT_EQ(step.toObject()[QStringLiteral("result")].toString(), QStringLiteral("OK"));
+    // With --json the log goes to stderr and stdout holds the object alone.
+    EXPECT_EQ(run.OutLines().size(), 1);
+    EXPECT_TRUE(run.ErrLines().contains(QStringLiteral("ROM Verision : V1.02.000")));
+}
+
+class CliLogLines : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CliLogLines, AreTheLinesOfTheWindowsLog) {
+    const bool debug = GetParam();
+    CliRig windowRig;
+    ASSERT_TRUE(windowRig.AddSim(kCom).Started());
+    const QStringList expected = WindowLog(windowRig.ComDir(), debug);
+
+    CliRig rig;
+    ASSERT_TRUE(rig.AddSim(kCom).Started());
+    QStringList args = UpdateArgs({QStringLiteral("--port"), QStringLiteral("COM5")});
+    if (debug) args << QStringLiteral("--debug");
+    const CliRun run = rig.Run(args);
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.OutLines(), expected);
+    EXPECT_EQ(run.err, QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(DebugDisplay, CliLogLines, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+struct StageCase {
+    friend void PrintTo(const StageCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    QStringList simArgs;
+    QStringList cliArgs;
+    int failureStage;
+    const char* failedStep;
+};
+
+class CliFailureStage : public ::testing::TestWithParam<StageCase> {};
+
+TEST_P(CliFailureStage, EndsWithExitStatusOneStageAndAdvice) {
+    const StageCase& c = GetParam();
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(kCom, c.simArgs);
+    ASSERT_TRUE(sim.Started());
+    const CliRun run = rig.Run(UpdateArgs(
+        QStringList{QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--json")} + c.cliArgs));
+    const QJsonObject report = sim.Stop();
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 1);
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("NG"));
+    EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(), 1);
+    EXPECT_EQ(json[QStringLiteral("failure_stage")].toInt(-1), c.failureStage);
+    EXPECT_EQ(json[QStringLiteral("failed_step")].toString(), QString::fromLatin1(c.failedStep));
+    EXPECT_EQ(StepResult(json, QString::fromLatin1(c.failedStep)), QStringLiteral("NG"));
+    EXPECT_EQ(StepNames(json).last(), QString::fromLatin1(c.failedStep)) << "no step after the failed one";
+    // The log ends with the window's advice for that stage.
+    const QStringList advice = FailureAdvice(static_cast<FailureStage>(c.failureStage));
+    const QStringList log = run.ErrLines();
+    ASSERT_GE(log.size(), advice.size());
+    EXPECT_EQ(log.mid(log.size() - advice.size()), advice);
+    EXPECT_TRUE(report[QStringLiteral("violations")].toArray().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CliFailureStage,
+    ::testing::Values(
+        StageCase{"ProgramModeRefused", {"--reject-program-code"}, {}, 0, "program-mode"},
+        StageCase{"NoBitRateMatch", {"--refuse-bit-rate-match"}, {}, 0, "boot-setup"},
+        StageCase{"UnknownIdCode", {"--id-code", "0123456789ABCDEF"}, {}, 1, "id-check"},
+        StageCase{"EraseRefused", {"--nak-erase", "3"}, {}, 2, "erase"},
+        StageCase{"PageRefused", {"--nak-page", "5"}, {}, 3, "write"},
+        StageCase{"PageCorrupted", {"--corrupt-page", "5"}, {}, 4, "verify"},
+        // Re-write mode does not probe, so a firmware without a ROM version answer gets as far as the end.
+        StageCase{"NoRomVersionAfterwards", {"--no-rom-version"}, {"--rewrite"}, 0, "rom-version"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CliUpdate, APageRefusedCountsOnlyThePagesBeforeIt) {
+    CliRig rig;
+    ASSERT_TRUE(rig.AddSim(kCom, {QStringLiteral("--nak-page"), QStringLiteral("5")}).Started());
+    const CliRun run =
+        rig.Run(UpdateArgs({QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--json")}));
+    EXPECT_EQ(run.Json()[QStringLiteral("pages_written")].toInt(), 4);
+}
+
+struct RefusalCase {
+    friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    QStringList simArgs;  // empty name list: no simulator at all
+    bool simulator;
+    QString port;
+    const char* failedStep;
+};
+
+class CliNoUpdate : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CliNoUpdate, SendsNothingToFlashAndEndsWithOne) {
+    const RefusalCase& c = GetParam();
+    CliRig rig;
+    SimProcess* sim = nullptr;
+    if (c.simulator) {
+        sim = &rig.AddSim(kCom, c.simArgs);
+        ASSERT_TRUE(sim->Started());
+    }
+    const CliRun run = rig.Run(UpdateArgs({QStringLiteral("--port"), c.port, QStringLiteral("--json")}));
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 1);
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("NG"));
+    EXPECT_EQ(json[QStringLiteral("failed_step")].toString(), QString::fromLatin1(c.failedStep));
+    EXPECT_TRUE(json[QStringLiteral("failure_stage")].isNull());
+    // The window's error box (not found, unsupported module) is a line on stderr.
+    EXPECT_FALSE(run.ErrLines().isEmpty());
+    if (sim) {
+        const QJsonObject report = sim->Stop();
+        EXPECT_FALSE(
+            report[QStringLiteral("commands")].toObject().contains(QStringLiteral("SetProgramMode")));
+        EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.01.000"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliNoUpdate,
+    ::testing::Values(RefusalCase{"UnsupportedModule", {"--other-model"}, true, "COM5", "module-check"},
+                      // A port with no device behind it: every speed fails to open at once.
+                      RefusalCase{"NoDevice", {}, false, "COM150", "scan"},
+                      // A module that never answers: four speeds of two unanswered frames each.
+                      RefusalCase{"SilentModule", {"--silent"}, true, "COM5", "scan"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CliUpdate, ADevicePathGetsAComNumberForTheRun) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(kCom);
+    ASSERT_TRUE(sim.Started());
+    // Another COM directory without the simulator's link: only the path leads to the module.
+    QTemporaryDir elsewhere;
+    const CliRun run =
+        rig.Run(UpdateArgs({QStringLiteral("--port"), sim.SlavePath(), QStringLiteral("--json")}),
+                {QStringLiteral("VK6_COM_DIR=") + elsewhere.path()});
+    const QJsonObject report = sim.Stop();
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("device")].toString(), sim.SlavePath());
+    EXPECT_TRUE(json[QStringLiteral("port")].toString().startsWith(QStringLiteral("COM")));
+    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "the user's COM directory is left alone";
+}
+
+// Three modules, the middle one refusing a page.
+struct ThreeModules {
+    ThreeModules() {
+        sims.push_back(&rig.AddSim(5));
+        sims.push_back(&rig.AddSim(6, {QStringLiteral("--nak-page"), QStringLiteral("3")}));
+        sims.push_back(&rig.AddSim(7));
+    }
+    bool Started() const {
+        return std::all_of(sims.begin(), sims.end(), [](const SimProcess* s) { return s->Started(); });
+    }
+    CliRun Run(const QStringList& more) {
+        return rig.Run(UpdateArgs(QStringList{"--port", "COM5", "--port", "COM6", "--port", "COM7"} + more));
+    }
+    CliRig rig;
+    std::vector<SimProcess*> sims;
+};
+
+TEST(CliSeveralModules, OneFailingModuleLeavesTheOthersUpdated) {
+    ThreeModules modules;
+    ASSERT_TRUE(modules.Started());
+    const CliRun run = modules.Run({QStringLiteral("--json")});
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 1);
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("NG"));
+    const QJsonArray list = json[QStringLiteral("modules")].toArray();
+    ASSERT_EQ(list.size(), 3);
+    const QStringList ports = {"COM5", "COM6", "COM7"};
+    const QStringList results = {"OK", "NG", "OK"};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject m = list[i].toObject();
+        EXPECT_EQ(m[QStringLiteral("port")].toString(), ports[i]);
+        EXPECT_EQ(m[QStringLiteral("result")].toString(), results[i]) << ports[i].toStdString();
+    }
+    EXPECT_EQ(list[1].toObject()[QStringLiteral("failure_stage")].toInt(), 3);
+    // The failed one was erased and half written: it holds no firmware now, the others the new one.
+    EXPECT_EQ(modules.sims[0]->Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    EXPECT_TRUE(modules.sims[1]->Stop()[QStringLiteral("rom_version")].isNull());
+    EXPECT_EQ(modules.sims[2]->Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+}
+
+TEST(CliSeveralModules, LogLinesCarryThePortAndATableEndsTheOutput) {
+    ThreeModules modules;
+    ASSERT_TRUE(modules.Started());
+    const CliRun run = modules.Run({});
+    ExpectPlainOutput(run);
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList lines = run.OutLines();
+    ASSERT_GE(lines.size(), 4);
+    const QStringList table = lines.mid(lines.size() - 4);
+    EXPECT_TRUE(table[0].startsWith(QStringLiteral("PORT")));
+    EXPECT_TRUE(table[1].startsWith(QStringLiteral("COM5")) && table[1].contains(QStringLiteral("OK")));
+    EXPECT_TRUE(table[2].startsWith(QStringLiteral("COM6")) && table[2].contains(QStringLiteral("NG")) &&
+                table[2].contains(QStringLiteral("write (3)")));
+    EXPECT_TRUE(table[3].startsWith(QStringLiteral("COM7")) &&
+                table[3].contains(QStringLiteral("V1.02.000")));
+    // Every log line belongs to one module, and each module's lines are its own run's lines in order.
+    QMap<QString, QStringList> byPort;
+    for (const QString& line : lines.mid(0, lines.size() - 4)) {
+        const QString port = line.section(QStringLiteral(": "), 0, 0);
+        ASSERT_TRUE(port == "COM5" || port == "COM6" || port == "COM7") << line.toStdString();
+        byPort[port].append(line.mid(port.size() + 2));
+    }
+    CliRig single;
+    ASSERT_TRUE(single.AddSim(7).Started());
+    const CliRun alone = single.Run(UpdateArgs({QStringLiteral("--port"), QStringLiteral("COM7")}));
+    EXPECT_EQ(byPort[QStringLiteral("COM7")], alone.OutLines());
+    EXPECT_EQ(byPort[QStringLiteral("COM6")].mid(byPort[QStringLiteral("COM6")].size() - 2),
+              FailureAdvice(FailureStage::Write));
+}
+
+}  // namespace

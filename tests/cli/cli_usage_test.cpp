@@ -1,0 +1,120 @@
+// The command line: what is refused with exit status 2 before any port is touched, the manual pages and
+// the version.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "cli_rig.h"
+
+using namespace clitest;
+
+namespace {
+
+struct UsageCase {
+    friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+    const char* name;
+    QStringList args;
+    QStringList environment;
+    const char* mentioned;  // stderr names this
+};
+
+class CliUsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsageError, EndsWithTwoAndSaysWhy) {
+    const UsageCase& c = GetParam();
+    CliRig rig;
+    // A module is there: a refused command line must not reach it.
+    SimProcess& sim = rig.AddSim(5);
+    ASSERT_TRUE(sim.Started());
+    const CliRun run = rig.Run(c.args, c.environment);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(QString::fromUtf8(c.mentioned))) << run.err.constData();
+    EXPECT_EQ(ControlCharacters(run.err), QString());
+    EXPECT_EQ(sim.Stop()[QStringLiteral("frames")].toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CliUsageError,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, {}, "no command"}, UsageCase{"UnknownCommand", {"flash"}, {}, "flash"},
+        UsageCase{"UnknownOption", {"update", "--fast"}, {}, "--fast"},
+        UsageCase{"MissingValue", {"update", "--port"}, {}, "--port"},
+        UsageCase{"PortWithoutNumber", {"update", "--port", "COMX"}, {}, "COMX"},
+        UsageCase{"PortOutOfRange", {"update", "--port", "COM256"}, {}, "COM256"},
+        UsageCase{"NoSuchDevice", {"update", "--port", "/dev/no-such-tty"}, {}, "/dev/no-such-tty"},
+        UsageCase{"SamePortTwice", {"update", "--port", "COM5", "--port", "COM5"}, {}, "twice"},
+        UsageCase{"SpeedNotANumber", {"rom-version", "--port", "COM5", "--speed", "fast"}, {}, "--speed"},
+        UsageCase{"UnknownCpu", {"update", "--cpu", "RX999"}, {}, "RX999"},
+        UsageCase{"UnknownRomSize", {"update", "--rom-size", "300K"}, {}, "300K"},
+        UsageCase{"RatioOutOfRange", {"update", "--ratio1", "0"}, {}, "--ratio1"},
+        UsageCase{"BitRateOutOfRange", {"update", "--bitrate", "99"}, {}, "--bitrate"},
+        UsageCase{"FlagWithValue", {"update", "--debug=1"}, {}, "--debug"},
+        UsageCase{"ImageWithoutFile", {"image"}, {}, "FILE"},
+        UsageCase{"UnreadableImage", {"image", "/no/such/file.mot"}, {}, "/no/such/file.mot"},
+        UsageCase{"UnreadableUpdateImage",
+                  {"update", "--port", "COM5", "--image", "/no/such/file.mot"},
+                  {},
+                  "/no/such/file.mot"},
+        UsageCase{"UnknownBootItem", {"boot", "--port", "COM5", "erase-everything"}, {}, "erase-everything"},
+        UsageCase{"BootWithoutPort", {"boot", "status"}, {}, "--port"},
+        UsageCase{"UnknownEepromAction", {"eeprom", "--port", "COM5", "wipe"}, {}, "wipe"},
+        UsageCase{"RomVersionWithoutPort", {"rom-version"}, {}, "--port"},
+        UsageCase{"RewriteWithoutPort", {"update", "--rewrite"}, {}, "--rewrite"},
+        UsageCase{"RewriteElsewhere", {"scan", "--rewrite"}, {}, "--rewrite"},
+        UsageCase{"ExtraArgument", {"scan", "now"}, {}, "now"},
+        UsageCase{"MalformedKey",
+                  {"update", "--port", "COM5"},
+                  {"VK6_PROGRAM_MODE_CODE=12"},
+                  "VK6_PROGRAM_MODE_CODE"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CliUsage, AUsageErrorWithJsonStillGivesTheObject) {
+    CliRig rig;
+    const CliRun run = rig.Run({"update", "--json", "--cpu", "Z80"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.Json()[QStringLiteral("exit_code")].toInt(), 2);
+    EXPECT_TRUE(run.Json()[QStringLiteral("error")].toString().contains(QStringLiteral("Z80")));
+}
+
+TEST(CliUsage, EveryCommandHasAManualPage) {
+    CliRig rig;
+    QStringList seen;
+    for (const char* command : {"ports", "scan", "update", "image", "rom-version", "boot", "eeprom"}) {
+        for (const QStringList& args : {QStringList{command, "--help"}, QStringList{"help", command}}) {
+            const CliRun run = rig.Run(args);
+            EXPECT_EQ(run.exitCode, 0);
+            const QString page = QString::fromUtf8(run.out);
+            EXPECT_TRUE(page.startsWith(QStringLiteral("NAME"))) << command;
+            EXPECT_TRUE(page.contains(QStringLiteral("vk6update-cli ") + QLatin1String(command))) << command;
+            EXPECT_TRUE(page.contains(QStringLiteral("EXIT STATUS"))) << command;
+            seen.append(page);
+        }
+    }
+    seen.removeDuplicates();
+    EXPECT_EQ(seen.size(), 7) << "one page per command";
+}
+
+TEST(CliUsage, TheBootPageListsEveryItemTheCommandTakes) {
+    CliRig rig;
+    const QString page = QString::fromUtf8(rig.Run({"boot", "--help"}).out);
+    const QString items =
+        page.section(QStringLiteral("ITEMS"), 1).section(QStringLiteral("COMMON OPTIONS"), 0, 0);
+    const QStringList names = items.simplified().split(QLatin1Char(' '));
+    ASSERT_FALSE(names.isEmpty());
+    // Each listed name is accepted: the command is refused only for the missing port.
+    for (const QString& name : names) {
+        const CliRun run = rig.Run({"boot", name});
+        EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral("--port"))) << name.toStdString();
+    }
+}
+
+TEST(CliUsage, VersionIsTheProductVersion) {
+    CliRig rig;
+    const CliRun run = rig.Run({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.OutLines(), QStringList{QStringLiteral("vk6update-cli " VK6_PRODUCT_VERSION)});
+}
+
+}  // namespace
