@@ -92,6 +92,10 @@ class TFlashWrRXCont {
     uint16_t ImageCrc() const;
 
     // --- reader protocol -------------------------------------------------------------------------------
+    // Waits for at least `minimum` reply bytes, then (against the same timeout) for the rest of the frame
+    // its length byte announces: a trailing byte that came in after the next command's clear would
+    // shift that command's reply.
+    int WaitForReaderReply(uint32_t ms, size_t minimum);
     int DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3, uint16_t value);
     int GetRomVersion(bool log);
     // selector set: the 0x47 form of the frame (no caller uses it).

@@ -26,13 +26,22 @@ void TFlashWrRXCont::TakeText(size_t skip, std::array<char, 10>* text) {
     (*text)[9] = '\0';
 }
 
+int TFlashWrRXCont::WaitForReaderReply(uint32_t ms, size_t minimum) {
+    if (!WaitForBytes(ms, minimum)) return 0;
+    // Replies start at ring index 0 (the ring is cleared before every command); byte 3 is the length.
+    const size_t frameLength = static_cast<size_t>(RxPeek(3)) + 7;
+    if (frameLength > minimum)
+        KeepWaitingUntil(ms, [this, frameLength] { return RxAvailable() >= frameLength; });
+    return 1;
+}
+
 int TFlashWrRXCont::DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3, uint16_t value) {
     const uint8_t data[] = {
         static_cast<uint8_t>(store ? 0x10 : 0x00), m1, m2, m3, 0x01, static_cast<uint8_t>(value >> 8),
         static_cast<uint8_t>(value & 0xFF)};
     const auto frame = ReaderFrame(reader::kLetterN, data);
     SendReaderFrame(frame, QStringLiteral("DousaModeSet: "), false, false);
-    if (!WaitForBytes(timeouts::kDousaModeSetMs, 7)) return 0;
+    if (!WaitForReaderReply(timeouts::kDousaModeSetMs, 7)) return 0;
     RxGetByte();
     RxGetByte();
     return RxGetByte() == reader::kAccepted ? 1 : 0;
@@ -42,7 +51,7 @@ int TFlashWrRXCont::GetRomVersion(bool log) {
     const uint8_t data[] = {0x90, 0x00};
     const auto frame = ReaderFrame(reader::kLetterO, data);
     SendReaderFrame(frame, QStringLiteral("ＲＯＭのバージョン情報"), false, true);
-    if (!WaitForBytes(timeouts::kRomVersionMs, kVersionReplyLength)) {
+    if (!WaitForReaderReply(timeouts::kRomVersionMs, kVersionReplyLength)) {
         AddLog(QStringLiteral("Time Over(10)"), false);
         return 0;
     }
@@ -59,7 +68,7 @@ int TFlashWrRXCont::SetProgramMode() {
     const SecretSpan code{5, keys_.programModeCode.size()};  // after STX 00 letter n 9B
     SendReaderFrame(frame, QStringLiteral("ST_PROG_MODE: "), false, false, code);
     int result = 0;
-    if (WaitForBytes(timeouts::kProgramModeMs, 6)) {
+    if (WaitForReaderReply(timeouts::kProgramModeMs, 6)) {
         uint8_t reply[6];
         for (auto& byte : reply) byte = RxGetByte();
         if (reply[reader::kStatusIndex] == reader::kAccepted) {
@@ -83,7 +92,7 @@ int TFlashWrRXCont::GetModelName(bool selector, bool log) {
     const uint8_t data[] = {0x93};
     const auto frame = ReaderFrame(selector ? reader::kLetterG : reader::kLetterO, data);
     SendReaderFrame(frame, QStringLiteral("機種名（ModelName）の取得"), false, false);
-    if (!WaitForBytes(timeouts::kModelNameMs, kModelReplyLength)) return 0;
+    if (!WaitForReaderReply(timeouts::kModelNameMs, kModelReplyLength)) return 0;
     TakeText(kTextSkip, &ModelNameText);
     if (log) AddLog(QStringLiteral("Module : ") + QString::fromLatin1(ModelNameText.data()), true);
     return 1;

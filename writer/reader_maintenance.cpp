@@ -41,7 +41,7 @@ KindInfo InfoFor(uint8_t kind) {
 
 int TFlashWrRXCont::ReaderAck(size_t count) {
     // The status is the third byte: never accept fewer than three.
-    if (!WaitForBytes(timeouts::kReaderAckMs, std::max<size_t>(count, 3))) return 0;
+    if (!WaitForReaderReply(timeouts::kReaderAckMs, std::max<size_t>(count, 3))) return 0;
     RxGetByte();
     RxGetByte();
     return RxGetByte() == reader::kAccepted ? 1 : 0;
@@ -59,7 +59,7 @@ int TFlashWrRXCont::PassThroughCmd(uint8_t letter, std::span<const uint8_t> data
     if (*replyLength < 3 || data.size() > 255) return 0;
     SendReaderFrame(ReaderFrame(letter, data), QStringLiteral("PassThroughCmd: "), false, false);
     const size_t length = *replyLength;
-    if (!WaitForBytes(timeouts::kReaderAckMs, length)) return 0;
+    if (!WaitForReaderReply(timeouts::kReaderAckMs, length)) return 0;
     std::vector<uint8_t> reply(length);
     for (auto& byte : reply) byte = RxGetByte();
     if (reply[reader::kStatusIndex] != reader::kAccepted) return 0;
@@ -88,7 +88,7 @@ int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, s
     data.push_back(count);
     SendReaderFrame(ReaderFrame(reader::kLetterO, data), QString::fromUtf8(info.readTitle), false, false);
     const size_t dataLength = 2u * count;
-    if (!WaitForBytes(timeouts::kReaderAckMs, dataLength + 10)) return 0;
+    if (!WaitForReaderReply(timeouts::kReaderAckMs, dataLength + 10)) return 0;
     uint8_t header[kReplyHeader];
     for (auto& byte : header) byte = RxGetByte();
     if (header[reader::kStatusIndex] != reader::kAccepted) return 0;

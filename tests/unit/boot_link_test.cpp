@@ -14,8 +14,9 @@ QByteArray Q(const Bytes& bytes) {
 
 // A reply frame: code, size, data, BootSum.
 Bytes Inquiry(uint8_t code, const Bytes& data) {
+    // Built byte by byte: GCC 12 warns falsely about a vector insert here at -O2.
     Bytes frame{code, static_cast<uint8_t>(data.size())};
-    frame.insert(frame.end(), data.begin(), data.end());
+    for (const uint8_t byte : data) frame.push_back(byte);
     frame.push_back(BootSum(frame));
     return frame;
 }

@@ -70,4 +70,22 @@ TEST(SetProgramMode, SendsTheCodeMaskedInEveryDumpAndEndsAt19200) {
     }
 }
 
+TEST(ReaderReplies, ATrailingByteOfOneReplyNeverShiftsTheNext) {
+    // The mode-set reply's last byte comes a moment after the first seven: the tool has what it needs
+    // after seven, but the eighth must not land behind the next command's clear.
+    ScriptedController s;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    s.port->onWrite = [&s](const std::vector<uint8_t>& frame) {
+        if (frame.size() > 2 && frame[2] == 0x4E) {
+            s.port->ArriveAfter(2, QByteArray("\x02\x00\x30\x01\x00\x03\x33", 7));
+            s.port->ArriveAfter(3, QByteArray("\x0D", 1));
+        } else {
+            s.port->ArriveAfter(2, VersionReply("V9.87.654"));
+        }
+    };
+    EXPECT_EQ(s.controller->DousaModeSet(false, 0, 0, 8, 0), 1);
+    EXPECT_EQ(s.controller->GetRomVersion(false), 1);
+    EXPECT_STREQ(s.controller->RomVersionText.data(), "V9.87.654");
+}
+
 }  // namespace
