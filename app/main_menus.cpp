@@ -47,7 +47,7 @@ void TRXProgAppForm::BuildMenus() {
     SetHint(exitItem, QStringLiteral("終了|アプリケーションの終了"));
     on(exitItem, &TRXProgAppForm::FileExit1Execute);
 
-    // Single boot-mode commands; the ones below do nothing. The others arrive with the boot commands.
+    // Single boot-mode commands: the first seven do nothing, the table's items follow.
     QMenu* cmd = AddMenu(bar, "MnCmd", QStringLiteral("コマンド"));
     on(AddItem(cmd, "MnReadSts", QStringLiteral("ステータスリード")), &TRXProgAppForm::MnReadStsClick);
     on(AddItem(cmd, "MnVer1", QStringLiteral("バージョン情報")), &TRXProgAppForm::MnVer1Click);
@@ -57,6 +57,7 @@ void TRXProgAppForm::BuildMenus() {
        &TRXProgAppForm::MnSetProgModeClick);
     on(AddItem(cmd, "MnSetReStart", QStringLiteral("リスタート")), &TRXProgAppForm::MnSetReStartClick);
     on(AddItem(cmd, "MnCRC1", QStringLiteral("CRC計算")), &TRXProgAppForm::MnCRC1Click);
+    AddBootMenuItems(cmd);
 
     QMenu* config = AddMenu(bar, "MnConfig", QStringLiteral("設定"));
     on(AddItem(config, "MnSetConfig", QStringLiteral("環境設定...")), &TRXProgAppForm::MnSetConfigClick);

@@ -120,6 +120,7 @@ void TRXProgAppForm::BuildWindow() {
     setCentralWidget(central);
 
     BuildPopupMenu();
+    AcceptDroppedFiles();
     // The pop-up menu belongs to the log and to the window as a whole (instead of the tool bar menu).
     for (QWidget* owner : {static_cast<QWidget*>(this), static_cast<QWidget*>(SPTMemo)}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -148,6 +149,10 @@ void TRXProgAppForm::FormShow() {
 }
 
 void TRXProgAppForm::closeEvent(QCloseEvent* event) {
+    if (DeferCloseWhileUpdating()) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     event->accept();
 }
@@ -168,14 +173,6 @@ void TRXProgAppForm::PlayOkSound() {
 
 void TRXProgAppForm::PlayNgSound() {
     if (sounds_) sounds_->PlayNg();
-}
-
-void TRXProgAppForm::TB_WriteClick() {
-    if (controller_->ReaderReady) {
-        // The update run arrives with its own change.
-        return;
-    }
-    controller_->ShowErrorBox();
 }
 
 void TRXProgAppForm::FileExit1Execute() {

@@ -7,11 +7,13 @@
 #include <functional>
 #include <memory>
 
+#include "boot_menu.h"
 #include "clock.h"
 #include "flash_wr_rx_cont.h"
 #include "host.h"
 #include "key_settings.h"
 #include "memo_log_area.h"
+#include "update_run.h"
 #include "writer_settings.h"
 
 class QAction;
@@ -24,6 +26,8 @@ class QToolButton;
 class ResultSounds;
 class TAboutBox;
 class TConfigDlg;
+class TConfirm1Dlg;
+class WindowUpdateUi;
 
 inline constexpr const char* kMainCaption = "VK6 ファームウェアアップデート";
 inline constexpr const char* kModelSuffix = " for VK6X-M517H9";
@@ -78,6 +82,19 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MngetInitDataClick();
     void mnSetFactInitClick();
     void MnGetPowerClick();
+    // boot_menu_commands.cpp: the command menu's single boot-mode commands
+    void BootMenuClick(BootMenuItem item);
+    // file_drop.cpp: the first file of a drop replaces the image
+    void FilesDropped(const QStringList& paths);
+    QString DropFileName;
+    // update_command.cpp: the application's report of an error that nothing else handles
+    void ReportError(const QString& text);
+    // The result window waits for "確認". Set, this is called there instead, with the window ready for
+    // confirmation: automated runs look at it and go on without waiting.
+    using ResultWindowConfirm = std::function<void(TConfirm1Dlg&)>;
+    void SetResultWindowConfirm(ResultWindowConfirm confirm) { resultConfirm_ = std::move(confirm); }
+    // The stage that failed in the last update run.
+    FailureStage LastFailureStage() const { return failureStage_; }
 
     // --- for tests and later commands ------------------------------------------------------------------
     TFlashWrRXCont* controller() { return controller_.get(); }
@@ -99,8 +116,11 @@ class TRXProgAppForm final : public QMainWindow, public Host {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    friend class WindowUpdateUi;
     void BuildWindow();
     void BuildMenus();
     void BuildPopupMenu();
@@ -108,6 +128,10 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
     int RunModal(QDialog& dialog);
     void FormCloseQuery();
+    void AddBootMenuItems(QMenu* cmd);
+    void AcceptDroppedFiles();
+    // True while an update runs: the close then waits for the run's end.
+    bool DeferCloseWhileUpdating();
 
     KeySettings keys_;
     WriterSettings settings_;
@@ -120,4 +144,9 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     QHash<QString, QAction*> actions_;
     QHash<QString, QMenu*> menus_;
     bool firstShowDone_ = false;
+    bool updateRunning_ = false;
+    bool closePending_ = false;
+    TConfirm1Dlg* resultWindow_ = nullptr;
+    ResultWindowConfirm resultConfirm_;
+    FailureStage failureStage_ = FailureStage::None;
 };

@@ -9,7 +9,12 @@
 
 void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
     TB_Write->setEnabled(enabled);
-    if (QMenu* farm = menu(QStringLiteral("MnFarm"))) farm->menuAction()->setEnabled(enabled);
+    // The menu itself, not only its entry: a menu re-enables its entry whenever the disabled main window is
+    // enabled again (after an update in re-write mode).
+    if (QMenu* farm = menu(QStringLiteral("MnFarm"))) {
+        farm->setEnabled(enabled);
+        farm->menuAction()->setEnabled(enabled);
+    }
 }
 
 void TRXProgAppForm::StartupConnection() {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -10,5 +12,9 @@ int main(int argc, char** argv) {
     // Tests close windows; the process ends when the tests do.
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Qt 6.4's shared sound cache can deadlock in its exit-time destructor while its loader thread still
+    // decodes a sound a window asked for moments before; a short test process ends right then.
+    std::fflush(nullptr);
+    std::_Exit(result);
 }

@@ -28,6 +28,8 @@ class MainWindowTest : public ::testing::Test {
         form.SetModalRunner([this](QDialog& dialog) { return RunModal(dialog); });
         // The start-up port choice lists no port unless a test gives some: nothing is probed.
         form.controller()->SystemPorts = [] { return QStringList{}; };
+        // Automated runs do not wait for "確認" in the result window.
+        form.SetResultWindowConfirm([](TConfirm1Dlg&) {});
     }
 
     // The log as the user reads it, one entry per line.

@@ -91,7 +91,48 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
     const std::map<QString, QStringList> layout = {
         {"MainMenu1", {"File1", "MnCmd", "MnConfig", "MnFarm", "Help1"}},
         {"File1", {"FileExitItem"}},
-        {"MnCmd", {"MnReadSts", "MnVer1", "MnErase", "MnClrSts", "MnSetProgMode", "MnSetReStart", "MnCRC1"}},
+        {"MnCmd",
+         {"MnReadSts",
+          "MnVer1",
+          "MnErase",
+          "MnClrSts",
+          "MnSetProgMode",
+          "MnSetReStart",
+          "MnCRC1",
+          "MnBitRate",
+          "MnSupportDevice",
+          "MnDeviceSelect",
+          "MnClockInfo",
+          "MnSelectClockMode",
+          "MnTeibaiInfo",
+          "MnGetClockInfo",
+          "MnSelectBitRate",
+          "MnBootAreaInfo",
+          "MnUserAreaInfo",
+          "MnDataAreaChk",
+          "MnDataAreaInfo",
+          "MnEraseBlockInfo",
+          "MnWriteSizeinfo",
+          "MnEraseStatusSet",
+          "MnBootProgInfo",
+          "MnSelUSerArea",
+          "MnSelUserBootArea",
+          "MnWrite256Bytes",
+          "MnSelErase",
+          "MnBlockErase",
+          "MnMemRead",
+          "MnUserAreaBlankCheck",
+          "MnUserBootBlankCheck",
+          "MnUserBootSumCheck",
+          "MnUserAreaSumCheck",
+          "MnDataSumCheck",
+          "MnReadLockBitStatus",
+          "MnProgLockBit",
+          "MnEnLockBit",
+          "MnDisaLockBit",
+          "MnIDCheck",
+          "MnRX210_IDCheck",
+          "MnCmdCheck"}},
         {"MnConfig",
          {"MnSetConfig", "MnSetCOMPort", "-", "OpenClose1", "Rom1", "Boot1", "MnInit", "MngetInitData",
           "mnSetFactInit", "-", "MnGetPower"}},
@@ -289,11 +330,6 @@ TEST_F(MainWindowTest, UpdateCommandWithoutReaderShowsKeptErrorInErrorBox) {
         EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
         EXPECT_EQ(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
     }
-
-    messages.clear();
-    form.controller()->ReaderReady = true;
-    form.TB_WriteClick();
-    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainWindowTest, AboutBoxNamesToolAndProductVersion) {

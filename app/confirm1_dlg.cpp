@@ -1,0 +1,100 @@
+#include "confirm1_dlg.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+
+#include "screen_centre.h"
+
+namespace {
+const QColor kMaroon(128, 0, 0);
+constexpr int kWorkingPointSize = 18;
+constexpr int kResultPointSize = 72;
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+}  // namespace
+
+TConfirm1Dlg::TConfirm1Dlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("Confirm1Dlg"));
+    setWindowTitle(QStringLiteral("マイコンへの書き込み"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The Japanese fonts exist on Windows; elsewhere Qt picks a substitute and keeps the family name.
+    setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    SetTextColour(this, Qt::blue);
+    setFixedSize(313, 190);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(8, 40, 297, 97);
+    Label1->setAlignment(Qt::AlignCenter);
+    ShowWorking();
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->move(16, 12);
+    Label2->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+    SetTextColour(Label2, kMaroon);
+
+    OKBtn = new QPushButton(QStringLiteral("確認"), this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setGeometry(119, 156, 75, 25);
+    OKBtn->setDefault(true);
+    OKBtn->setEnabled(false);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+}
+
+void TConfirm1Dlg::SetLabel1Look(int pointSize, const QColor& colour) {
+    Label1->setFont(QFont(QStringLiteral("ＭＳ ゴシック"), pointSize));
+    SetTextColour(Label1, colour);
+}
+
+void TConfirm1Dlg::ShowWorking() {
+    SetLabel1Look(kWorkingPointSize, Qt::blue);
+}
+
+void TConfirm1Dlg::ShowResult(bool ok) {
+    SetLabel1Look(kResultPointSize, ok ? QColor(Qt::blue) : QColor(Qt::red));
+    Label1->setText(ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+}
+
+void TConfirm1Dlg::SetNotice(const QString& text) {
+    Label2->setText(text);
+    Label2->adjustSize();
+}
+
+void TConfirm1Dlg::OKBtnClick() {
+    accept();
+}
+
+void TConfirm1Dlg::done(int result) {
+    confirmed_ = true;
+    QDialog::done(result);
+}
+
+void TConfirm1Dlg::WaitForConfirmation() {
+    // A hidden window cannot be confirmed by anyone.
+    if (confirmed_ || !isVisible()) return;
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void TConfirm1Dlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnScreen(this);
+}
+
+void TConfirm1Dlg::closeEvent(QCloseEvent* event) {
+    // While the run works the window is disabled and must stay: it is the user's view of the run.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

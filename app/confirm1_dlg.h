@@ -1,0 +1,40 @@
+// The progress and result window of the update run: the stage while it works, then a large OK or NG
+// that stays until "確認" is pressed.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+class TConfirm1Dlg final : public QDialog {
+  public:
+    explicit TConfirm1Dlg(QWidget* parent = nullptr);
+
+    // Label1 at its working size (18 pt, blue).
+    void ShowWorking();
+    // Label1 at its result size (72 pt): "OK" in blue or "NG" in red.
+    void ShowResult(bool ok);
+    // Label2, sized to its text.
+    void SetNotice(const QString& text);
+    // Returns once "確認" is pressed or the window is closed; at once when that has already happened.
+    void WaitForConfirmation();
+    bool Confirmed() const { return confirmed_; }
+
+    void OKBtnClick();
+    // "確認", Escape and the close box all end here.
+    void done(int result) override;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QPushButton* OKBtn;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void SetLabel1Look(int pointSize, const QColor& colour);
+
+    bool confirmed_ = false;
+};

@@ -1,0 +1,109 @@
+// The update command: the update run with the main window's state, the stage text, the progress/result
+// window and the sounds; and the application's report of errors nothing else handles.
+#include <QLabel>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <memory>
+
+#include "confirm1_dlg.h"
+#include "rx_prog_app_form.h"
+#include "update_run.h"
+
+class WindowUpdateUi final : public UpdateRunUi {
+  public:
+    explicit WindowUpdateUi(TRXProgAppForm& form) : form_(form) {}
+    ~WindowUpdateUi() override { Discard(); }
+
+    void SetMainWindowEnabled(bool enabled) override { form_.setEnabled(enabled); }
+    void SetUpdateCommandEnabled(bool enabled) override { form_.SetUpdateCommandEnabled(enabled); }
+    void SetStageTitle(const QString& text) override { form_.STTitle->setText(text); }
+
+    void OpenResultWindow() override {
+        Discard();
+        // No parent: a disabled main window would disable it too, and it must take "確認" while the
+        // main window is still disabled after a good run.
+        window_ = std::make_unique<TConfirm1Dlg>();
+        form_.resultWindow_ = window_.get();
+        window_->OKBtn->setEnabled(false);
+        window_->Label1->clear();
+        window_->SetNotice(QString());
+        window_->setEnabled(false);
+        window_->ShowWorking();
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+    void SetResultNotice(const QString& text) override {
+        if (window_) window_->SetNotice(text);
+    }
+    void SetResultStage(const QString& text) override {
+        if (window_) window_->Label1->setText(text);
+    }
+    void ShowOutcome(bool ok) override {
+        if (window_) window_->ShowResult(ok);
+        if (ok)
+            form_.PlayOkSound();
+        else
+            form_.PlayNgSound();
+    }
+    void FinishResultWindow() override {
+        if (!window_) return;
+        window_->raise();
+        window_->activateWindow();
+        form_.ProcessEvents();
+        window_->setEnabled(true);
+        window_->OKBtn->setEnabled(true);
+        // A close of the program asked for during the run does not wait for the confirmation.
+        if (!form_.closePending_) {
+            if (form_.resultConfirm_)
+                form_.resultConfirm_(*window_);
+            else
+                window_->WaitForConfirmation();
+        }
+        Discard();
+    }
+    void ReportUnexpectedError(const QString& text) override { form_.ReportError(text); }
+
+  private:
+    void Discard() {
+        form_.resultWindow_ = nullptr;
+        if (!window_) return;
+        window_->close();
+        window_.reset();
+    }
+
+    TRXProgAppForm& form_;
+    std::unique_ptr<TConfirm1Dlg> window_;
+};
+
+void TRXProgAppForm::TB_WriteClick() {
+    // F9 stays live while the result window of a failed run waits; one run at a time.
+    if (updateRunning_ || !controller_) return;
+    if (!controller_->ReaderReady) {
+        controller_->ShowErrorBox();
+        return;
+    }
+    updateRunning_ = true;
+    {
+        WindowUpdateUi ui(*this);
+        const UpdateOutcome outcome = UpdateRun(
+            *controller_, settings_, ui, [this](const QString& text, bool force) { MainLog(text, force); });
+        failureStage_ = outcome.stage;
+    }
+    updateRunning_ = false;
+    if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+bool TRXProgAppForm::DeferCloseWhileUpdating() {
+    if (!updateRunning_) return false;
+    // The run still uses the controller: the window closes once it has ended.
+    closePending_ = true;
+    if (resultWindow_ != nullptr && resultWindow_->OKBtn->isEnabled()) resultWindow_->OKBtnClick();
+    return true;
+}
+
+void TRXProgAppForm::ReportError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("VK6Update"), text, QMessageBox::Ok, this);
+    RunModal(box);
+}

@@ -1,0 +1,277 @@
+// The update run started from the window against the simulated R/W: its keys, the result window, the
+// state of the update command afterwards, and the wait for "確認".
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include "confirm1_dlg.h"
+#include "sample_firmware.h"
+#include "sim_window_fixture.h"
+
+namespace {
+
+const QString kPowerCycle = QStringLiteral("ソフトを終了し、R/Wの電源を入れ直してください。");
+const QColor kMaroon(128, 0, 0);
+
+// What the result window showed when it was ready for "確認", and the main window at that moment.
+struct ResultLook {
+    QString caption, label1, label2, button;
+    QFont font, label1Font, label2Font;
+    QColor textColour, label1Colour, label2Colour;
+    QRect label1Box, buttonBox;
+    QPoint label2At;
+    Qt::Alignment label1Alignment;
+    QSize clientSize;
+    bool fixedSize = false, onTop = false, centred = false;
+    bool windowEnabled = false, buttonEnabled = false, buttonDefault = false, visible = false;
+    bool mainWindowEnabled = false;
+    int gauge = -1;
+};
+
+ResultLook LookOf(TConfirm1Dlg& w, TRXProgAppForm& form) {
+    ResultLook look;
+    look.caption = w.windowTitle();
+    look.label1 = w.Label1->text();
+    look.label2 = w.Label2->text();
+    look.button = w.OKBtn->text();
+    look.font = w.font();
+    look.label1Font = w.Label1->font();
+    look.label2Font = w.Label2->font();
+    look.textColour = w.palette().color(QPalette::WindowText);
+    look.label1Colour = w.Label1->palette().color(QPalette::WindowText);
+    look.label2Colour = w.Label2->palette().color(QPalette::WindowText);
+    look.label1Box = w.Label1->geometry();
+    look.buttonBox = w.OKBtn->geometry();
+    look.label2At = w.Label2->pos();
+    look.label1Alignment = w.Label1->alignment();
+    look.clientSize = w.size();
+    look.fixedSize = w.minimumSize() == w.maximumSize();
+    look.onTop = w.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    const QPoint offset = w.frameGeometry().center() - w.screen()->availableGeometry().center();
+    look.centred = offset.manhattanLength() <= 2;
+    look.windowEnabled = w.isEnabled();
+    look.buttonEnabled = w.OKBtn->isEnabled();
+    look.buttonDefault = w.OKBtn->isDefault();
+    look.visible = w.isVisible();
+    look.mainWindowEnabled = form.isEnabled();
+    look.gauge = form.CGauge1->value();
+    return look;
+}
+
+TConfirm1Dlg* ResultWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = dynamic_cast<TConfirm1Dlg*>(widget)) return window;
+    return nullptr;
+}
+
+void PressF9(TRXProgAppForm& form) {
+    QTest::keyClick(&form, Qt::Key_F9);
+}
+void PressCtrlU(TRXProgAppForm& form) {
+    QTest::keyClick(&form, Qt::Key_U, Qt::ControlModifier);
+}
+
+struct RunCase {
+    const char* name;
+    void (*start)(TRXProgAppForm&);
+    bool reWriteMode;
+    uint32_t nakPage;  // 0: a clean run; late enough that the gauge has moved
+    bool ok;
+    bool commandEnabledAfter;
+    FailureStage stage;
+    QStringList logEnd;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UpdateFromWindowTest : public SimWindowTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(UpdateFromWindowTest, RunsAndLeavesTheUpdateCommandAsTheOutcomeSays) {
+    const RunCase& c = GetParam();
+    vk6sim::SimConfig config;
+    config.faults.nakPage = c.nakPage;
+    StartSimulator(config);
+    ShowAndConnect();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.controller()->ReWriteMode = c.reWriteMode;
+    std::optional<ResultLook> look;
+    form.SetResultWindowConfirm([&](TConfirm1Dlg& window) { look = LookOf(window, form); });
+    form.MnClearClick();
+
+    c.start(form);
+
+    ASSERT_TRUE(look.has_value()) << "no result window";
+    EXPECT_EQ(look->label1, c.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+    EXPECT_EQ(look->label1Colour, c.ok ? QColor(Qt::blue) : QColor(Qt::red));
+    EXPECT_EQ(look->label1Font.pointSize(), 72);
+    EXPECT_EQ(look->label2, c.ok ? QStringLiteral("アップデートが正常に終了しました")
+                                 : QStringLiteral("アップデートに失敗しました"));
+    EXPECT_TRUE(look->windowEnabled && look->buttonEnabled && look->visible);
+    // A failed run gives the window back before the result window is confirmed, a good one after.
+    EXPECT_EQ(look->mainWindowEnabled, !c.ok);
+    EXPECT_GT(look->gauge, 0) << "the gauge did not move";
+
+    const QStringList log = LogLines();
+    ASSERT_GE(log.size(), c.logEnd.size());
+    EXPECT_EQ(log.mid(log.size() - c.logEnd.size()), c.logEnd);
+    EXPECT_EQ(form.LastFailureStage(), c.stage);
+    EXPECT_EQ(form.TB_Write->isEnabled(), c.commandEnabledAfter);
+    EXPECT_EQ(FarmEnabled(), c.commandEnabledAfter);
+    EXPECT_TRUE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_EQ(form.CGauge1->value(), 0);
+    EXPECT_EQ(form.STTitle->text(), QString());
+    EXPECT_EQ(ResultWindow(), nullptr) << "the result window was not discarded";
+    EXPECT_EQ(sim->romVersion() == std::optional<std::string>(vk6sim::kSampleVersionNew), c.ok);
+    EXPECT_TRUE(messages.empty());
+}
+
+const QStringList kGoodEnd = {QStringLiteral("ベリファイ : OK"), QStringLiteral("ROM Verision : V1.02.000"),
+                              QStringLiteral("アップデートが正常に終了しました。"), QString()};
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, UpdateFromWindowTest,
+    ::testing::Values(RunCase{"F9", PressF9, false, 0, true, true, FailureStage::None, kGoodEnd},
+                      RunCase{"CtrlU", PressCtrlU, false, 0, true, true, FailureStage::None, kGoodEnd},
+                      RunCase{"ReWriteModeOk", PressF9, true, 0, true, false, FailureStage::None, kGoodEnd},
+                      RunCase{"PageRefused",
+                              PressF9,
+                              false,
+                              40,
+                              false,
+                              false,
+                              FailureStage::Write,
+                              {QStringLiteral("ライト     : NG"),
+                               QStringLiteral("アップデートに失敗しました。"), QString(), kPowerCycle,
+                               QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
+                                              "書き込みを行ってください。")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
+    StartSimulator();
+    ShowAndConnect();
+    std::optional<ResultLook> look;
+    form.SetResultWindowConfirm([&](TConfirm1Dlg& window) { look = LookOf(window, form); });
+    form.TB_Write->click();
+    ASSERT_TRUE(look.has_value());
+    EXPECT_EQ(look->caption, QStringLiteral("マイコンへの書き込み"));
+    EXPECT_EQ(look->clientSize, QSize(313, 190));
+    EXPECT_TRUE(look->fixedSize);
+    EXPECT_TRUE(look->onTop);
+    EXPECT_TRUE(look->centred);
+    EXPECT_EQ(look->font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(look->font.pointSize(), 9);
+    EXPECT_EQ(look->textColour, QColor(Qt::blue));
+    EXPECT_EQ(look->label1Box, QRect(8, 40, 297, 97));
+    EXPECT_EQ(look->label1Alignment, Qt::AlignCenter);
+    EXPECT_EQ(look->label1Font.family(), QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(look->label2At, QPoint(16, 12));
+    EXPECT_EQ(look->label2Font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(look->label2Font.pointSize(), 12);
+    EXPECT_EQ(look->label2Colour, kMaroon);
+    EXPECT_EQ(look->button, QStringLiteral("確認"));
+    EXPECT_EQ(look->buttonBox, QRect(119, 156, 75, 25));
+    EXPECT_TRUE(look->buttonDefault);
+}
+
+TEST(Confirm1Dlg, OpensWorkingWithItsButtonDisabledAndShowsEitherResult) {
+    TConfirm1Dlg window;
+    EXPECT_FALSE(window.OKBtn->isEnabled());
+    EXPECT_EQ(window.Label1->font().pointSize(), 18);
+    EXPECT_EQ(window.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    window.ShowResult(false);
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("NG"));
+    EXPECT_EQ(window.Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
+    window.ShowResult(true);
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("OK"));
+    EXPECT_EQ(window.Label1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    window.ShowWorking();
+    EXPECT_EQ(window.Label1->font().pointSize(), 18);
+}
+
+// --- the wait for "確認"
+// ------------------------------------------------------------------------------------
+
+struct ConfirmWay {
+    const char* name;
+    uint32_t nakPage;  // a failed run leaves the window usable while the result waits
+    std::function<void(TRXProgAppForm&, TConfirm1Dlg&)> confirm;
+    bool programCloses;
+};
+
+void PrintTo(const ConfirmWay& way, std::ostream* os) {
+    *os << way.name;
+}
+
+class ResultWindowWaitTest : public SimWindowTest, public ::testing::WithParamInterface<ConfirmWay> {};
+
+TEST_P(ResultWindowWaitTest, RunEndsOnlyWhenTheResultIsConfirmed) {
+    const ConfirmWay& way = GetParam();
+    vk6sim::SimConfig config;
+    config.faults.nakPage = way.nakPage;
+    StartSimulator(config);
+    ShowAndConnect();
+    form.SetResultWindowConfirm(nullptr);  // as a user has it
+
+    bool runReturned = false;
+    bool confirmedDuringRun = false;
+    QStringList logWhenWaiting;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        TConfirm1Dlg* window = ResultWindow();
+        if (confirmedDuringRun || window == nullptr || !window->OKBtn->isEnabled()) return;
+        confirmedDuringRun = !runReturned;
+        logWhenWaiting = LogLines();
+        way.confirm(form, *window);
+    });
+    user.start();
+    form.action(QStringLiteral("MnProgram"))->trigger();
+    runReturned = true;
+    user.stop();
+    QApplication::processEvents();  // a close asked for during the run
+
+    ASSERT_TRUE(confirmedDuringRun) << "the run did not wait for the result window";
+    ASSERT_GE(logWhenWaiting.size(), 2);
+    EXPECT_EQ(logWhenWaiting.mid(logWhenWaiting.size() - 2).front(),
+              way.nakPage ? QStringLiteral("ソフトを終了し、R/Wの電源を入れ直してください。")
+                          : QStringLiteral("アップデートが正常に終了しました。"));
+    EXPECT_EQ(ResultWindow(), nullptr);
+    EXPECT_EQ(form.isVisible(), !way.programCloses);
+    EXPECT_EQ(form.controller() == nullptr, way.programCloses);
+    if (!way.programCloses) {
+        EXPECT_TRUE(form.isEnabled());
+        EXPECT_EQ(form.CGauge1->value(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, ResultWindowWaitTest,
+    ::testing::Values(
+        ConfirmWay{"ConfirmClicked", 0,
+                   [](TRXProgAppForm&, TConfirm1Dlg& w) { QTest::mouseClick(w.OKBtn, Qt::LeftButton); },
+                   false},
+        ConfirmWay{"EnterOnTheDefaultButton", 0,
+                   [](TRXProgAppForm&, TConfirm1Dlg& w) { QTest::keyClick(&w, Qt::Key_Return); }, false},
+        // F9 stays live after a failure; pressing it while the result waits must not start a second run.
+        ConfirmWay{"F9IgnoredWhileWaiting", 40,
+                   [](TRXProgAppForm& form, TConfirm1Dlg& w) {
+                       const QString before = form.logWidget()->toPlainText();
+                       form.action(QStringLiteral("MnProgram"))->trigger();
+                       EXPECT_EQ(form.logWidget()->toPlainText(), before);
+                       EXPECT_TRUE(w.isVisible());
+                       QTest::mouseClick(w.OKBtn, Qt::LeftButton);
+                   },
+                   false},
+        // Closing the program while the result waits ends the wait; the window closes after the run.
+        ConfirmWay{"ProgramClosed", 40, [](TRXProgAppForm& form, TConfirm1Dlg&) { form.close(); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
