@@ -9,6 +9,7 @@ packages=(
   fonts-vlgothic xvfb xauth
   clang-format
   binutils srecord
+  clang libclang-rt-14-dev
 )
 
 missing=()

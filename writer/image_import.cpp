@@ -37,11 +37,13 @@ int HexDigit(QChar c) {
 }  // namespace
 
 uint32_t HexFieldValue(const QString& line, int position, int length) {
+    // Only positions inside the line count, so the loop stays within the line whatever the field says
+    // (a huge length used to spin for seconds, and position + length could overflow).
+    const int64_t first = std::max<int64_t>(position, 1);
+    const int64_t last = std::min<int64_t>(int64_t{position} + length - 1, line.size());
     uint32_t value = 0;
-    for (int i = position; i < position + length; ++i) {
-        if (i < 1 || i > line.size()) continue;  // absent
-        value = value * 16 + static_cast<uint32_t>(HexDigit(line[i - 1]));
-    }
+    for (int64_t i = first; i <= last; ++i)
+        value = value * 16 + static_cast<uint32_t>(HexDigit(line[static_cast<qsizetype>(i - 1)]));
     return value;
 }
 

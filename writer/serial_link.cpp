@@ -1,5 +1,6 @@
 // The byte layer: port, receive ring, dumps and timed waits.
 #include "flash_wr_rx_cont.h"
+#include "port_access_hint.h"
 #include "port_names.h"
 #include "timeouts.h"
 
@@ -8,18 +9,23 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     ring_.Clear();
     portNumber_ = portNumber;
     const QString name = ComPortName(portNumber);
-    port_->SetDevice(ComPortDevice(portNumber));
+    const QString device = ComPortDevice(portNumber);
+    port_->SetDevice(device);
     QString error;
     if (!port_->Open(&error)) {
+        // The group hint follows only when access was denied; other failures keep the message as it is.
         host_.ShowMessage(name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n") +
-                              QStringLiteral("  ポートを及びパラメータ設定を再確認してください。"),
+                              QStringLiteral("  ポートを及びパラメータ設定を再確認してください。") +
+                              PortAccessHint(device),
                           Host::MessageKind::Plain);
         return 0;
     }
     return port_->IsOpen() ? 1 : 0;
 }
 
-QString TFlashWrRXCont::PortName() const { return ComPortName(portNumber_); }
+QString TFlashWrRXCont::PortName() const {
+    return ComPortName(portNumber_);
+}
 
 void TFlashWrRXCont::ClosePort() {
     if (port_->IsOpen()) port_->Close();

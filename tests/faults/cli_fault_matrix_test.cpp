@@ -1,0 +1,96 @@
+// The fault table through vk6update-cli: exit status, the JSON report's result and failure stage, the
+// advice at the end of the log, a bounded run, and a module that a following run of the tool brings back.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "fault_cases.h"
+#include "sim_update_rig.h"
+
+namespace {
+
+constexpr int kRunBoundMs = 120000;  // hang guard only
+
+struct CliRun {
+    bool finished = false;
+    int exitCode = -1;
+    QJsonObject json;
+    QString log;  // stderr: the log lines and message texts
+};
+
+CliRun RunCli(const SimUpdateRig& rig, bool rewrite, bool restoreEeprom = false) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VK6_COM_DIR"), rig.dir.path());
+    cli.setProcessEnvironment(env);
+    QStringList args = {QStringLiteral("update"),
+                        QStringLiteral("--port"),
+                        QStringLiteral("COM%1").arg(kSimCom),
+                        QStringLiteral("--reset-wait"),
+                        QStringLiteral("20"),
+                        QStringLiteral("--json"),
+                        QStringLiteral("--backup-dir"),
+                        rig.dir.filePath(QStringLiteral("cli-backup"))};
+    if (rewrite) args << QStringLiteral("--rewrite");
+    if (restoreEeprom) args << QStringLiteral("--restore-eeprom");
+    cli.start(QStringLiteral(VK6_CLI), args);
+    CliRun run;
+    run.finished = cli.waitForFinished(kRunBoundMs);
+    if (!run.finished) {
+        cli.kill();
+        cli.waitForFinished();
+    }
+    run.exitCode = cli.exitCode();
+    run.json = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    run.log = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
+    for (const FaultCase& c : FaultCases()) {
+        SCOPED_TRACE(c.name);
+        vk6sim::SimConfig config;
+        c.configure(config);
+        SimUpdateRig rig(config);
+        const auto flashBefore = rig.sim->flash();
+
+        const CliRun run = RunCli(rig, false, c.eepromRestore);
+        ASSERT_TRUE(run.finished) << "the tool must end by itself";
+        const bool ok = run.exitCode == 0;
+        EXPECT_EQ(run.json.value(QStringLiteral("result")).toString(),
+                  ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+        EXPECT_EQ(run.json.value(QStringLiteral("exit_code")).toInt(-1), run.exitCode);
+        if (ok) {
+            EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage()) << "OK reported with the wrong flash";
+        }
+        if (c.cliRefusal) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.log.contains(QString::fromUtf8(c.cliRefusal))) << run.log.toStdString();
+            EXPECT_EQ(rig.sim->flash(), flashBefore) << "refused before anything was written";
+        } else if (c.outcome != Outcome::Either) {
+            EXPECT_EQ(run.exitCode, c.outcome == Outcome::Ok ? 0 : 1) << run.log.toStdString();
+            if (c.outcome == Outcome::Ng) {
+                EXPECT_EQ(run.json.value(QStringLiteral("failure_stage")).toInt(-1),
+                          static_cast<int>(c.stage));
+                EXPECT_TRUE(run.log.contains(FailureAdvice(c.stage).join(u'\n'))) << run.log.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+        }
+
+        rig.RestartSimulator(vk6sim::SimConfig{});
+        const bool damaged = rig.sim->mode() == vk6sim::Mode::BootProgram;
+        if (c.outcome != Outcome::Either && !c.cliRefusal) {
+            EXPECT_EQ(damaged, c.damagesFirmware);
+        }
+        const CliRun again = RunCli(rig, damaged);
+        EXPECT_EQ(again.exitCode, 0) << again.log.toStdString();
+        EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+        EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));
+    }
+}
+
+}  // namespace

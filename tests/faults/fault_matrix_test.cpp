@@ -1,0 +1,68 @@
+// Every fault the simulated R/W can show, end to end through the tool's controller: the outcome (OK only
+// with the image in flash below the CRC end), the failing stage and its advice, a bounded run, and a module
+// that a following update brings back (in re-write mode when the firmware was damaged).
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include "fault_cases.h"
+#include "sim_update_rig.h"
+
+namespace {
+
+// A hang guard only: the slowest case (a timeout on every page's last retry) ends well within it.
+constexpr qint64 kRunBoundMs = 120000;
+
+void ExpectAdviceEndsTheLog(const QStringList& log, const FaultCase& c) {
+    const QStringList advice =
+        c.outcome == Outcome::Ok
+            ? QStringList{QStringLiteral("アップデートが正常に終了しました。"), QString()}
+            : FailureAdvice(c.stage);
+    ASSERT_GE(log.size(), advice.size());
+    EXPECT_EQ(log.mid(log.size() - advice.size()), advice);
+}
+
+TEST(FaultMatrix, EveryFaultThroughTheController) {
+    for (const FaultCase& c : FaultCases()) {
+        SCOPED_TRACE(c.name);
+        vk6sim::SimConfig config;
+        c.configure(config);
+        SimUpdateRig rig(config);
+        rig.settings.main.eepromRestore = c.eepromRestore;
+
+        QElapsedTimer timer;
+        timer.start();
+        const UpdateOutcome outcome = rig.Update();
+        EXPECT_LT(timer.elapsed(), kRunBoundMs) << "the run must end by itself";
+
+        EXPECT_TRUE(outcome.ran);
+        const bool flashGood = rig.FlashBelowCrcEndEqualsImage();
+        if (outcome.ok) {
+            EXPECT_TRUE(flashGood) << "OK reported with the wrong flash";
+        }
+        if (c.outcome != Outcome::Either) {
+            EXPECT_EQ(outcome.ok, c.outcome == Outcome::Ok) << rig.log.lines.join(u'\n').toStdString();
+            EXPECT_EQ(outcome.stage, c.stage);
+            ExpectAdviceEndsTheLog(rig.log.lines, c);
+            EXPECT_EQ(rig.ui.outcome, outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+        }
+        EXPECT_TRUE(rig.sim->stats().violations.empty()) << "nothing touched the boot program's area";
+
+        // Power cycled without the fault: the module comes up in its boot program exactly when the run
+        // left the firmware damaged, and an update (re-write mode then) restores it.
+        rig.RestartSimulator(vk6sim::SimConfig{});
+        const bool damaged = rig.sim->mode() == vk6sim::Mode::BootProgram;
+        if (c.outcome != Outcome::Either) {
+            EXPECT_EQ(damaged, c.damagesFirmware);
+        }
+        rig.controller->ReWriteMode = damaged;
+        rig.log.lines.clear();
+        rig.settings.main.eepromRestore = false;
+        const UpdateOutcome again = rig.Update();
+        EXPECT_TRUE(again.ok) << rig.log.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+        EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));
+    }
+}
+
+}  // namespace

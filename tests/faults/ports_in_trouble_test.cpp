@@ -1,0 +1,189 @@
+// Ports in trouble: held by another program, taken away mid-run, or not permitted. Each run ends by itself
+// with the open-failure message or NG, never a hang, a busy loop or a crash, and the module is fine after.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <thread>
+
+#include "port_access_hint.h"
+#include "sim_update_rig.h"
+
+namespace {
+
+constexpr qint64 kRunBoundMs = 120000;  // hang guard only
+
+QString OpenFailure(int com) {
+    return QStringLiteral("COM%1がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。")
+        .arg(com);
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The probe helper's whole update on COM kSimCom, as the given user when this test runs as root: its
+// message box texts and its outcome line.
+struct ProbeRun {
+    bool finished = false;
+    QStringList messages;
+    QString outcome;
+};
+
+ProbeRun RunProbeUpdate(bool asNobody) {
+    QProcess probe;
+    if (asNobody)
+        probe.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        });
+    probe.start(QStringLiteral(VK6_PORT_PROBE), {QStringLiteral("update"), QString::number(kSimCom)});
+    ProbeRun run;
+    run.finished = probe.waitForFinished(kRunBoundMs);
+    if (!run.finished) probe.kill();
+    for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+        if (line.startsWith("message "))
+            run.messages << QString::fromUtf8(QByteArray::fromBase64(line.mid(8)));
+        if (line.startsWith("outcome ")) run.outcome = QString::fromLatin1(line);
+    }
+    return run;
+}
+
+TEST(PortsInTrouble, APortHeldByAnotherProgramIsNotOpenedAndNothingIsSent) {
+    SimUpdateRig rig;
+    // Another program holds the port the way QSerialPort does: open, with the terminal's exclusive mode
+    // (TIOCEXCL). Root is exempt from that mode, so when the test runs as root the tool runs as nobody,
+    // who may reach the COM link and the pty (opened up for it) but meets the exclusive mode like any
+    // technician's account.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(rig.dir.path().toLocal8Bit().constData(), 0755), 0);
+        ASSERT_EQ(::chmod(rig.sim->slavePath().c_str(), 0666), 0);
+    }
+    QProcess holder;
+    holder.start(QStringLiteral(VK6_PORT_PROBE),
+                 {QStringLiteral("hold"), QString::fromStdString(rig.sim->slavePath())});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("held"));
+
+    const ProbeRun held = RunProbeUpdate(root);
+    ASSERT_TRUE(held.finished) << "the run must end by itself";
+    EXPECT_EQ(held.messages, QStringList{OpenFailure(kSimCom)}) << "no permission hint: access is allowed";
+    EXPECT_EQ(held.outcome, QStringLiteral("outcome NG stage 0"));
+    EXPECT_TRUE(rig.sim->frameLog().empty()) << "nothing reached the module";
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    const ProbeRun free = RunProbeUpdate(root);
+    EXPECT_EQ(free.outcome, QStringLiteral("outcome ok stage 0"))
+        << "free again once the other program let go";
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+}
+
+struct VanishCase {
+    const char* name;
+    const char* frame;  // the module goes away once it has received this many of these
+    size_t count;
+    FailureStage stage;
+};
+
+TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
+    const VanishCase cases[] = {
+        {"during the boot preparation", "DeviceSelection", 1, FailureStage::None},
+        {"during the ID check", "ProgramEraseStateTransition", 1, FailureStage::IdCheck},
+        {"during the erase", "BlockErasureByAddress", 4, FailureStage::Erase},
+        {"during the write", "Program256Bytes", 30, FailureStage::Write},
+        {"during the verify", "Checksum", 1, FailureStage::Verify},
+        // The restart went out; the port cannot be opened again for the version read-back.
+        {"at the restart", "Restart", 1, FailureStage::None},
+    };
+    for (const VanishCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        vk6sim::SimConfig config;
+        config.faults.replyDelayMs = 40;  // the module is gone before it answers the command
+        SimUpdateRig rig(config);
+        std::atomic<bool> done{false};
+        std::atomic<double> cpuAtVanish{-1};
+        QElapsedTimer sinceVanish;
+        std::thread unplug([&] {
+            while (!done && rig.Count(c.frame) < c.count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (done) return;
+            rig.sim->stop();  // the pty master closes and the COM link goes
+            sinceVanish.start();
+            cpuAtVanish = CpuSeconds();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        const UpdateOutcome outcome = rig.Update();
+        const double cpuAtEnd = CpuSeconds();
+        done = true;
+        unplug.join();
+        EXPECT_LT(timer.elapsed(), kRunBoundMs);
+        ASSERT_GE(cpuAtVanish.load(), 0.0) << "the run ended before the module went away";
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.stage, c.stage);
+        EXPECT_EQ(rig.ui.outcome, QStringLiteral("NG"));
+        const QStringList advice = FailureAdvice(c.stage);
+        EXPECT_EQ(rig.log.lines.mid(rig.log.lines.size() - advice.size()), advice);
+        // Waiting for a device that is gone must sleep, not spin: the CPU time after the loss stays well
+        // below the time that passed (generous: a spinning wait uses all of it).
+        const double wall = double(sinceVanish.elapsed()) / 1000.0;
+        EXPECT_LT(cpuAtEnd - cpuAtVanish.load(), 0.5 * wall + 0.5) << "wall " << wall << " s";
+        EXPECT_FALSE(rig.controller->PortIsOpen());
+
+        // The device returns: the module is updated (re-write mode when its firmware was left damaged).
+        rig.RestartSimulator(vk6sim::SimConfig{});
+        rig.controller->ReWriteMode = rig.sim->mode() == vk6sim::Mode::BootProgram;
+        EXPECT_TRUE(rig.Update().ok);
+        EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    }
+}
+
+TEST(PortsInTrouble, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
+    SimUpdateRig rig;
+    const QByteArray slave = QByteArray::fromStdString(rig.sim->slavePath());
+    struct stat info {};
+    ASSERT_EQ(::stat(slave.constData(), &info), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // Root may open anything: the probe runs as nobody, who may reach the COM link but not use the
+        // pty (root's, mode 0620).
+        ASSERT_EQ(::chmod(rig.dir.path().toLocal8Bit().constData(), 0755), 0);
+    } else {
+        ASSERT_EQ(::chmod(slave.constData(), 0), 0);
+    }
+    const ProbeRun run = RunProbeUpdate(root);
+    if (!root) ::chmod(slave.constData(), info.st_mode & 07777);
+    ASSERT_TRUE(run.finished) << "the run must end by itself";
+    const QStringList& messages = run.messages;
+    const QString& outcome = run.outcome;
+    const struct group* owner = ::getgrgid(info.st_gid);
+    ASSERT_NE(owner, nullptr);
+    const QString group = QString::fromLocal8Bit(owner->gr_name);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(OpenFailure(kSimCom))) << "the usual message comes first";
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("「%1」").arg(group))) << messages[0].toStdString();
+    EXPECT_EQ(outcome, QStringLiteral("outcome NG stage 0"));
+    EXPECT_TRUE(rig.sim->frameLog().empty());
+}
+
+TEST(PortsInTrouble, NoHintWhenAccessIsAllowedOrTheDeviceIsMissing) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ttyFake"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        QString device;
+    } cases[] = {{file}, {dir.filePath(QStringLiteral("missing"))}, {QString()}};
+    for (const auto& c : cases) EXPECT_EQ(PortAccessHint(c.device), QString()) << c.device.toStdString();
+}
+
+}  // namespace

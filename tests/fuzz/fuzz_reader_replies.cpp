@@ -1,0 +1,66 @@
+// The reader protocol's reply readers, fed through the serial-port seam: every block the tool writes is
+// answered with the next piece of the input, early, late or in pieces.
+#include "fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::EnsureQtApplication();
+    fuzz::Input in(data, size);
+    const uint8_t command = in.Byte();
+    const uint8_t a = in.Byte();
+    const uint8_t b = in.Byte();
+    const uint8_t c = in.Byte();
+    fuzz::WireRig rig(in);
+    TFlashWrRXCont& tool = *rig.controller;
+    if (tool.OpenPort(1) != 1) return 0;
+    switch (command % 12) {
+        case 0: {
+            std::vector<uint8_t> out;
+            if (tool.EepromRead(a, b, c, &out) && out.size() != 2u * c) __builtin_trap();
+            break;
+        }
+        case 1: {
+            std::vector<uint8_t> out;
+            size_t length = 3 + c;
+            const std::vector<uint8_t> payload(a % 8, b);
+            if (tool.PassThroughCmd(b & 1 ? 'O' : 'N', payload, &length, &out) && out.size() != length)
+                __builtin_trap();
+            break;
+        }
+        case 2:
+            tool.GetRomVersion(a & 1);
+            break;
+        case 3:
+            tool.GetModelName(a & 1, b & 1);
+            break;
+        case 4:
+            tool.CheckModule(a & 1);
+            break;
+        case 5:
+            tool.DousaModeSet(a & 1, a, b, c, static_cast<uint16_t>(a << 8 | b));
+            break;
+        case 6:
+            tool.SetProgramMode();
+            break;
+        case 7:
+            tool.ProbeReader();
+            break;
+        case 8:
+            tool.TXON_OFF_CMD(a);
+            break;
+        case 9:
+            tool.EepromInit(a & 1, b & 1);
+            break;
+        case 10: {
+            const std::vector<uint16_t> words(c % 126, static_cast<uint16_t>(a << 8 | b));
+            tool.EepromWrite(a, b, words);
+            break;
+        }
+        case 11:
+            tool.ReaderAck(a);
+            break;
+    }
+    // The texts taken from a reply stay terminated, whatever arrived.
+    if (tool.RomVersionText.back() != '\0' || tool.ModelNameText.back() != '\0') __builtin_trap();
+    tool.ClosePort();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "port_access_hint.h"
+
+#include <QFile>
+
+#ifdef __linux__
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+QString PortAccessHint(const QString& device) {
+#ifdef __linux__
+    const QByteArray path = QFile::encodeName(device);
+    if (path.isEmpty() || ::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES) return {};
+    QString group;
+    struct stat info {};
+    if (::stat(path.constData(), &info) == 0) {
+        const struct group* entry = ::getgrgid(info.st_gid);
+        group = entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
+    }
+    if (group.isEmpty()) return QStringLiteral("\n\n  このポートを使う権限がありません。");
+    return QStringLiteral(
+               "\n\n  このポートを使う権限がありません。通常はデバイスの所有グループ「%1」への"
+               "所属が必要です（例: sudo usermod -aG %1 $USER の後、ログインし直す）。")
+        .arg(group);
+#else
+    Q_UNUSED(device);
+    return {};
+#endif
+}

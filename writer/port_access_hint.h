@@ -1,0 +1,9 @@
+// The usual cause of a serial port that cannot be opened for want of permission, for the open-failure
+// message.
+#pragma once
+
+#include <QString>
+
+// On Linux, when the current user may not read and write `device`: a paragraph naming the group that owns
+// the device (membership of it is what normally grants access). Empty in every other case and elsewhere.
+QString PortAccessHint(const QString& device);
