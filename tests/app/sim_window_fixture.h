@@ -15,6 +15,7 @@ class SimWindowTest : public MainWindowTest {
     static constexpr int kCom = 23;
 
     SimWindowTest() {
+        hadComDir_ = qEnvironmentVariableIsSet("VK6_COM_DIR");
         previousComDir_ = qgetenv("VK6_COM_DIR");
         qputenv("VK6_COM_DIR", comDir_.path().toLocal8Bit());
         form.settings().block.portNumber = kCom;
@@ -23,7 +24,10 @@ class SimWindowTest : public MainWindowTest {
     ~SimWindowTest() override {
         form.close();
         if (sim) sim->stop();
-        qputenv("VK6_COM_DIR", previousComDir_);
+        if (hadComDir_)
+            qputenv("VK6_COM_DIR", previousComDir_);
+        else
+            qunsetenv("VK6_COM_DIR");
     }
 
     void StartSimulator(vk6sim::SimConfig config = {}) {
@@ -50,5 +54,6 @@ class SimWindowTest : public MainWindowTest {
 
   private:
     QTemporaryDir comDir_;
+    bool hadComDir_ = false;
     QByteArray previousComDir_;
 };

@@ -6,12 +6,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSoundEffect>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "confirm1_dlg.h"
 #include "sample_firmware.h"
 #include "sim_window_fixture.h"
+#include "sounds.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ struct ResultLook {
     bool windowEnabled = false, buttonEnabled = false, buttonDefault = false, visible = false;
     bool mainWindowEnabled = false;
     int gauge = -1;
+    bool okSound = false, ngSound = false;  // started (they play on without anyone waiting)
 };
 
 ResultLook LookOf(TConfirm1Dlg& w, TRXProgAppForm& form) {
@@ -60,6 +63,8 @@ ResultLook LookOf(TConfirm1Dlg& w, TRXProgAppForm& form) {
     look.visible = w.isVisible();
     look.mainWindowEnabled = form.isEnabled();
     look.gauge = form.CGauge1->value();
+    look.okSound = form.sounds()->Ok()->isPlaying();
+    look.ngSound = form.sounds()->Ng()->isPlaying();
     return look;
 }
 
@@ -117,6 +122,8 @@ TEST_P(UpdateFromWindowTest, RunsAndLeavesTheUpdateCommandAsTheOutcomeSays) {
     // A failed run gives the window back before the result window is confirmed, a good one after.
     EXPECT_EQ(look->mainWindowEnabled, !c.ok);
     EXPECT_GT(look->gauge, 0) << "the gauge did not move";
+    EXPECT_EQ(look->okSound, c.ok);
+    EXPECT_EQ(look->ngSound, !c.ok);
 
     const QStringList log = LogLines();
     ASSERT_GE(log.size(), c.logEnd.size());
