@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the simulated R/W on COM1 (its link wins over /dev/ttyS0, so the port choice preselects it) and then the update tool, which finds
-# it at start-up. Without a display vk6update-cli updates it instead, drawing its progress bar.
+# Installs what is missing, builds, starts the simulated R/W on COM1 (its link wins over /dev/ttyS0, so the
+# port choice preselects it) and then the update tool, which finds it at start-up. Without a display
+# vk6update-cli updates it instead, drawing its progress bar.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
