@@ -2,11 +2,7 @@
 // advice at the end of the log, a bounded run, and a module that a following run of the tool brings back.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-
+#include "cli_runner.h"
 #include "fault_cases.h"
 #include "sim_update_rig.h"
 
@@ -14,18 +10,8 @@ namespace {
 
 constexpr int kRunBoundMs = 120000;  // hang guard only
 
-struct CliRun {
-    bool finished = false;
-    int exitCode = -1;
-    QJsonObject json;
-    QString log;  // stderr: the log lines and message texts
-};
-
-CliRun RunCli(const SimUpdateRig& rig, bool rewrite, bool restoreEeprom = false) {
-    QProcess cli;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VK6_COM_DIR"), rig.dir.path());
-    cli.setProcessEnvironment(env);
+// An update on the rig's COM link, as a script would run it.
+CliRun RunUpdate(const SimUpdateRig& rig, bool rewrite, bool restoreEeprom = false) {
     QStringList args = {QStringLiteral("update"),
                         QStringLiteral("--port"),
                         QStringLiteral("COM%1").arg(kSimCom),
@@ -36,17 +22,7 @@ CliRun RunCli(const SimUpdateRig& rig, bool rewrite, bool restoreEeprom = false)
                         rig.dir.filePath(QStringLiteral("cli-backup"))};
     if (rewrite) args << QStringLiteral("--rewrite");
     if (restoreEeprom) args << QStringLiteral("--restore-eeprom");
-    cli.start(QStringLiteral(VK6_CLI), args);
-    CliRun run;
-    run.finished = cli.waitForFinished(kRunBoundMs);
-    if (!run.finished) {
-        cli.kill();
-        cli.waitForFinished();
-    }
-    run.exitCode = cli.exitCode();
-    run.json = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
-    run.log = QString::fromUtf8(cli.readAllStandardError());
-    return run;
+    return RunCli(rig.dir.path(), args, {}, kRunBoundMs);
 }
 
 TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
@@ -57,7 +33,7 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
         SimUpdateRig rig(config);
         const auto flashBefore = rig.sim->flash();
 
-        const CliRun run = RunCli(rig, false, c.eepromRestore);
+        const CliRun run = RunUpdate(rig, false, c.eepromRestore);
         ASSERT_TRUE(run.finished) << "the tool must end by itself";
         const bool ok = run.exitCode == 0;
         EXPECT_EQ(run.json.value(QStringLiteral("result")).toString(),
@@ -68,14 +44,14 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
         }
         if (c.cliRefusal) {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_TRUE(run.log.contains(QString::fromUtf8(c.cliRefusal))) << run.log.toStdString();
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.cliRefusal))) << run.err.toStdString();
             EXPECT_EQ(rig.sim->flash(), flashBefore) << "refused before anything was written";
         } else if (c.outcome != Outcome::Either) {
-            EXPECT_EQ(run.exitCode, c.outcome == Outcome::Ok ? 0 : 1) << run.log.toStdString();
+            EXPECT_EQ(run.exitCode, c.outcome == Outcome::Ok ? 0 : 1) << run.err.toStdString();
             if (c.outcome == Outcome::Ng) {
                 EXPECT_EQ(run.json.value(QStringLiteral("failure_stage")).toInt(-1),
                           static_cast<int>(c.stage));
-                EXPECT_TRUE(run.log.contains(FailureAdvice(c.stage).join(u'\n'))) << run.log.toStdString();
+                EXPECT_TRUE(run.err.contains(FailureAdvice(c.stage).join(u'\n'))) << run.err.toStdString();
             }
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
@@ -86,8 +62,8 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
         if (c.outcome != Outcome::Either && !c.cliRefusal) {
             EXPECT_EQ(damaged, c.damagesFirmware);
         }
-        const CliRun again = RunCli(rig, damaged);
-        EXPECT_EQ(again.exitCode, 0) << again.log.toStdString();
+        const CliRun again = RunUpdate(rig, damaged);
+        EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
         EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the hand-made seed inputs of each fuzz target into corpus/<target>/seed-*.
 
-Well-formed conversations and files, so the fuzzer starts past the checksums. Inputs added later for crashes
-are kept beside them under other names. Run from anywhere: python3 tests/fuzz/make_seeds.py
+Well-formed conversations and files, so the fuzzer starts past the checksums. Inputs that once crashed or hung a
+target are kept beside them as crash-* / hang-*. Run from anywhere: python3 tests/fuzz/make_seeds.py
 """
 import os
 
@@ -97,7 +97,8 @@ write("reader_replies", "model", reader(3, 0, 1, 0, reader_reply(0x30, [0x93] + 
 write("reader_replies", "check-module", reader(4, 1, 0, 0, reader_reply(0x30, [0x93] + list(b"M517H7   "))))
 write("reader_replies", "mode-set", reader(5, 1, 0, 0, reader_reply(0x30, [0x10, 0, 0, 0]), timing=0x12))
 write("reader_replies", "program-mode", reader(6, 0, 0, 0, reader_reply(0x34, [0x9B])))
-write("reader_replies", "probe", reader(7, 0, 0, 0, reader_reply(0x30, [0x90] + list(b"V1.01.000"))))
+write("reader_replies", "probe", reader(7, 0, 0, 0, reader_reply(0x30, [0x00, 0, 0, 8]),
+                                        reader_reply(0x30, [0x90] + list(b"V1.01.000"))))
 write("reader_replies", "tx-on", reader(8, 1, 0, 0, reader_reply(0x30, [0x9E, 1])))
 write("reader_replies", "eeprom-init", reader(9, 0, 1, 0, reader_reply(0x30, [0x71])))
 write("reader_replies", "eeprom-write", reader(10, 0, 1, 2, reader_reply(0x30, [0x83, 0])))
