@@ -1,7 +1,7 @@
 // Noise soak: seeded updates against the simulated R/W with random bit damage on the wire, at several
 // rates. Prints rate, runs, OK, NG and "OK with wrong flash" (an OK whose flash below the CRC end differs
 // from the image); the program fails when that last count is not zero.
-// Usage: vk6bench_noise_soak [--runs N] [--seed S] [--rates 1e-5,1e-4,1e-3]
+// Usage: vk6bench_noise_soak [--runs N] [--seed S] [--rates 1e-6,1e-5,1e-4,1e-3]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 20;
     uint64_t seed = 1;
-    std::vector<double> rates = {1e-5, 1e-4, 1e-3};
+    std::vector<double> rates = {1e-6, 1e-5, 1e-4, 1e-3};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         if (option == "--runs")
