@@ -77,13 +77,15 @@ class NullUi final : public UpdateRunUi {
     }
 };
 
-// Measures the tool's turnaround: from the arrival of bytes to the next block it writes. This is the part
-// of the wall time that belongs to the tool rather than to the wire, the device or the pauses.
+// Measures the tool's turnaround: from the arrival of bytes to the next block it writes, less any
+// deliberate pause in between. This is the part of the wall time that belongs to the tool rather than
+// to the wire, the device or the pauses.
 class TimedPort final : public SerialPort {
   public:
-    TimedPort() {
+    explicit TimedPort(const CountingClock& clock) : clock_(clock) {
         inner_.onArrival = [this] {
             lastArrival_ = Now();
+            sleptAtArrival_ = clock_.slept;
             if (onArrival) onArrival();
         };
         inner_.onError = [this](const QString& text) {
@@ -100,7 +102,8 @@ class TimedPort final : public SerialPort {
     bool IsOpen() const override { return inner_.IsOpen(); }
     int64_t Write(const uint8_t* data, size_t count) override {
         if (lastArrival_ > 0) {
-            turnaroundNs += Now() - lastArrival_;
+            turnaroundNs +=
+                Now() - lastArrival_ - static_cast<int64_t>(clock_.slept - sleptAtArrival_) * 1000000;
             ++turnarounds;
             lastArrival_ = 0;
         }
@@ -114,8 +117,10 @@ class TimedPort final : public SerialPort {
 
   private:
     static int64_t Now() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+    const CountingClock& clock_;
     QtSerialPort inner_;
     int64_t lastArrival_ = 0;
+    uint64_t sleptAtArrival_ = 0;
 };
 
 double CpuSeconds() {
@@ -151,7 +156,7 @@ Figures RunOnce(const std::vector<uint8_t>& image, int32_t newBitRate) {
     NullLog log;
     NullUi ui;
     {
-        auto timed = std::make_unique<TimedPort>();
+        auto timed = std::make_unique<TimedPort>(clock);
         TimedPort* port = timed.get();
         TFlashWrRXCont controller(&log, settings, host, std::move(timed), clock, DefaultKeySettings());
         controller.DebugDisplay = false;
@@ -199,15 +204,16 @@ int main(int argc, char** argv) {
         cases.push_back({"all pages", &full, 115200});
         cases.push_back({"all pages", &full, 500000});
     }
-    std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s\n", "image", "rate", "ok", "wall ms",
-                "wire ms", "device ms", "pauses ms", "ratio", "cpu ms", "cpu %");
+    std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s %18s\n", "image", "rate", "ok", "wall ms",
+                "wire ms", "device ms", "pauses ms", "ratio", "cpu ms", "cpu %", "turnaround ms/n");
     for (const auto& c : cases) {
         const Figures f = RunOnce(*c.bytes, c.rate);
         const double needed = f.wireMs + f.deviceMs + f.pausesMs;
-        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f\n", c.image, c.rate,
-                    f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs, f.pausesMs,
+        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f %11.1f/%-6lld\n", c.image,
+                    c.rate, f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs, f.pausesMs,
                     needed > 0 ? f.wallMs / needed : 0, f.cpuMs,
-                    f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0);
+                    f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0, f.turnaroundMs,
+                    static_cast<long long>(f.turnarounds));
         std::fflush(stdout);
     }
     return 0;
