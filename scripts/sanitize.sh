@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the whole tree with AddressSanitizer (LeakSanitizer included) and UBSan into build-asan/ (or
-# $VK6_ASAN_BUILD_DIR) and runs the test suite there. Any report fails the test that caused it.
+# Builds the whole tree with AddressSanitizer (LeakSanitizer included, no suppressions) and UBSan into
+# build-asan/ (or $VK6_ASAN_BUILD_DIR) and runs the test suite there. Any report fails the test that caused it.
 # Left out: the short noise soak (many whole updates; the ordinary build runs it) — see VK6_ASAN_EXCLUDE.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,6 +15,5 @@ cmake --build "$build" --parallel
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 900 -E "$exclude"
