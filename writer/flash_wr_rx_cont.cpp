@@ -34,6 +34,7 @@ TFlashWrRXCont::~TFlashWrRXCont() {
 }
 
 void TFlashWrRXCont::ApplySerialSettings() {
+    portNumber_ = block_.portNumber;
     port_->SetDevice(ComPortDevice(block_.portNumber));
     port_->SetBaudRate(block_.speed);
     const int parity = block_.parity & 0xFF;
