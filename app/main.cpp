@@ -1,6 +1,7 @@
 // vk6update: the desktop firmware update tool for the VK6 R/W.
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 
 #include "about_box.h"
 #include "key_settings.h"
@@ -14,6 +15,9 @@ int main(int argc, char** argv) {
     // A malformed code would only show up as a refused update much later; stop here and name it.
     const KeySettingsResult keys = LoadKeySettingsFromProcessEnvironment();
     if (!keys.keys) {
+        // Also on stderr: a start from a terminal or a launcher's log shows why nothing opened.
+        std::fprintf(stderr, "vk6update: %s\n", qPrintable(keys.error));
+        std::fflush(stderr);
         QMessageBox::critical(nullptr, QStringLiteral("VK6Update"), keys.error);
         return 1;
     }

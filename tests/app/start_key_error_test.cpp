@@ -1,0 +1,45 @@
+// The desktop tool refuses to start with a malformed code: it names the setting (never its value) and
+// opens no port.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(StartWithMalformedKey, NamesTheSettingAndGoesNoFurther) {
+    const struct {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"VK6_PROGRAM_MODE_CODE", "12345678X"},
+        {"VK6_PRIMARY_ID_CODE", "SHORT"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir comDir;  // an empty port directory: a started window would not find it empty-handed
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VK6_COM_DIR"), comDir.path());
+        env.insert(QLatin1String(c.name), QLatin1String(c.value));
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(VK6UPDATE_EXECUTABLE), {});
+        ASSERT_TRUE(tool.waitForStarted(10000));
+        // The message box stays up (nobody presses OK here); what it says is on stderr too.
+        QByteArray stderrText;
+        for (int i = 0; i < 100 && !stderrText.contains('\n'); ++i) {
+            tool.waitForReadyRead(100);
+            stderrText += tool.readAllStandardError();
+        }
+        tool.kill();
+        tool.waitForFinished(10000);
+        stderrText += tool.readAllStandardError();
+        const QString text = QString::fromLocal8Bit(stderrText);
+        EXPECT_TRUE(text.contains(QLatin1String(c.name))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(c.value))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("がオープン出来ません"))) << "no port was touched";
+    }
+}
+
+}  // namespace
