@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "hex_dump.h"
+
 namespace {
 
 // The data bytes of a reply, read with bounds: code and size before them, the checksum after.
@@ -78,8 +80,7 @@ QString Lookup(const std::array<CodeText, N>& table, uint8_t code) {
 }  // namespace
 
 QString ErrorCodeLine(uint8_t code) {
-    return QStringLiteral("エラーコード: ") +
-           QStringLiteral("%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("エラーコード: ") + HexDigits(code, 2);
 }
 
 QString BootStatusText(uint8_t status) {
@@ -90,7 +91,7 @@ QString BootErrorText(uint8_t error) {
 }
 
 QString Hex8(uint32_t value) {
-    return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    return HexDigits(value, 8);
 }
 
 QString FrequencyText(uint16_t hundredths) {

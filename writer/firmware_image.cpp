@@ -3,6 +3,7 @@
 
 #include "crc16.h"
 #include "flash_wr_rx_cont.h"
+#include "hex_dump.h"
 #include "image_import.h"
 
 namespace {
@@ -48,7 +49,7 @@ int TFlashWrRXCont::ImportImageFile(const QString& path, QString* readError) {
         if (readError) *readError = error;
         return 0;
     }
-    AddLog(QStringLiteral("CRC: %1").arg(ImageCrc(), 4, 16, QLatin1Char('0')).toUpper(), false);
+    AddLog(QStringLiteral("CRC: ") + HexDigits(ImageCrc(), 4), false);
     return result;
 }
 

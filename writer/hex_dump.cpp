@@ -1,5 +1,9 @@
 #include "hex_dump.h"
 
+QString HexDigits(uint32_t value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
 QString HexDump(const QString& prefix, const uint8_t* data, size_t count, SecretSpan secret) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     QString line = prefix;

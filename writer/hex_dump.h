@@ -12,4 +12,7 @@ struct SecretSpan {
     bool Covers(size_t index) const { return index >= offset && index - offset < length; }
 };
 
+// A value as uppercase hex digits, zero-padded to the given width ("FFFC0000", "399F", "29").
+QString HexDigits(uint32_t value, int digits);
+
 QString HexDump(const QString& prefix, const uint8_t* data, size_t count, SecretSpan secret = {});

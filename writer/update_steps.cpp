@@ -4,6 +4,7 @@
 #include "boot_frame.h"
 #include "crc16.h"
 #include "flash_wr_rx_cont.h"
+#include "hex_dump.h"
 #include "timeouts.h"
 
 namespace {
@@ -16,10 +17,6 @@ constexpr int kLastErasedBlock = 29;
 constexpr uint32_t kProtectedTop = 16384;
 constexpr uint8_t kChecksumCommand = 0x9F;
 constexpr uint8_t kRestartCommand = 0x9D;
-
-QString Hex(uint32_t value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
-}
 
 // "#,##0.00": thousands separators, two decimals.
 QString GroupedTwoDecimals(double value) {
@@ -103,7 +100,8 @@ int TFlashWrRXCont::EraseUserRom() {
         uint32_t address = kRx231TopEraseBlock;
         for (int k = 0; k < blocks; ++k) {
             if (!BlockErasureByAddress(address)) {
-                AddLog(QStringLiteral("%1Erase 失敗 : 0x").arg(k) + Hex(static_cast<uint32_t>(k), 8), false);
+                AddLog(QStringLiteral("%1Erase 失敗 : 0x").arg(k) + HexDigits(static_cast<uint32_t>(k), 8),
+                       false);
                 ok = 0;
                 break;
             }
@@ -149,7 +147,7 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     uint32_t address = map_.romStart;
     int ok = 1;
     for (size_t p = 0; p < pages; ++p) {
-        if (updateAddressText) host_.SetAddressText(Hex(address, 8));
+        if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
         const size_t offset = p * boot::kPageSize;
         // The page as the image holds it; a page the image does not reach counts as erased.
         std::array<uint8_t, boot::kPageSize> page;
@@ -179,7 +177,7 @@ int TFlashWrRXCont::VerifyByChecksum() {
     if (RxGetByte() != kChecksumCommand) return 0;
     const uint16_t high = RxGetByte();
     const uint16_t value = static_cast<uint16_t>((high << 8) | RxGetByte());
-    AddLog(QStringLiteral("CRC Data: 0x") + Hex(value, 4), false);
+    AddLog(QStringLiteral("CRC Data: 0x") + HexDigits(value, 4), false);
     return value == ImageCrc() ? 1 : 0;
 }
 
