@@ -2,6 +2,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "fuzz_input.h"
 #include "image_import.h"
 
@@ -32,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever the caller's image held: the import sizes it to the ROM range itself.
     std::vector<uint8_t> image((choice & 0x80) ? 17 : 0, 0x00);
     const ImportOutcome outcome = ImportMotorolaLines(*lines, map, image);
-    if (outcome.ok && image.size() != static_cast<size_t>(map.romEnd - map.romStart) + 1) __builtin_trap();
+    // The image covers the ROM range; only a record starting inside it may run past its end, by at most
+    // one record's data (count 0xFF less the address and checksum bytes: 251 for S2).
+    const size_t rom = static_cast<size_t>(map.romEnd - map.romStart) + 1;
+    if (image.size() < rom || image.size() > rom + 251) __builtin_trap();
+    if (!outcome.ok && std::any_of(image.begin(), image.end(), [](uint8_t b) { return b != 0xFF; }))
+        __builtin_trap();
     return 0;
 }

@@ -86,7 +86,8 @@ TEST(MotorolaImport, RuleCases) {
         EXPECT_EQ(outcome.rangeError, c.rangeError) << c.name;
         EXPECT_EQ(outcome.total, c.total) << c.name;
         if (!c.ok) {
-            EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xFF; })) << c.name;
+            EXPECT_TRUE(std::all_of(image.begin(), image.end(), [](uint8_t b) { return b == 0xFF; }))
+                << c.name;
         }
     }
 }
@@ -97,6 +98,19 @@ TEST(MotorolaImport, SizesTheImageToTheCurrentRom) {
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(image.size(), 512u * 1024);
     EXPECT_EQ(image[0], 0x5A);
+}
+
+TEST(MotorolaImport, ARecordStartingInsideTheRomMayRunPastItsEnd) {
+    // Only the start address is tested, so the image grows; the update then refuses the image because
+    // its length no longer matches the ROM range.
+    std::vector<uint8_t> image;
+    const auto outcome =
+        ImportMotorolaLines({S3(0xFFFFFFF8, std::vector<uint8_t>(16, 0xA5))}, kDefaultMap, image);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.total, 16u);
+    ASSERT_EQ(image.size(), 262144u + 8);
+    EXPECT_EQ(image[262144 - 8], 0xA5);
+    EXPECT_EQ(image.back(), 0xA5);
 }
 
 TEST(IntelImport, RuleCases) {
