@@ -3,10 +3,13 @@
 # $VK6_FUZZ_BUILD_DIR) and runs each for a bounded time, starting from its corpus in tests/fuzz/corpus.
 # Usage: scripts/fuzz.sh [seconds per target, default 20] [target ...]
 # New inputs stay in the build directory; a crash leaves its input there and fails the script.
+# The mutation seed is fixed (VK6_FUZZ_SEED, default 1) so that a failing run can be repeated; set
+# VK6_FUZZ_SEED=0 for a random seed when hunting locally.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VK6_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-20}
+seed=${VK6_FUZZ_SEED:-1}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
@@ -28,7 +31,7 @@ for target in "${targets[@]}"; do
   log="$build/fuzz-$target.log"
   echo "fuzz: $target for ${seconds}s"
   if ! "$build/tests/fuzz/vk6fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
+      -max_len=4096 -seed="$seed" -print_final_stats=1 -artifact_prefix="$build/artifacts/$target-" \
       "$work" "$root/tests/fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: $target FAILED, see $log and $build/artifacts/"
     tail -n 40 "$log"

@@ -78,7 +78,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
     };
     using Setter = std::function<void(const std::string& name, const std::string& value)>;
     auto u32 = [&](uint32_t& field) -> Setter {
-        return [&field, kU32](const std::string& n, const std::string& v) {
+        return [&field](const std::string& n, const std::string& v) {
             field = static_cast<uint32_t>(Number(n, v, kU32));
         };
     };
