@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -160,6 +163,11 @@ void Simulator::Run() {
     TimePoint rxClock{}, txClock{};
     const bool paced = config_.wireTiming;
     uint8_t buf[4096];
+#ifdef __linux__
+    // The kernel may let a timed wait run up to 50 us late by default; a paced byte run or a device time
+    // that ends late would be charged to the tool. Ask for wake-ups on time.
+    if (paced) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 
     while (!stopping_) {
         TimePoint now = Clock::now();
