@@ -1,35 +1,15 @@
 // Motorola S-record import: the file as read from disk into the image of a chosen map.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 
+#include "fuzz_file_lines.h"
 #include "fuzz_input.h"
 #include "image_import.h"
-
-namespace {
-
-std::optional<QStringList> LinesOf(const QByteArray& bytes) {
-    const int fd = ::memfd_create("vk6fuzz", 0);
-    if (fd < 0) return std::nullopt;
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n <= 0) break;
-        done += n;
-    }
-    QString error;
-    auto lines = ReadImportLines(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
-    ::close(fd);
-    return lines;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
     const uint8_t choice = in.Byte();
     const TargetMap map = TargetMapFor(choice % 3, (choice >> 2) % 19);
-    const auto lines = LinesOf(in.Rest());
+    const auto lines = fuzz::LinesOf(in.Rest());
     if (!lines) return 0;
     // Whatever the caller's image held: the import sizes it to the ROM range itself.
     std::vector<uint8_t> image((choice & 0x80) ? 17 : 0, 0x00);
