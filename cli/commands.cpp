@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "boot_menu.h"
+#include "hex_dump.h"
 #include "json_report.h"
 #include "port_names.h"
 #include "reader_maintenance.h"
@@ -114,7 +115,7 @@ int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console&
         return 2;
     }
     TFlashWrRXCont& c = session.Controller();
-    const QString crc = QStringLiteral("%1").arg(c.ImageCrc(), 4, 16, QLatin1Char('0')).toUpper();
+    const QString crc = HexDigits(c.ImageCrc(), 4);
     if (imported)
         console.Result(
             QStringLiteral("%1: %2 bytes, CRC %3").arg(options.file).arg(c.ImportedBytes).arg(crc));

@@ -17,11 +17,7 @@ void Console::WriteLocked(std::FILE* stream, const QString& line) {
 }
 
 void Console::Log(const QString& line) {
-    if (mode_.quiet) return;
-    std::lock_guard lock(mutex_);
-    EraseBarLocked();
-    WriteLocked(mode_.logToStderr ? err_ : out_, line);
-    DrawBarLocked();
+    if (!mode_.quiet) Result(line);
 }
 
 void Console::Error(const QString& text) {

@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "hex_dump.h"
+
 namespace {
 
 QJsonValue TextOrNull(const QString& text) {
@@ -36,7 +38,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
     o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
     o[QStringLiteral("image")] = r.imageSource;
-    o[QStringLiteral("image_crc")] = QStringLiteral("%1").arg(r.imageCrc, 4, 16, QLatin1Char('0')).toUpper();
+    o[QStringLiteral("image_crc")] = HexDigits(r.imageCrc, 4);
     o[QStringLiteral("bytes_sent")] = static_cast<qint64>(r.bytesSent);
     o[QStringLiteral("bytes_received")] = static_cast<qint64>(r.bytesReceived);
     o[QStringLiteral("pages_written")] = r.pagesWritten;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "boot_menu.h"
+#include "port_plan.h"
 #include "reader_scan.h"
 #include "target_map.h"
 
@@ -45,10 +46,6 @@ std::optional<int32_t> RomSizeIndexByLabel(const QString& label) {
                           Qt::CaseInsensitive) == 0)
             return static_cast<int32_t>(i);
     return std::nullopt;
-}
-
-bool IsDevicePath(const QString& text) {
-    return text.contains(QLatin1Char('/'));
 }
 
 // A value option stores its text or returns the reason it cannot.

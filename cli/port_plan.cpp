@@ -14,11 +14,11 @@ namespace {
 constexpr int kFirstFreeNumber = 100;
 constexpr int kLastNumber = 255;
 
-bool IsPath(const QString& text) {
+}  // namespace
+
+bool IsDevicePath(const QString& text) {
     return text.contains(QLatin1Char('/'));
 }
-
-}  // namespace
 
 QStringList PortPlan::Texts() const {
     QStringList texts;
@@ -31,7 +31,7 @@ std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error)
     std::set<int> taken;
     bool anyPath = false;
     for (const QString& text : given) {
-        if (IsPath(text)) {
+        if (IsDevicePath(text)) {
             anyPath = true;
         } else if (const auto number = ScanPortNumber(text)) {
             if (!taken.insert(*number).second) {
@@ -44,11 +44,11 @@ std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error)
     for (const QString& text : given) {
         PlannedPort port;
         port.given = text;
-        if (!IsPath(text)) {
+        if (!IsDevicePath(text)) {
             const int number = *ScanPortNumber(text);
             port.text = ComPortName(number);
             port.device = ComPortDevice(number);
-            if (!port.device.isEmpty() && IsPath(port.device))
+            if (!port.device.isEmpty() && IsDevicePath(port.device))
                 port.device = QFileInfo(port.device).absoluteFilePath();
         } else {
             const QString path = QFileInfo(text).absoluteFilePath();

@@ -10,6 +10,9 @@
 #include <memory>
 #include <optional>
 
+// A port given as a device path ("/dev/ttyUSB0") rather than a port text ("COM3").
+bool IsDevicePath(const QString& text);
+
 struct PlannedPort {
     QString given;   // as on the command line
     QString text;    // "COMn"

@@ -2,7 +2,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QScreen>
+
+#include "screen_centre.h"
 
 class FixedDialog : public QDialog {
   public:
@@ -11,10 +12,6 @@ class FixedDialog : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override {
         QDialog::showEvent(event);
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            move(frame.topLeft());
-        }
+        CentreOnScreen(this);
     }
 };

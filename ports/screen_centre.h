@@ -1,4 +1,5 @@
-// Fixed dialogs of the tool open in the middle of the screen, not over their parent.
+// Fixed dialogs of the tool (the port dialogs and the main window's own) open in the middle of the screen,
+// not over their parent.
 #pragma once
 
 #include <QScreen>
