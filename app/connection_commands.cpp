@@ -4,10 +4,8 @@
 #include "rx_prog_app_form.h"
 
 void TRXProgAppForm::Open1Click() {
-    controller_->Port().SetBaudRate(19200);
     const auto portNumber = static_cast<uint8_t>(settings_.block.portNumber);
-    const int opened = controller_->OpenPort(portNumber);
-    controller_->RxClear();
+    const int opened = controller_->OpenPortAt(portNumber, 19200);
     MainLog(QStringLiteral("Open ") + ComPortName(portNumber) +
                 (opened ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
             true);

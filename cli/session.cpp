@@ -70,10 +70,7 @@ void Session::UsePort(int portNumber) {
 }
 
 bool Session::OpenAt(int portNumber, int32_t speed) {
-    controller_->Port().SetBaudRate(speed);
-    const int opened = controller_->OpenPort(static_cast<uint8_t>(portNumber));
-    controller_->RxClear();
-    return opened != 0;
+    return controller_->OpenPortAt(static_cast<uint8_t>(portNumber), speed) != 0;
 }
 
 uint64_t Session::BytesSent() const {

@@ -58,7 +58,7 @@ void ApplyChosenPort(TFlashWrRXCont& rw, WriterSettings& settings, const QString
     const auto number = ScanPortNumber(chosen);
     const int opened = number ? rw.OpenPort(*number) : 0;
     if (opened) {
-        settings.block.portNumber = ComPortNumber(rw.PortName()).value_or(settings.block.portNumber);
+        settings.block.portNumber = *number;
         rw.CopyBlock(settings.block);
     }
     mainLog(QStringLiteral("Open ") + rw.PortName() +

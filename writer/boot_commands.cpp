@@ -1,7 +1,6 @@
 // Boot commands of the update path: one operation per command byte.
 #include "boot_frame.h"
 #include "flash_wr_rx_cont.h"
-#include "port_names.h"
 #include "timeouts.h"
 
 int TFlashWrRXCont::DeviceSelection(const std::array<uint8_t, 4>& deviceCode) {
@@ -27,10 +26,8 @@ int TFlashWrRXCont::NewBitRateSelection(uint16_t rate100, uint16_t frequency100,
     if (!acknowledged) return 0;
     // Reopen the same port at the new speed; a failed reopen shows its message and the
     // confirmation below then times out.
-    const int portNumber = ComPortNumber(PortName()).value_or(portNumber_);
     ClosePort();
-    port_->SetBaudRate(int32_t{rate100} * 100);
-    OpenPort(static_cast<uint8_t>(portNumber));
+    OpenPortAt(static_cast<uint8_t>(portNumber_), int32_t{rate100} * 100);
     return SimpleCommand(boot::kAck, boot::kAck);
 }
 

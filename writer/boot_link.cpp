@@ -5,7 +5,6 @@
 #include "timeouts.h"
 
 int TFlashWrRXCont::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
-    RxClear();
     return SendBytes(frame, true, secret);
 }
 
@@ -35,31 +34,30 @@ int TFlashWrRXCont::WaitAck(uint8_t expected, uint32_t ms) {
     return 0;
 }
 
+int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
+                                   size_t* totalLength) {
+    const size_t header = 1 + static_cast<size_t>(sizeBytes);
+    if (!WaitForBytes(ms, header)) return 0;
+    if (RxPeek(0) != code) return 0;  // an error response ends here, at once
+    uint64_t size = 0;
+    for (size_t i = 1; i < header; ++i) size = (size << 8) | RxPeek(i);
+    const uint64_t total = size + header + 1;  // code, size field, data, sum
+    // A size the buffer cannot hold can never be taken: fail now rather than wait for bytes that
+    // would overrun it. They stay in the ring for the next clear.
+    if (total > buffer.size()) return 0;
+    if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
+    *totalLength = static_cast<size_t>(total);
+    for (size_t i = 0; i < total; ++i) buffer[i] = RxGetByte();
+    return BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1] ? 1 : 0;
+}
+
 int TFlashWrRXCont::ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength,
                                      std::span<uint8_t> buffer) {
-    if (!WaitForBytes(ms, 2)) return 0;
-    if (RxPeek(0) != code) return 0;  // an error response ends here, at once
-    const size_t total = static_cast<size_t>(RxPeek(1)) + 3;
-    if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
-    *totalLength = total;
-    if (total > buffer.size()) return 0;
-    for (size_t i = 0; i < total; ++i) buffer[i] = RxGetByte();
-    return BootSum(buffer.first(total - 1)) == buffer[total - 1] ? 1 : 0;
+    return ReadSizedReply(code, ms, 1, buffer, totalLength);
 }
 
 int TFlashWrRXCont::ReadLongReply(uint8_t code, uint32_t ms, size_t* totalLength) {
-    if (!WaitForBytes(ms, 5)) return 0;
-    if (RxPeek(0) != code) return 0;
-    const uint64_t size = (uint64_t{RxPeek(1)} << 24) | (uint64_t{RxPeek(2)} << 16) |
-                          (uint64_t{RxPeek(3)} << 8) | uint64_t{RxPeek(4)};
-    const uint64_t total = size + 6;
-    // A size the buffer cannot hold can never be taken: fail now rather than wait for bytes that
-    // would overrun it. They stay in the ring for the next clear.
-    if (total > ReplyBuffer.size()) return 0;
-    if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
-    *totalLength = static_cast<size_t>(total);
-    for (size_t i = 0; i < total; ++i) ReplyBuffer[i] = RxGetByte();
-    return BootSum(std::span<const uint8_t>(ReplyBuffer.data(), total - 1)) == ReplyBuffer[total - 1] ? 1 : 0;
+    return ReadSizedReply(code, ms, 4, ReplyBuffer, totalLength);
 }
 
 int TFlashWrRXCont::SimpleCommand(uint8_t command, uint8_t expected) {

@@ -81,9 +81,7 @@ Outcome Run(TFlashWrRXCont& c, Item item) {
     const WriterSettings& main = c.MainSettings();
     switch (item) {
         case Item::BitRate:
-            c.Port().SetBaudRate(19200);
-            c.OpenPort(static_cast<uint8_t>(main.block.portNumber));
-            c.RxClear();
+            c.OpenPortAt(static_cast<uint8_t>(main.block.portNumber), 19200);
             return {c.BitRateMatch()};
         case Item::SupportDevice:
             return RunInquiry(c, &TFlashWrRXCont::SupportedDeviceInquiry, DecodeSupportedDevices);

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "boot_frame.h"
 #include "clock.h"
 #include "hex_dump.h"
 #include "host.h"
@@ -29,8 +30,8 @@ class TFlashWrRXCont {
   public:
     // Creation takes the main window's settings (kept by reference: the reader scan copies the found port
     // back into them); the port stays closed.
-    TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host& host,
-                   std::unique_ptr<SerialPort> port, Clock& clock, const KeySettings& keys);
+    TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host& host, std::unique_ptr<SerialPort> port,
+                   Clock& clock, const KeySettings& keys);
     ~TFlashWrRXCont();
     TFlashWrRXCont(const TFlashWrRXCont&) = delete;
     TFlashWrRXCont& operator=(const TFlashWrRXCont&) = delete;
@@ -60,6 +61,8 @@ class TFlashWrRXCont {
     // --- serial link -----------------------------------------------------------------------------------
     SerialPort& Port() { return *port_; }
     int OpenPort(uint8_t portNumber);
+    // Line speed, open, and whatever arrived meanwhile dropped: how every exchange starts.
+    int OpenPortAt(uint8_t portNumber, int32_t speed);
     void ClosePort();
     bool PortIsOpen() const { return port_->IsOpen(); }
     // "COM" + the number of the port last set up or opened.
@@ -130,7 +133,7 @@ class TFlashWrRXCont {
     int StartupConnect(StartupUi& ui, int writeSpeedIndex);
 
     // --- boot link (boot_link.cpp) ---------------------------------------------------------------------
-    std::array<uint8_t, 1280> ReplyBuffer{};
+    std::array<uint8_t, boot::kReplyBufferSize> ReplyBuffer{};
     int BitRateMatch();
     int WaitAck(uint8_t expected, uint32_t ms);
     // The buffer receives code, size, data and checksum; a reply longer than the buffer fails unread.
@@ -214,6 +217,9 @@ class TFlashWrRXCont {
     int SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
                         bool dumpForced, SecretSpan secret = {});
     void TakeText(size_t skip, std::array<char, 10>* text);
+    // A boot reply of code, a size field of sizeBytes, data and checksum, read into buffer.
+    int ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
+                       size_t* totalLength);
     // reader scan: one port at one speed, and the copy of a found port into both settings records
     int SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui);
     void StoreFoundPort(uint8_t port);

@@ -23,6 +23,13 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     return port_->IsOpen() ? 1 : 0;
 }
 
+int TFlashWrRXCont::OpenPortAt(uint8_t portNumber, int32_t speed) {
+    port_->SetBaudRate(speed);
+    const int opened = OpenPort(portNumber);
+    RxClear();
+    return opened;
+}
+
 QString TFlashWrRXCont::PortName() const {
     return ComPortName(portNumber_);
 }

@@ -85,9 +85,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     const auto portNumber = static_cast<uint8_t>(settings.block.portNumber);
     QString unexpected;
     try {
-        c.Port().SetBaudRate(settings.block.speed);
-        const int opened = c.OpenPort(portNumber);
-        c.RxClear();
+        const int opened = c.OpenPortAt(portNumber, settings.block.speed);
         record("port-open", opened);
         if (!opened) {
             log(QStringLiteral("NG: Port Open"), true);
@@ -106,9 +104,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             }
         }
         if (s.ok) {
-            c.Port().SetBaudRate(19200);
-            c.OpenPort(portNumber);  // a port that failed to reopen makes the preparation fail
-            c.RxClear();
+            c.OpenPortAt(portNumber, 19200);  // a port that failed to reopen makes the preparation fail
             clock.SleepMs(timeouts::kBootSettleMs);
             s.Stage(QStringLiteral("書込設定中..."), QString());
             c.RxClear();
@@ -145,9 +141,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         if (s.ok) {
             c.RestartTarget();
             clock.SleepMs(static_cast<uint32_t>(std::max(settings.main.resetWaitMs, 0)));
-            c.Port().SetBaudRate(settings.block.speed);
-            c.OpenPort(portNumber);
-            c.RxClear();
+            c.OpenPortAt(portNumber, settings.block.speed);
             const int version = c.GetRomVersion(false);
             record("rom-version", version);
             if (!version) {

@@ -170,9 +170,8 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
 }
 
 int TFlashWrRXCont::VerifyByChecksum() {
-    RxClear();
     const uint8_t command = kChecksumCommand;
-    SendBytes({&command, 1}, true);
+    SendBootFrame({&command, 1});
     if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return 0;
     if (RxGetByte() != kChecksumCommand) return 0;
     const uint16_t high = RxGetByte();
@@ -182,8 +181,7 @@ int TFlashWrRXCont::VerifyByChecksum() {
 }
 
 void TFlashWrRXCont::RestartTarget() {
-    RxClear();
     const uint8_t command = kRestartCommand;
-    SendBytes({&command, 1}, true);
+    SendBootFrame({&command, 1});
     WaitAck(kRestartCommand, timeouts::kRestartReplyMs);  // the outcome does not decide the update
 }
