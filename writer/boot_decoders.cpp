@@ -90,10 +90,6 @@ QString BootErrorText(uint8_t error) {
     return Lookup(kErrorTexts, error);
 }
 
-QString Hex8(uint32_t value) {
-    return HexDigits(value, 8);
-}
-
 QString FrequencyText(uint16_t hundredths) {
     const unsigned whole = hundredths / 100;
     const QString fraction = QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
@@ -153,8 +149,8 @@ QStringList DecodeAreas(std::span<const uint8_t> reply) {
     lines << QStringLiteral("領域数: %1").arg(areas);
     for (int area = 1; area <= areas && data.Has(8); ++area) {
         lines << QString::number(area) + QStringLiteral("--------------------------");
-        lines << QStringLiteral("領域先頭アドレス: 0x") + Hex8(data.U32());
-        lines << QStringLiteral("領域最終アドレス: 0x") + Hex8(data.U32());
+        lines << QStringLiteral("領域先頭アドレス: 0x") + HexDigits(data.U32(), 8);
+        lines << QStringLiteral("領域最終アドレス: 0x") + HexDigits(data.U32(), 8);
     }
     return lines;
 }
@@ -177,8 +173,8 @@ QStringList DecodeDataAreaInfo(std::span<const uint8_t> reply) {
     if (!data.Has(1)) return lines;
     lines << QStringLiteral("領域数: %1").arg(data.U8());
     if (!data.Has(8)) return lines;
-    lines << QStringLiteral("データ領域先頭アドレス: 0x") + Hex8(data.U32());
-    lines << QStringLiteral("データ領域最終アドレス: 0x") + Hex8(data.U32());
+    lines << QStringLiteral("データ領域先頭アドレス: 0x") + HexDigits(data.U32(), 8);
+    lines << QStringLiteral("データ領域最終アドレス: 0x") + HexDigits(data.U32(), 8);
     return lines;
 }
 
@@ -194,7 +190,7 @@ QStringList DecodeBootProgramStatus(std::span<const uint8_t> reply) {
 QStringList DecodeSum(std::span<const uint8_t> reply) {
     ReplyData data(reply);
     if (!data.Has(4)) return {};
-    return {QStringLiteral("サムチェック: 0x") + Hex8(data.U32())};
+    return {QStringLiteral("サムチェック: 0x") + HexDigits(data.U32(), 8)};
 }
 
 QStringList DecodeClockMode(std::span<const uint8_t> reply) {

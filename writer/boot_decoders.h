@@ -12,8 +12,6 @@
 QString ErrorCodeLine(uint8_t code);
 QString BootStatusText(uint8_t status);
 QString BootErrorText(uint8_t error);
-// A 32-bit value as 8 uppercase hexadecimal digits.
-QString Hex8(uint32_t value);
 // A 16-bit value in 0.01 MHz as "###.00": 1200 gives "12.00", 50 gives ".50".
 QString FrequencyText(uint16_t hundredths);
 

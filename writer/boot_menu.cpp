@@ -86,7 +86,7 @@ Outcome Run(TFlashWrRXCont& c, Item item) {
         case Item::SupportDevice:
             return RunInquiry(c, &TFlashWrRXCont::SupportedDeviceInquiry, DecodeSupportedDevices);
         case Item::DeviceSelect:
-            return {c.DeviceSelection({0x38, 0x61, 0x30, 0x32})};  // 8a02, whatever the CPU setting
+            return {c.DeviceSelection(DeviceCodeFor(cpu_kind::kRX231))};  // whatever the CPU setting
         case Item::ClockInfo:
             return RunInquiry(c, &TFlashWrRXCont::ClockModeInquiry, DecodeClockMode);
         case Item::SelectClockMode:
@@ -123,11 +123,11 @@ Outcome Run(TFlashWrRXCont& c, Item item) {
         case Item::SelUserBootArea:
             return {c.UserBootAreaProgrammingSelection()};
         case Item::Write256Bytes:
-            return {c.Program256Bytes(0xFFFFFFFFu, {})};
+            return {c.Program256Bytes(boot::kEndAddress, {})};
         case Item::SelErase:
             return {c.ErasureSelection()};
         case Item::BlockErase:
-            return {c.BlockErasure(0xFF)};
+            return {c.BlockErasure(boot::kEndBlock)};
         case Item::MemRead: {
             size_t total = 0;
             return {c.MemoryRead(kMemoryReadArea, kMemoryReadStart, kMemoryReadSize, main.main.userBootMode,

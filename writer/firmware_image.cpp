@@ -13,7 +13,7 @@ using LineImport = ImportOutcome (*)(const QStringList&, const TargetMap&, std::
 }  // namespace
 
 void TFlashWrRXCont::ImageReset() {
-    FirmwareImage.assign(static_cast<size_t>(map_.romEnd - map_.romStart) + 1, 0xFF);
+    FirmwareImage.assign(map_.RomBytes(), 0xFF);
     ImagePresent = false;
 }
 

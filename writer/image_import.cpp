@@ -86,7 +86,7 @@ ImportOutcome ImportIntelHexLines(const QStringList& lines, const TargetMap& map
 ImportOutcome ImportMotorolaLines(const QStringList& lines, const TargetMap& map,
                                   std::vector<uint8_t>& image) {
     ImportOutcome outcome;
-    image.assign(static_cast<size_t>(map.romEnd - map.romStart) + 1, 0xFF);
+    image.assign(map.RomBytes(), 0xFF);
     uint32_t topByte = 0;
     for (const QString& line : lines) {
         const bool s2 = line.startsWith(QLatin1String("S2"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,9 @@ struct TargetMap {
     uint32_t romStart = 0;
     uint32_t romEnd = 0;
     uint32_t crcEnd = 0;  // the top 16 KB above it hold the resident boot program
+
+    // Bytes from ROM start to ROM end, both included: the length of an image for this map.
+    size_t RomBytes() const { return size_t{romEnd - romStart} + 1; }
 
     bool operator==(const TargetMap&) const = default;
 };

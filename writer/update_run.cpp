@@ -55,7 +55,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     }
     if (!c.ImageMatchesMap()) {
         // The ROM size changed after the image was loaded: its pages would land at the wrong addresses.
-        const qulonglong romBytes = qulonglong{c.Map().romEnd - c.Map().romStart} + 1;
+        const qulonglong romBytes = c.Map().RomBytes();
         log(QStringLiteral("ＲＯＭデータ(%1バイト)とＲＯＭサイズの設定(%2バイト)が一致しません。"
                            "ＲＯＭデータを読み込み直してから再実行してください")
                 .arg(c.FirmwareImage.size())

@@ -95,8 +95,7 @@ int TFlashWrRXCont::EraseUserRom() {
     }
     int ok = 1;
     if (IsRX231()) {
-        const int blocks = static_cast<int>((map_.romEnd - map_.romStart) / kRx231EraseBlockSize) + 1 -
-                           kRx231ProtectedBlocks;
+        const int blocks = static_cast<int>(map_.RomBytes() / kRx231EraseBlockSize) - kRx231ProtectedBlocks;
         uint32_t address = kRx231TopEraseBlock;
         for (int k = 0; k < blocks; ++k) {
             if (!BlockErasureByAddress(address)) {
@@ -133,7 +132,7 @@ int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
 }
 
 bool TFlashWrRXCont::ImageMatchesMap() const {
-    return FirmwareImage.size() == static_cast<size_t>(map_.romEnd - map_.romStart) + 1;
+    return FirmwareImage.size() == map_.RomBytes();
 }
 
 int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
@@ -142,8 +141,7 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
         AddLog(QStringLiteral("NG: ユーザ領域書き込み選択"), false);
         return 0;
     }
-    const size_t pages =
-        (static_cast<size_t>(map_.romEnd - map_.romStart) + 1 - kProtectedTop) / boot::kPageSize;
+    const size_t pages = (map_.RomBytes() - kProtectedTop) / boot::kPageSize;
     uint32_t address = map_.romStart;
     int ok = 1;
     for (size_t p = 0; p < pages; ++p) {

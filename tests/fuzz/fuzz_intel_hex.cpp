@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TargetMap map = TargetMapFor(choice % 3, (choice >> 2) % 19);
     const auto lines = fuzz::LinesOf(in.Rest());
     if (!lines) return 0;
-    std::vector<uint8_t> image(static_cast<size_t>(map.romEnd - map.romStart) + 1, 0xFF);
+    std::vector<uint8_t> image(map.RomBytes(), 0xFF);
     const size_t before = image.size();
     ImportIntelHexLines(*lines, map, image);
     // Only a record starting inside the ROM may run past its end, by at most one record's 128 bytes.

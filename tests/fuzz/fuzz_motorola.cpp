@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ImportOutcome outcome = ImportMotorolaLines(*lines, map, image);
     // The image covers the ROM range; only a record starting inside it may run past its end, by at most
     // one record's data (count 0xFF less the address and checksum bytes: 251 for S2).
-    const size_t rom = static_cast<size_t>(map.romEnd - map.romStart) + 1;
+    const size_t rom = map.RomBytes();
     if (image.size() < rom || image.size() > rom + 251) __builtin_trap();
     if (!outcome.ok && std::any_of(image.begin(), image.end(), [](uint8_t b) { return b != 0xFF; }))
         __builtin_trap();
