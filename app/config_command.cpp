@@ -14,9 +14,7 @@ void TRXProgAppForm::MnSetConfigClick() {
     main.debugDisplay = dialog.DebugDisplay();
     main.transmitLog = dialog.TransmitLog();
     main.receiveLog = dialog.ReceiveLog();
-    controller_->DebugDisplay = main.debugDisplay;
-    controller_->TransmitLog = main.transmitLog;
-    controller_->ReceiveLog = main.receiveLog;
+    controller_->ApplyDisplaySwitches(main);
 
     block.inputFrequencyMHz = dialog.InputFrequency();
     block.ratio1 = dialog.Ratio1();

@@ -19,10 +19,7 @@ void TRXProgAppForm::Clsoe1Click() {
 void TRXProgAppForm::Rom1Click() {
     // A failure is already in the log as the command's own timeout line.
     if (!controller_->GetRomVersion(false)) return;
-    const auto& text = controller_->RomVersionText;
-    MainLog(QStringLiteral("ROM Verision : ") +
-                QString::fromLatin1(text.data(), static_cast<qsizetype>(qstrnlen(text.data(), 9))),
-            true);
+    MainLog(QStringLiteral("ROM Verision : ") + ReplyText(controller_->RomVersionText), true);
 }
 
 void TRXProgAppForm::Boot1Click() {

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -24,7 +23,6 @@
 namespace {
 // Title of the message boxes: the program's name.
 constexpr const char* kMessageTitle = "VK6Update";
-constexpr const char* kEmbeddedImage = ":/vk6/HexData1.bin";
 }  // namespace
 
 TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
@@ -46,16 +44,9 @@ TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
     controller_ = std::make_unique<TFlashWrRXCont>(logArea_.get(), settings_, *this,
                                                    std::make_unique<QtSerialPort>(), clock_, keys_);
     // 7. the controller is created with switch values of its own; the window's are the ones that count
-    controller_->DebugDisplay = settings_.main.debugDisplay;
-    controller_->TransmitLog = settings_.main.transmitLog;
-    controller_->ReceiveLog = settings_.main.receiveLog;
+    controller_->ApplyDisplaySwitches(settings_.main);
     // 8. the sample image built into the program
-    QFile image(QString::fromLatin1(kEmbeddedImage));
-    if (image.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = image.readAll();
-        controller_->ImageLoadEmbedded(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
-    }
+    controller_->ImageLoadBuiltIn();
 }
 
 TRXProgAppForm::~TRXProgAppForm() = default;

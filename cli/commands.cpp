@@ -95,7 +95,7 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     json[QStringLiteral("speed")] = outcome.found ? QJsonValue(s.block.speed) : QJsonValue();
     json[QStringLiteral("rom_version")] = outcome.found ? QJsonValue(outcome.romVersion) : QJsonValue();
     json[QStringLiteral("module")] =
-        outcome.found ? QJsonValue(VersionText(c.ModelNameText).trimmed()) : QJsonValue();
+        outcome.found ? QJsonValue(ReplyText(c.ModelNameText).trimmed()) : QJsonValue();
     if (!outcome.ready) json[QStringLiteral("error")] = c.ErrorText;
     Finish(console, options, json);
     return exitCode;
@@ -135,7 +135,7 @@ int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Con
     session.UsePort(port);
     TFlashWrRXCont& c = session.Controller();
     bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
-    const QString version = ok ? VersionText(c.RomVersionText) : QString();
+    const QString version = ok ? ReplyText(c.RomVersionText) : QString();
     if (ok) {
         session.MainLog(QStringLiteral("ROM Verision : ") + version, true);
         if (options.quiet) console.Result(version);

@@ -1,18 +1,7 @@
 #include "session.h"
-
-#include <QFile>
-
 #include "counting_serial_port.h"
 #include "log_area.h"
 #include "qt_serial_port.h"
-
-namespace {
-constexpr const char* kEmbeddedImage = ":/vk6/HexData1.bin";
-}  // namespace
-
-QString VersionText(const std::array<char, 10>& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(qstrnlen(text.data(), 9)));
-}
 
 Session::Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
                  const QStringList& portList, const QString& prefix)
@@ -28,19 +17,11 @@ Session::Session(const CliOptions& options, const KeySettings& keys, Console& co
     progress_.SetByteCounter(sent_);
     controller_ = std::make_unique<TFlashWrRXCont>(&log_, settings_, host_, std::move(port), clock_, keys);
     // As the main window does right after creating it: its own switches count.
-    controller_->DebugDisplay = settings_.main.debugDisplay;
-    controller_->TransmitLog = settings_.main.transmitLog;
-    controller_->ReceiveLog = settings_.main.receiveLog;
+    controller_->ApplyDisplaySwitches(settings_.main);
     if (!portList.isEmpty()) controller_->SystemPorts = [portList] { return portList; };
     const TargetMap& map = controller_->Map();
     progress_.SetPageRange(map.romStart, static_cast<int>((uint64_t{map.crcEnd} + 1 - map.romStart) / 256));
-
-    QFile image(QString::fromLatin1(kEmbeddedImage));
-    if (image.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = image.readAll();
-        controller_->ImageLoadEmbedded(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
-    }
+    controller_->ImageLoadBuiltIn();
 }
 
 Session::~Session() = default;

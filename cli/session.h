@@ -62,6 +62,3 @@ class Session {
     std::shared_ptr<const std::atomic<uint64_t>> received_;
     std::unique_ptr<TFlashWrRXCont> controller_;
 };
-
-// The 9 characters of a version text as the controller keeps them.
-QString VersionText(const std::array<char, 10>& text);

@@ -15,7 +15,7 @@ ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reW
     outcome.found = c.StartupConnect(ui, session.Settings().block.rwSpeedIndex);
     c.ReadinessCheck(outcome.found, ui);
     outcome.ready = c.ReaderReady;
-    if (outcome.found) outcome.romVersion = VersionText(c.RomVersionText);
+    if (outcome.found) outcome.romVersion = ReplyText(c.RomVersionText);
     return outcome;
 }
 
@@ -86,7 +86,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     for (const auto& step : outcome.steps) {
         r.steps.push_back({QString::fromLatin1(step.name), step.ok});
         if (QLatin1String(step.name) == QLatin1String("rom-version") && step.ok)
-            r.romVersionAfter = VersionText(c.RomVersionText);
+            r.romVersionAfter = ReplyText(c.RomVersionText);
         if (QLatin1String(step.name) == QLatin1String("write")) {
             const TargetMap& map = c.Map();
             bool ok = false;

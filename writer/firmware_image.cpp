@@ -1,4 +1,5 @@
 // The firmware image held by the controller and its CRC.
+#include <QFile>
 #include <algorithm>
 
 #include "crc16.h"
@@ -7,6 +8,8 @@
 #include "image_import.h"
 
 namespace {
+
+constexpr const char* kBuiltInImage = ":/vk6/HexData1.bin";
 
 using LineImport = ImportOutcome (*)(const QStringList&, const TargetMap&, std::vector<uint8_t>&);
 
@@ -22,6 +25,14 @@ void TFlashWrRXCont::ImageLoadEmbedded(std::span<const uint8_t> resource) {
     if (FirmwareImage.size() < resource.size()) FirmwareImage.resize(resource.size(), 0xFF);
     std::copy(resource.begin(), resource.end(), FirmwareImage.begin());
     ImagePresent = true;
+}
+
+void TFlashWrRXCont::ImageLoadBuiltIn() {
+    QFile image(QString::fromLatin1(kBuiltInImage));
+    if (!image.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = image.readAll();
+    ImageLoadEmbedded(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
 }
 
 uint16_t TFlashWrRXCont::ImageCrc() const {

@@ -3,6 +3,16 @@
 
 #include "port_names.h"
 
+QString ReplyText(const std::array<char, 10>& text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(qstrnlen(text.data(), 9)));
+}
+
+void TFlashWrRXCont::ApplyDisplaySwitches(const MainWindowSettings& main) {
+    DebugDisplay = main.debugDisplay;
+    TransmitLog = main.transmitLog;
+    ReceiveLog = main.receiveLog;
+}
+
 TFlashWrRXCont::TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host& host,
                                std::unique_ptr<SerialPort> port, Clock& clock, const KeySettings& keys)
     : logArea_(logArea), mainSettings_(settings), host_(host), clock_(clock), port_(std::move(port)), keys_(keys) {

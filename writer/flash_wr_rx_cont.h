@@ -54,6 +54,8 @@ class TFlashWrRXCont {
     bool ReceiveLog = true;
     std::array<char, 10> RomVersionText{};  // 9 characters and a NUL
     std::array<char, 10> ModelNameText{};
+    // The window's display switches (or the CLI's) are the ones that count once set up.
+    void ApplyDisplaySwitches(const MainWindowSettings& main);
 
     void AddLog(const QString& text, bool force);
     void ShowErrorBox();
@@ -92,6 +94,8 @@ class TFlashWrRXCont {
     bool ImagePresent = false;
     void ImageReset();
     void ImageLoadEmbedded(std::span<const uint8_t> resource);
+    // The sample image built into the program (the Qt resource of vk6_resources), when it is linked in.
+    void ImageLoadBuiltIn();
     uint16_t ImageCrc() const;
 
     // --- reader protocol -------------------------------------------------------------------------------
@@ -236,3 +240,6 @@ class TFlashWrRXCont {
     uint32_t timeoutStart_ = 0;
     int portNumber_ = 1;  // of the port last set up or opened
 };
+
+// A text the controller keeps from a reply (ROM version, model name): up to its NUL, at most 9 characters.
+QString ReplyText(const std::array<char, 10>& text);

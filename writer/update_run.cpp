@@ -156,9 +156,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
                     log(s.ok ? QStringLiteral("FLASH DATA : OK") : QStringLiteral("FLASH DATA : NG"), true);
                     log(QString(), true);
                 }
-                log(QStringLiteral("ROM Verision : ") +
-                        QString::fromLatin1(c.RomVersionText.data(), qstrnlen(c.RomVersionText.data(), 9)),
-                    true);
+                log(QStringLiteral("ROM Verision : ") + ReplyText(c.RomVersionText), true);
             }
             c.ClosePort();
         }
