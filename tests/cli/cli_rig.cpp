@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include "child_environment.h"
+
 namespace clitest {
 
 namespace {
@@ -16,17 +18,6 @@ QStringList Lines(const QByteArray& bytes) {
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
-}
-
-// The build's default codes: nothing of the calling environment leaks into a run.
-QProcessEnvironment CleanEnvironment(const QString& comDir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"VK6_PROGRAM_MODE_CODE", "VK6_PRIMARY_ID_CODE", "VK6_ALTERNATE_ID_CODE",
-                             "VK6_DIAGNOSTIC_ID_CODE", "VK6_KEYS_FILE"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("VK6_COM_DIR"), comDir);
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    return env;
 }
 
 }  // namespace
@@ -60,7 +51,7 @@ SimProcess::SimProcess(const QString& comDir, int com, const QStringList& extraA
                         QStringLiteral("--report"), reportPath_};
     if (!timed) args << QStringLiteral("--no-wire-timing");
     args << extraArgs;
-    process_.setProcessEnvironment(CleanEnvironment(comDir));
+    process_.setProcessEnvironment(CleanChildEnvironment(comDir));
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral(VK6SIM_EXECUTABLE), args);
     if (!process_.waitForStarted(5000)) return;
@@ -102,7 +93,7 @@ SimProcess& CliRig::AddSim(int com, const QStringList& extraArgs, bool timed) {
 
 CliRun CliRig::Run(const QStringList& args, const QStringList& extraEnvironment, int timeoutMs) const {
     QProcess process;
-    QProcessEnvironment env = CleanEnvironment(comDir_.path());
+    QProcessEnvironment env = CleanChildEnvironment(comDir_.path());
     for (const QString& pair : extraEnvironment) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         env.insert(pair.left(eq), pair.mid(eq + 1));

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include "child_environment.h"
+
 struct CliRun {
     bool finished = false;
     int exitCode = -1;
@@ -14,16 +16,16 @@ struct CliRun {
     QJsonObject json;
 };
 
-// `env` is added to this process's environment; the run is killed after boundMs (a hang guard).
+// `env` is added to the clean environment; the run is killed after boundMs (a hang guard).
 inline CliRun RunCli(const QString& comDir, const QStringList& args, const QProcessEnvironment& env = {},
                      int boundMs = 120000) {
     QProcess cli;
-    QProcessEnvironment full = QProcessEnvironment::systemEnvironment();
-    full.insert(QStringLiteral("VK6_COM_DIR"), comDir);
+    QProcessEnvironment full = CleanChildEnvironment(comDir);
     full.insert(env);
     cli.setProcessEnvironment(full);
     cli.start(QStringLiteral(VK6_CLI), args);
     CliRun run;
+    if (!cli.waitForStarted(5000)) return run;
     run.finished = cli.waitForFinished(boundMs);
     if (!run.finished) {
         cli.kill();

@@ -1,5 +1,5 @@
-// GoogleTest main for the widget tests. They never need a screen: offscreen unless the caller says
-// otherwise (CTest sets it too; test discovery at build time runs this without it).
+// GoogleTest main for the widget tests (main window and port dialogs). They never need a screen: offscreen
+// unless the caller says otherwise (CTest sets it too; test discovery at build time runs this without it).
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -1,0 +1,16 @@
+// The environment a test hands to vk6update-cli or vk6sim: the build's default codes (nothing of the shell
+// the test runs in leaks into a run), the test's COM directory and a UTF-8 locale.
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+inline QProcessEnvironment CleanChildEnvironment(const QString& comDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"VK6_PROGRAM_MODE_CODE", "VK6_PRIMARY_ID_CODE", "VK6_ALTERNATE_ID_CODE",
+                             "VK6_DIAGNOSTIC_ID_CODE", "VK6_KEYS_FILE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("VK6_COM_DIR"), comDir);
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
