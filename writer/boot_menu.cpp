@@ -181,7 +181,7 @@ std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name) {
     return std::nullopt;
 }
 
-int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log) {
+int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MainLogFn& log) {
     if (item == Item::CmdCheck) {
         int all = 1;
         for (const Item step : kCheckSequence)

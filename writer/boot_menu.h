@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "log_area.h"
+
 class TFlashWrRXCont;
 
 enum class BootMenuItem {
@@ -57,8 +59,6 @@ const std::vector<BootMenuEntry>& BootMenuEntries();
 const BootMenuEntry& BootMenuEntryFor(BootMenuItem item);
 std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name);
 
-// (text, force): the main window's log rule.
-using MenuLog = std::function<void(const QString& text, bool force)>;
 // Runs one item against the controller, as its menu handler does; non-zero when it succeeded (the command
 // check: when every step did).
-int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MenuLog& log);
+int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MainLogFn& log);

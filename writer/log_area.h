@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class LogArea {
   public:
@@ -20,3 +21,6 @@ inline void AppendLogLine(LogArea* area, bool debugDisplay, const QString& text,
     if (area->LineCount() >= kMaxLogLines) area->Clear();
     area->AppendLine(text);
 }
+
+// A log that applies that rule, as the window's MainLog does: (text, force).
+using MainLogFn = std::function<void(const QString& text, bool force)>;

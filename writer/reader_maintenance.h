@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "log_area.h"
+
 class TFlashWrRXCont;
 
 namespace eeprom {
@@ -34,9 +36,6 @@ QString BackupText(const Block& factory, const Block& all, const QDateTime& when
 // The user's data directory of the application.
 QString DefaultBackupDirectory();
 }  // namespace eeprom
-
-// MainLog of the main window: the same rule as the controller's log, with the main window's switch.
-using MainLogFn = std::function<void(const QString& text, bool force)>;
 
 // Reads the power values and stores the reference power; 1 on success.
 int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog);

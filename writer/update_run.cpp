@@ -15,7 +15,7 @@ const QString kPowerCycle = QStringLiteral("ソフトを終了し、R/Wの電源
 struct Steps {
     TFlashWrRXCont& c;
     UpdateRunUi& ui;
-    const RunLog& log;
+    const MainLogFn& log;
     int ok = 1;
     FailureStage stage = FailureStage::None;
 
@@ -46,8 +46,8 @@ QStringList FailureAdvice(FailureStage stage) {
             QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
 }
 
-UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, UpdateRunUi& ui, const RunLog& log,
-                        const QString& backupDir) {
+UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, UpdateRunUi& ui,
+                        const MainLogFn& log, const QString& backupDir) {
     UpdateOutcome outcome;
     if (!c.ImagePresent) {
         log(QStringLiteral("ＲＯＭデータがありません。読み込んでから再実行してください"), true);

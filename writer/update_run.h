@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "log_area.h"
+
 class TFlashWrRXCont;
 struct WriterSettings;
 
@@ -34,9 +36,6 @@ class UpdateRunUi {
     virtual void ReportUnexpectedError(const QString& text) = 0;
 };
 
-// (text, force): the main window's log rule.
-using RunLog = std::function<void(const QString& text, bool force)>;
-
 // One step of the run as it ended, for reports: "port-open", "program-mode", "boot-setup", "id-check",
 // "erase", "write", "verify", "rom-version", "eeprom-restore".
 struct UpdateStepResult {
@@ -54,7 +53,7 @@ struct UpdateOutcome {
 // Every line the run logs is forced. The settings are the main window's record. The EEPROM backup goes
 // to backupDir (empty: the user's data directory).
 UpdateOutcome UpdateRun(TFlashWrRXCont& controller, const WriterSettings& settings, UpdateRunUi& ui,
-                        const RunLog& log, const QString& backupDir = QString());
+                        const MainLogFn& log, const QString& backupDir = QString());
 
 // The advice lines after a failure, by stage.
 QStringList FailureAdvice(FailureStage stage);

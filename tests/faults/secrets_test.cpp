@@ -29,7 +29,7 @@ TEST(Secrets, NoCodeInTheControllerLogWithEveryLogOn) {
     EXPECT_EQ(rig.Count("IdCodeCheck"), 2u) << "both ID codes went over the wire";
 
     // A program-mode switch, then the diagnostic menu's command check and ID check in the boot program.
-    const MenuLog menuLog = [&](const QString& text, bool force) {
+    const MainLogFn menuLog = [&](const QString& text, bool force) {
         AppendLogLine(&rig.log, rig.controller->DebugDisplay, text, force);
     };
     rig.controller->Port().SetBaudRate(19200);

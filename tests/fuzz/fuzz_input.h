@@ -54,9 +54,7 @@ inline void EnsureQtApplication() {
 // the bytes. An exhausted input answers nothing more.
 struct WireRig : ScriptedController {
     explicit WireRig(Input& input) : in(input) {
-        controller->DebugDisplay = true;  // every log path runs
-        controller->TransmitLog = true;
-        controller->ReceiveLog = true;
+        ShowEverything();  // every log path runs
         port->onWrite = [this](const std::vector<uint8_t>&) { Answer(); };
     }
     // VK6_FUZZ_VERBOSE shows what an input did, for looking after the corpus.
