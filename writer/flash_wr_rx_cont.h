@@ -60,6 +60,12 @@ class TFlashWrRXCont {
     void AddLog(const QString& text, bool force);
     void ShowErrorBox();
 
+    // --- stopping at safe points -----------------------------------------------------------------------
+    // Asked between the frames of long series (scan, erase, program) and between the update's steps; a
+    // front end that takes signals sets it. A series already begun still gets its end frame.
+    std::function<bool()> StopRequested;
+    bool Stopping() const { return StopRequested && StopRequested(); }
+
     // --- serial link -----------------------------------------------------------------------------------
     SerialPort& Port() { return *port_; }
     int OpenPort(uint8_t portNumber);

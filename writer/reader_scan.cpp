@@ -101,6 +101,7 @@ void TFlashWrRXCont::ListComPorts(QStringList* list) const {
 }
 
 int TFlashWrRXCont::SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui) {
+    if (Stopping()) return 0;  // the rest of the scan runs through without touching a port
     block_.speed = speed;
     ui.SetProgressText(label);
     ApplySerialSettings();

@@ -29,6 +29,20 @@ struct Steps {
 
 }  // namespace
 
+const char* ModuleStateToken(ModuleState state) {
+    switch (state) {
+        case ModuleState::Unchanged:
+            return "unchanged";
+        case ModuleState::BootProgram:
+            return "boot-program";
+        case ModuleState::FlashIncomplete:
+            return "flash-incomplete";
+        case ModuleState::Updated:
+            return "updated";
+    }
+    return "unchanged";
+}
+
 QStringList FailureAdvice(FailureStage stage) {
     switch (stage) {
         case FailureStage::Write:
@@ -83,15 +97,33 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         log(name + (result ? QStringLiteral(": OK") : QStringLiteral(": NG")), true);
     };
     const auto portNumber = static_cast<uint8_t>(settings.block.portNumber);
+    // A stop asked for by the front end ends the run here, between steps, never inside a frame.
+    const auto stopHere = [&] {
+        if (!s.ok || !c.Stopping()) return false;
+        s.ok = 0;
+        outcome.interrupted = true;
+        record("interrupted", 0);
+        log(QStringLiteral("NG: Interrupted"), true);
+        return true;
+    };
+    // A step that failed because a stop cut its series short is the stop, not the step's own fault.
+    const auto stoppedInside = [&] {
+        if (!c.Stopping()) return false;
+        outcome.interrupted = true;
+        record("interrupted", 0);
+        log(QStringLiteral("NG: Interrupted"), true);
+        return true;
+    };
     QString unexpected;
     try {
-        const int opened = c.OpenPortAt(portNumber, settings.block.speed);
-        record("port-open", opened);
-        if (!opened) {
+        stopHere();
+        const int opened = s.ok ? c.OpenPortAt(portNumber, settings.block.speed) : 0;
+        if (s.ok) record("port-open", opened);
+        if (s.ok && !opened) {
             log(QStringLiteral("NG: Port Open"), true);
             s.ok = 0;
         }
-        if (s.ok) {
+        if (!stopHere() && s.ok) {
             ui.SetStageTitle(QString());
             const int programMode = c.SetProgramMode();
             record("program-mode", programMode);
@@ -99,10 +131,12 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
                 log(QStringLiteral("NG: SetProgMode"), true);
                 s.ok = 0;
             } else {
+                outcome.moduleState = ModuleState::BootProgram;
                 clock.SleepMs(static_cast<uint32_t>(std::max(settings.main.resetWaitMs, 0)));
                 c.RxClear();
             }
         }
+        // The module is restarting into its boot program: the wait and the reopen run through.
         if (s.ok) {
             c.OpenPortAt(portNumber, 19200);  // a port that failed to reopen makes the preparation fail
             clock.SleepMs(timeouts::kBootSettleMs);
@@ -111,25 +145,28 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             s.ok = c.PrepareBoot();
             stepLine("boot-setup", QStringLiteral("書込設定   "), s.ok);
         }
-        if (s.ok) {
+        if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("ID照合中..."), QStringLiteral("ID照合"));
             s.ok = c.EnterProgramState();
             if (!s.ok) s.stage = FailureStage::IdCheck;
             stepLine("id-check", QStringLiteral("ID照合     "), s.ok);
         }
-        if (s.ok) {
+        if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("イレース中..."), QStringLiteral("イレース"));
+            outcome.moduleState = ModuleState::FlashIncomplete;
             s.ok = c.EraseUserRom();
             if (!s.ok) s.stage = FailureStage::Erase;
             stepLine("erase", QStringLiteral("イレース   "), s.ok);
+            if (!s.ok) stoppedInside();
         }
-        if (s.ok) {
+        if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("ライト中..."), QStringLiteral("ライト"));
             s.ok = c.ProgramUserRom(true);
             if (!s.ok) s.stage = FailureStage::Write;
             stepLine("write", QStringLiteral("ライト     "), s.ok);
+            if (!s.ok) stoppedInside();
         }
-        if (s.ok) {
+        if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("ベリファイ中..."), QStringLiteral("ベリファイ"));
             s.ok = c.VerifyByChecksum();
             record("verify", s.ok);
@@ -138,8 +175,10 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             else
                 s.stage = FailureStage::Verify;
         }
+        // A verified image is always started: a stop waits for the restart and the version read-back.
         if (s.ok) {
             c.RestartTarget();
+            outcome.moduleState = ModuleState::Updated;
             clock.SleepMs(static_cast<uint32_t>(std::max(settings.main.resetWaitMs, 0)));
             c.OpenPortAt(portNumber, settings.block.speed);
             const int version = c.GetRomVersion(false);
@@ -149,7 +188,8 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
                 log(QStringLiteral("NG : Get ROM Version"), true);
             } else {
                 s.ok = 1;
-                if (settings.main.eepromRestore) {
+                // Before the restore nothing of the EEPROM has changed; once begun, it runs to its end.
+                if (settings.main.eepromRestore && !stopHere()) {
                     s.ok = RestoreEeprom(c, log,
                                          backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : backupDir);
                     record("eeprom-restore", s.ok);
@@ -183,7 +223,9 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         ui.SetResultNotice(QStringLiteral("アップデートに失敗しました"));
         ui.SetMainWindowEnabled(true);
         ui.SetUpdateCommandEnabled(false);
-        for (const QString& line : FailureAdvice(s.stage)) log(line, true);
+        // After a stop the front end says what to do: the advice of a failed step would mislead.
+        if (!outcome.interrupted)
+            for (const QString& line : FailureAdvice(s.stage)) log(line, true);
     }
     host.ProcessEvents();
     ui.FinishResultWindow();

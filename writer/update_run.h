@@ -43,11 +43,25 @@ struct UpdateStepResult {
     bool ok;
 };
 
+// Where a run left the module: what a user must do next depends on it.
+enum class ModuleState {
+    Unchanged,        // its firmware runs as before: nothing that changes it was sent
+    BootProgram,      // switched into its boot program; its flash is as before
+    FlashIncomplete,  // erasing or programming began and was not verified: no working firmware
+    Updated,          // the new firmware is written, verified and started
+};
+
+// A stable token for reports: "unchanged", "boot-program", "flash-incomplete", "updated".
+const char* ModuleStateToken(ModuleState state);
+
 struct UpdateOutcome {
     bool ran = false;  // false: refused before anything was sent (no image, image and map disagree)
     bool ok = false;
     FailureStage stage = FailureStage::None;
-    std::vector<UpdateStepResult> steps;  // the steps that ran, in order
+    // The run stopped at a safe point because the front end asked it to (StopRequested).
+    bool interrupted = false;
+    ModuleState moduleState = ModuleState::Unchanged;
+    std::vector<UpdateStepResult> steps;  // the steps that ran, in order ("interrupted" when it stopped)
 };
 
 // Every line the run logs is forced. The settings are the main window's record. The EEPROM backup goes

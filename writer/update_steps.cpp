@@ -98,6 +98,10 @@ int TFlashWrRXCont::EraseUserRom() {
         const int blocks = static_cast<int>(map_.RomBytes() / kRx231EraseBlockSize) - kRx231ProtectedBlocks;
         uint32_t address = kRx231TopEraseBlock;
         for (int k = 0; k < blocks; ++k) {
+            if (Stopping()) {
+                ok = 0;
+                break;
+            }
             if (!BlockErasureByAddress(address)) {
                 AddLog(QStringLiteral("%1Erase 失敗 : 0x").arg(k) + HexDigits(static_cast<uint32_t>(k), 8),
                        false);
@@ -111,6 +115,10 @@ int TFlashWrRXCont::EraseUserRom() {
     } else {
         const int blocks = kLastErasedBlock - kFirstErasedBlock + 1;
         for (int b = kFirstErasedBlock; b <= kLastErasedBlock; ++b) {
+            if (Stopping()) {
+                ok = 0;
+                break;
+            }
             if (!BlockErasure(static_cast<uint8_t>(b))) {
                 AddLog(QStringLiteral("%1Erase 失敗").arg(b), false);
                 ok = 0;
@@ -144,7 +152,13 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     const size_t pages = (map_.RomBytes() - kProtectedTop) / boot::kPageSize;
     uint32_t address = map_.romStart;
     int ok = 1;
+    bool stopped = false;
     for (size_t p = 0; p < pages; ++p) {
+        if (Stopping()) {
+            stopped = true;
+            ok = 0;
+            break;
+        }
         if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
         const size_t offset = p * boot::kPageSize;
         // The page as the image holds it; a page the image does not reach counts as erased.
@@ -162,7 +176,9 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
         address += boot::kPageSize;
         host_.SetGauge(static_cast<int>((p + 1) * 100 / pages));
     }
-    if (ok) Program256Bytes(boot::kEndAddress, {});  // ends programming, only after every page went in
+    // Ends programming after every page went in, and after a stop between pages (the chip then leaves
+    // the programming sequence cleanly); a failed page gets no end frame.
+    if (ok || stopped) Program256Bytes(boot::kEndAddress, {});
     AddLog(ok ? QStringLiteral("OK: Prog") : QStringLiteral("NG: Prog"), false);
     return ok;
 }
