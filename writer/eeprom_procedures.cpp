@@ -42,6 +42,53 @@ QString DefaultBackupDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
+std::optional<BackupBlocks> ParseBackupText(const QString& text, QString* error) {
+    struct Section {
+        const char* head;
+        Block BackupBlocks::*block;
+        bool seen = false;
+    };
+    Section sections[] = {{"FactoryData (kind 254)", &BackupBlocks::factory},
+                          {"AllEepromData (kind 255)", &BackupBlocks::all}};
+    BackupBlocks blocks;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        for (Section& section : sections) {
+            if (!lines[i].startsWith(QLatin1String(section.head))) continue;
+            const QString name = QString::fromLatin1(section.head);
+            if (section.seen) {
+                *error = name + QStringLiteral(" is given twice");
+                return std::nullopt;
+            }
+            const QStringList bytes = i + 1 < lines.size()
+                                          ? lines[i + 1].trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                                          : QStringList{};
+            if (static_cast<size_t>(bytes.size()) != kBlockBytes) {
+                *error =
+                    QStringLiteral("%1: %2 bytes instead of %3").arg(name).arg(bytes.size()).arg(kBlockBytes);
+                return std::nullopt;
+            }
+            for (size_t k = 0; k < kBlockBytes; ++k) {
+                bool ok = false;
+                const QString& digits = bytes[static_cast<qsizetype>(k)];
+                const uint value = digits.toUInt(&ok, 16);
+                if (!ok || digits.size() != 2 || value > 0xFF) {
+                    *error = QStringLiteral("%1: '%2' is not a byte").arg(name, digits);
+                    return std::nullopt;
+                }
+                (blocks.*(section.block))[k] = static_cast<uint8_t>(value);
+            }
+            section.seen = true;
+        }
+    }
+    for (const Section& section : sections)
+        if (!section.seen) {
+            *error = QString::fromLatin1(section.head) + QStringLiteral(" is missing: not an EEPROM backup");
+            return std::nullopt;
+        }
+    return blocks;
+}
+
 }  // namespace eeprom
 
 namespace {
@@ -106,7 +153,6 @@ int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
 int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
     Block factory{};
     Block all{};
-    Block after{};
     if (!ReadBlock(rw, eeprom::kFactoryData, &factory)) return 0;
     if (!ReadBlock(rw, eeprom::kAllEepromData, &all)) return 0;
 
@@ -117,16 +163,17 @@ int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& b
         mainLog(QStringLiteral("EEPROM BACKUP : NG ") + QDir::toNativeSeparators(backupDir), true);
         return 0;
     }
-    mainLog(QStringLiteral("EEPROM BACKUP : ") + QDir::toNativeSeparators(backup), false);
+    // Always shown: it is what `eeprom restore-from` needs should the write-back fail or be cut off.
+    mainLog(QStringLiteral("EEPROM BACKUP : ") + QDir::toNativeSeparators(backup), true);
+    return WriteBackEeprom(rw, factory, all);
+}
 
-    const auto failed = [&] {
-        mainLog(QStringLiteral("EEPROM BACKUP : ") + QDir::toNativeSeparators(backup), true);
-        return 0;
-    };
-    if (!rw.EepromInit(false, rw.MainSettings().main.scanModeInit)) return failed();
-    if (!ReadBlock(rw, eeprom::kFactoryData, &after)) return failed();
+int WriteBackEeprom(TFlashWrRXCont& rw, Block factory, Block all) {
+    Block after{};
+    if (!rw.EepromInit(false, rw.MainSettings().main.scanModeInit)) return 0;
+    if (!ReadBlock(rw, eeprom::kFactoryData, &after)) return 0;
     eeprom::TakeInitialisedBytes(after, &factory, &all);
-    if (!WriteBytes(rw, eeprom::kAllEepromData, factory, 0, eeprom::kBlockBytes)) return failed();
+    if (!WriteBytes(rw, eeprom::kAllEepromData, factory, 0, eeprom::kBlockBytes)) return 0;
     struct Area {
         uint8_t kind;
         size_t from;
@@ -134,9 +181,9 @@ int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& b
     };
     constexpr Area kAreas[] = {{0, 0, 40}, {1, 40, 20}, {2, 60, 16}, {3, 76, 48}};
     for (const Area& area : kAreas)
-        if (!WriteBytes(rw, area.kind, all, area.from, area.count)) return failed();
-    if (!ReadBlock(rw, eeprom::kFactoryData, &after) || after != factory) return failed();
-    if (!ReadBlock(rw, eeprom::kAllEepromData, &after) || after != all) return failed();
+        if (!WriteBytes(rw, area.kind, all, area.from, area.count)) return 0;
+    if (!ReadBlock(rw, eeprom::kFactoryData, &after) || after != factory) return 0;
+    if (!ReadBlock(rw, eeprom::kAllEepromData, &after) || after != all) return 0;
     return 1;
 }
 
@@ -171,6 +218,13 @@ int RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
 
 int RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
     const int result = RestoreEeprom(rw, mainLog, backupDir);
+    mainLog(Outcome(result), true);
+    return result;
+}
+
+int RunRestoreFromBackupCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
+                                const eeprom::BackupBlocks& backup) {
+    const int result = WriteBackEeprom(rw, backup.factory, backup.all);
     mainLog(Outcome(result), true);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "log_area.h"
 
@@ -35,6 +36,16 @@ QString BackupFileName(const QDateTime& when);
 QString BackupText(const Block& factory, const Block& all, const QDateTime& when);
 // The user's data directory of the application.
 QString DefaultBackupDirectory();
+
+// The two blocks of a backup file's text, as BackupText wrote them; std::nullopt with the reason when the
+// text is not such a backup (a block missing, not 124 hexadecimal bytes, given twice).
+struct BackupBlocks {
+    Block factory{};
+    Block all{};
+};
+std::optional<BackupBlocks> ParseBackupText(const QString& text, QString* error);
+// A backup file is a few lines: anything larger is not one.
+inline constexpr qint64 kMaxBackupFileBytes = 64 * 1024;
 }  // namespace eeprom
 
 // Reads the power values and stores the reference power; 1 on success.
@@ -43,6 +54,9 @@ int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog);
 // writes the saved data back and checks it; 1 on success. The scan-mode byte follows the main window's
 // setting.
 int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir);
+// The second half of RestoreEeprom: initialises the EEPROM, writes the saved blocks back (with the bytes
+// the initialisation decides) and checks them; 1 on success.
+int WriteBackEeprom(TFlashWrRXCont& rw, eeprom::Block factory, eeprom::Block all);
 
 // The settings-menu commands with their result lines; each returns its result (1 on success).
 int RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);         // MnGetPowerClick
@@ -50,3 +64,6 @@ int RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);       //
 int RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);  // MngetInitDataClick
 int RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
                             const QString& backupDir);  // mnSetFactInitClick
+// Writes a backup file's blocks back as the restore does after its backup, with the same result line.
+int RunRestoreFromBackupCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
+                                const eeprom::BackupBlocks& backup);

@@ -308,7 +308,63 @@ TEST(RestoreEeprom, WritesTheSavedDataBackOverTheInitialisedEeprom) {
     for (const auto& f : peer.frames)
         if (IsEepromWrite(f)) writes.push_back({f[5], f[7]});
     EXPECT_EQ(writes, (std::vector<std::pair<int, int>>{{255, 62}, {0, 20}, {1, 10}, {2, 8}, {3, 24}}));
-    EXPECT_TRUE(log.forced.isEmpty());
+    // The backup's path is always shown: it is what a failed or cut-off write-back is recovered from.
+    ASSERT_EQ(log.forced.size(), 1);
+    EXPECT_TRUE(log.forced[0].startsWith(QStringLiteral("EEPROM BACKUP : ")));
+    EXPECT_TRUE(log.forced[0].endsWith(QStringLiteral(".txt")));
+}
+
+// A backup file written by the restore, given back: the same writes as the restore's own write-back.
+TEST(RestoreFromBackup, WritesTheFilesBlocksBackAsTheRestoreDoes) {
+    const QDateTime when = QDateTime::fromString(QStringLiteral("2026-12-17T08:00:00"), Qt::ISODate);
+    QString error;
+    const auto parsed = eeprom::ParseBackupText(eeprom::BackupText(Pattern(1), Pattern(100), when), &error);
+    ASSERT_TRUE(parsed) << error.toStdString();
+    EXPECT_EQ(parsed->factory, Pattern(1));
+    EXPECT_EQ(parsed->all, Pattern(100));
+
+    ScriptedController s;
+    EepromPeer peer;
+    peer.factory = Pattern(1);
+    peer.all = Pattern(7);  // what a cut-off restore left: initialised, user settings gone
+    peer.defaults = Pattern(200);
+    s.port->responder = std::ref(peer);
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    MainLogRecorder log;
+    EXPECT_EQ(RunRestoreFromBackupCommand(*s.controller, log.Fn(), *parsed), 1);
+    auto expected = Pattern(100);
+    for (size_t i : {50, 51, 62, 63}) expected[i] = peer.defaults[i];
+    for (size_t i = 78; i < 124; ++i) expected[i] = peer.defaults[i];
+    EXPECT_EQ(peer.all, expected);
+    EXPECT_EQ(log.forced, QStringList{QStringLiteral(" : OK")});
+}
+
+TEST(RestoreFromBackup, ATextThatIsNoBackupIsRefusedWithItsReason) {
+    const QDateTime when = QDateTime::fromString(QStringLiteral("2026-12-17T08:00:00"), Qt::ISODate);
+    const QString good = eeprom::BackupText(Pattern(1), Pattern(100), when);
+    QString shortLine = good;
+    shortLine.replace(QStringLiteral("\n") + HexDump(QString(), Pattern(100).data(), 124),
+                      QStringLiteral("\n") + HexDump(QString(), Pattern(100).data(), 123));
+    QString badByte = good;
+    badByte.replace(HexDump(QString(), Pattern(1).data(), 2), QStringLiteral("0G 08 "));
+    const struct {
+        const char* name;
+        QString text;
+        const char* reason;
+    } cases[] = {
+        {"Empty", QString(), "missing"},
+        {"OtherText", QStringLiteral(":10000000FFFF\n"), "missing"},
+        {"OnlyOneBlock", good.left(good.indexOf(QStringLiteral("AllEepromData"))),
+         "AllEepromData (kind 255) is missing"},
+        {"ShortBlock", shortLine, "123 bytes"},
+        {"NotAByte", badByte, "'0G'"},
+        {"BlockTwice", good + good, "twice"},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_FALSE(eeprom::ParseBackupText(c.text, &error)) << c.name;
+        EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << c.name << ": " << error.toStdString();
+    }
 }
 
 TEST(RestoreEeprom, RefusedInitialisationWritesNothingBackAndNamesTheBackup) {

@@ -173,8 +173,11 @@ TEST(ReaderOnSimulator, RestoreEepromRoundTripKeepsTheSettings) {
     for (int w = 1; w <= vk6sim::kEepromWords; ++w)
         if (vk6sim::IsFirmwareDefaultWord(w)) expected[w - 1] = factory[w - 1];
     EXPECT_EQ(b.sim->eepromData(), expected);
-    EXPECT_TRUE(b.forced.isEmpty());
-    EXPECT_EQ(QDir(backups.path()).entryList(QDir::Files).size(), 1);
+    const QStringList files = QDir(backups.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    // Only the backup's path is shown whatever the display switches: the file that restores the settings.
+    EXPECT_EQ(b.forced, QStringList{QStringLiteral("EEPROM BACKUP : ") +
+                                    QDir::toNativeSeparators(QDir(backups.path()).filePath(files[0]))});
 }
 
 TEST(ReaderOnSimulator, RefusedInitialisationWritesNothingBack) {
