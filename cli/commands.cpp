@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTimer>
@@ -175,6 +176,7 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     for (const QString& name : options.bootItems) {
         QJsonObject item;
         item[QStringLiteral("item")] = name;
+        if (ok && c.Stopping()) ok = false;  // a stop asked for ends the list between items
         if (!ok) {
             item[QStringLiteral("result")] = QStringLiteral("skipped");
         } else {
@@ -192,8 +194,55 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     return ok ? 0 : 1;
 }
 
+namespace {
+
+// A backup file as `eeprom restore` wrote it, read and checked before the port is opened.
+std::optional<eeprom::BackupBlocks> ReadBackupFile(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        *error = QStringLiteral("No such file");
+        return std::nullopt;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("not a regular file");
+        return std::nullopt;
+    }
+    if (info.size() > eeprom::kMaxBackupFileBytes) {
+        *error = QStringLiteral("%1 bytes: too large for an EEPROM backup").arg(info.size());
+        return std::nullopt;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(eeprom::kMaxBackupFileBytes + 1);
+    if (bytes.size() > eeprom::kMaxBackupFileBytes) {
+        *error = QStringLiteral("too large for an EEPROM backup");
+        return std::nullopt;
+    }
+    return eeprom::ParseBackupText(
+        QString::fromUtf8(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")), error);
+}
+
+}  // namespace
+
 int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                      const PortPlan& plan) {
+    std::optional<eeprom::BackupBlocks> backup;
+    if (options.eepromAction == QLatin1String("restore-from")) {
+        QString error;
+        backup = ReadBackupFile(options.file, &error);
+        if (!backup) {
+            error = options.file + QStringLiteral(": ") + error;
+            console.Error(error);
+            QJsonObject json = CommandJson(QStringLiteral("eeprom"), false, 2);
+            json[QStringLiteral("action")] = options.eepromAction;
+            json[QStringLiteral("error")] = error;
+            Finish(console, options, json);
+            return 2;
+        }
+    }
     ProgressSlot slot;
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
@@ -209,6 +258,8 @@ int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console
             result = RunEepromInitCommand(c, log);
         else if (action == QLatin1String("factory-read"))
             result = RunFactoryDataReadCommand(c, log);
+        else if (action == QLatin1String("restore-from"))
+            result = RunRestoreFromBackupCommand(c, log, *backup);
         else
             result = RunRestoreEepromCommand(
                 c, log, options.backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : options.backupDir);

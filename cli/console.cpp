@@ -11,9 +11,23 @@
 Console::Console(Mode mode, std::FILE* out, std::FILE* err) : mode_(mode), out_(out), err_(err) {}
 
 void Console::WriteLocked(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fflush(stream);
+    WriteBytesLocked(stream, line.toUtf8() + '\n');
+}
+
+void Console::WriteBytesLocked(std::FILE* stream, const QByteArray& bytes) {
+    bool& failed = stream == out_ ? outFailed_ : errFailed_;
+    if (failed) return;
+    const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    if (std::fflush(stream) == 0 && written == static_cast<size_t>(bytes.size())) return;
+    failed = true;
+    std::clearerr(stream);
+    const bool isOut = stream == out_;
+    std::FILE* other = isOut ? err_ : out_;
+    if (isOut ? errFailed_ : outFailed_) return;
+    const QByteArray note = QByteArrayLiteral("vk6update-cli: ") + (isOut ? "stdout" : "stderr") +
+                            QByteArrayLiteral(" cannot be written any more; the run goes on\n");
+    std::fwrite(note.constData(), 1, static_cast<size_t>(note.size()), other);
+    std::fflush(other);
 }
 
 void Console::Log(const QString& line) {
@@ -39,9 +53,7 @@ void Console::Result(const QString& line) {
 void Console::Json(const QByteArray& json) {
     std::lock_guard lock(mutex_);
     EraseBarLocked();
-    std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), out_);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    WriteBytesLocked(out_, json + '\n');
 }
 
 void Console::SetBar(const QStringList& lines) {
@@ -58,16 +70,13 @@ void Console::EraseBarLocked() {
     // The cursor sits at the end of the last bar line: clear it, then each line above it.
     QByteArray sequence = "\r\x1b[2K";
     for (int i = 1; i < drawn_; ++i) sequence += "\x1b[1A\x1b[2K";
-    std::fwrite(sequence.constData(), 1, static_cast<size_t>(sequence.size()), err_);
-    std::fflush(err_);
+    WriteBytesLocked(err_, sequence);
     drawn_ = 0;
 }
 
 void Console::DrawBarLocked() {
     if (!mode_.bar || bar_.isEmpty()) return;
-    const QByteArray text = bar_.join(QLatin1Char('\n')).toUtf8();
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), err_);
-    std::fflush(err_);
+    WriteBytesLocked(err_, bar_.join(QLatin1Char('\n')).toUtf8());
     drawn_ = static_cast<int>(bar_.size());
 }
 

@@ -32,7 +32,10 @@ class Console {
     void SetBar(const QStringList& lines);
 
   private:
+    // A stream that failed (a closed pipe, a full disk) is written no more; the failure is noted once on
+    // the other stream and the run goes on.
     void WriteLocked(std::FILE* stream, const QString& line);
+    void WriteBytesLocked(std::FILE* stream, const QByteArray& bytes);
     void EraseBarLocked();
     void DrawBarLocked();
 
@@ -42,6 +45,8 @@ class Console {
     std::mutex mutex_;
     QStringList bar_;
     int drawn_ = 0;  // bar lines on the screen now
+    bool outFailed_ = false;
+    bool errFailed_ = false;
 };
 
 // Platform: whether the stream is a terminal, and its width in columns (80 when unknown).

@@ -45,7 +45,7 @@ COMMANDS
     image FILE     import a .HEX/.MOT file under the current map; print bytes and CRC
     rom-version    read the ROM version at --port/--speed
     boot ITEM...   run command-menu items in order
-    eeprom ACTION  power | init | factory-read | restore
+    eeprom ACTION  power | init | factory-read | restore | restore-from FILE
 
     vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
 
@@ -96,6 +96,11 @@ DESCRIPTION
     its own thread; log lines carry the port, and a table of port, result, stage, version and time
     ends the output. One failing module never stops the others.
 
+    Ctrl-C, SIGTERM or SIGHUP stop the run at its next safe point: a frame is never cut, an erase or
+    program series gets its end frame, a started EEPROM restore is finished. The run then ends NG with the
+    step "interrupted", says in which state the module is and the command that recovers it, and exits
+    with 130, 143 or 129. A second signal ends the tool at once. A closed output pipe never stops a run.
+
 OPTIONS
     --image FILE       write this .HEX/.MOT file instead of the embedded image
     --rewrite          re-write mode, after a failed write: open --port without probing
@@ -106,7 +111,9 @@ OPTIONS
 JSON
     result, exit_code, port, device, speed, failed_step, failure_stage (0-4), rom_version_before,
     rom_version_after, image, image_crc, bytes_sent, bytes_received, pages_written, elapsed_ms and
-    steps (each step with its result); several ports: these per module under "modules".
+    steps (each step with its result), module_state (unchanged, boot-program, flash-incomplete,
+    updated) and, after a stop, interrupted_by and recovery; several ports: these per module under
+    "modules".
 )";
 
 const char* const kImage = R"(NAME
@@ -137,13 +144,17 @@ const char* const kEeprom = R"(NAME
 
 SYNOPSIS
     vk6update-cli eeprom power|init|factory-read|restore --port P [--speed BPS] [--backup-dir DIR]
+    vk6update-cli eeprom restore-from FILE --port P [--speed BPS]
 
 DESCRIPTION
     Runs one of the settings menu's EEPROM commands on the port opened at --speed:
     power         read the power values and store the reference power
     init          initialise the EEPROM
     factory-read  read the factory data
-    restore       save the EEPROM to a backup file, initialise it and write the saved data back
+    restore       save the EEPROM to a backup file, initialise it and write the saved data back; the
+                  backup file's path is always printed
+    restore-from  initialise the EEPROM and write the data of a backup file that restore wrote back,
+                  as restore does after its backup: for a restore that failed or was interrupted
 )";
 
 const char* const kBootHead = R"(NAME

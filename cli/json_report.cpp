@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 
 #include "hex_dump.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
         steps.append(s);
     }
     o[QStringLiteral("steps")] = steps;
+    o[QStringLiteral("module_state")] = TextOrNull(r.moduleState);
+    if (r.stopSignal) {
+        o[QStringLiteral("interrupted_by")] = StopSignalName(r.stopSignal);
+        o[QStringLiteral("recovery")] = TextOrNull(r.recovery);
+    }
     if (!r.error.isEmpty()) o[QStringLiteral("error")] = r.error;
     return o;
 }

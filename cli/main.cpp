@@ -10,6 +10,7 @@
 #include "multi_update.h"
 #include "options.h"
 #include "port_plan.h"
+#include "stop_signals.h"
 
 namespace {
 
@@ -37,6 +38,26 @@ bool ProgressBarWanted(const CliOptions& options) {
     return options.command == Command::Update || options.command == Command::Scan;
 }
 
+int RunCommand(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan& plan) {
+    switch (*options.command) {
+        case Command::Ports:
+            return RunPortsCommand(options, keys, console, plan);
+        case Command::Scan:
+            return RunScanCommand(options, keys, console, plan);
+        case Command::Update:
+            return RunUpdateCommand(options, keys, console, plan);
+        case Command::Image:
+            return RunImageCommand(options, keys, console);
+        case Command::RomVersion:
+            return RunRomVersionCommand(options, keys, console, plan);
+        case Command::Boot:
+            return RunBootCommand(options, keys, console, plan);
+        case Command::Eeprom:
+            return RunEepromCommand(options, keys, console, plan);
+    }
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +82,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // From here on a signal asks the run to stop at a safe point instead of ending the process.
+    InstallStopSignals();
     Console console(Console::Mode{options.json, options.quiet, ProgressBarWanted(options)});
     // A malformed code would only show up as a refused update much later; stop here and name it.
     const KeySettingsResult keys = LoadKeySettingsFromProcessEnvironment();
@@ -68,22 +91,11 @@ int main(int argc, char** argv) {
     QString error;
     const std::optional<PortPlan> plan = PortPlan::Make(options.ports, &error);
     if (!plan) return UsageError(console, options.json, options.commandName, error);
+    for (const QString& path : plan->TemporaryPaths()) RemoveOnAbort(path);
 
-    switch (*options.command) {
-        case Command::Ports:
-            return RunPortsCommand(options, *keys.keys, console, *plan);
-        case Command::Scan:
-            return RunScanCommand(options, *keys.keys, console, *plan);
-        case Command::Update:
-            return RunUpdateCommand(options, *keys.keys, console, *plan);
-        case Command::Image:
-            return RunImageCommand(options, *keys.keys, console);
-        case Command::RomVersion:
-            return RunRomVersionCommand(options, *keys.keys, console, *plan);
-        case Command::Boot:
-            return RunBootCommand(options, *keys.keys, console, *plan);
-        case Command::Eeprom:
-            return RunEepromCommand(options, *keys.keys, console, *plan);
-    }
-    return 2;
+    const int exitCode = RunCommand(options, *keys.keys, console, *plan);
+    // The update decides by what the stop did to each module; any other command a signal cut short ends
+    // with the signal's status.
+    if (StopSignal() != 0 && options.command != Command::Update) return StopExitCode(StopSignal());
+    return exitCode;
 }

@@ -92,7 +92,7 @@ QStringList ResultTable(const std::vector<UpdateJobResult>& results) {
 
 int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
     int code = 0;
-    for (const auto& r : results) code = std::max(code, r.exitCode);
+    for (const auto& r : results) code = std::max(code, r.exitCode);  // a stop's 128 + n is the highest
     return code;
 }
 

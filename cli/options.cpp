@@ -199,11 +199,18 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
             o.bootItems = positional;
             return onePort();
         case Command::Eeprom: {
-            if (positional.size() != 1) return QStringLiteral("eeprom: give one ACTION");
+            if (positional.isEmpty()) return QStringLiteral("eeprom: give one ACTION");
             bool known = false;
             for (const char* action : kEepromActions) known = known || positional[0] == QLatin1String(action);
             if (!known) return QStringLiteral("eeprom: unknown action '%1'").arg(positional[0]);
             o.eepromAction = positional[0];
+            if (o.eepromAction == QLatin1String("restore-from")) {
+                if (positional.size() != 2)
+                    return QStringLiteral("eeprom restore-from: give one backup FILE");
+                o.file = positional[1];
+            } else if (positional.size() != 1) {
+                return QStringLiteral("eeprom: unexpected argument '%1'").arg(positional[1]);
+            }
             return onePort();
         }
     }
@@ -226,6 +233,7 @@ std::optional<Command> CommandByName(const QString& name) {
 
 ParseResult ParseCommandLine(const QStringList& args) {
     CliOptions o;
+    o.arguments = args;
     QStringList positional;
     bool optionsEnded = false;
     bool helpCommand = false;

@@ -39,9 +39,11 @@ struct CliOptions {
     bool help = false;
     bool version = false;
 
-    QString file;           // image FILE
+    QString file;           // image FILE, eeprom restore-from FILE
     QStringList bootItems;  // boot ITEM...
     QString eepromAction;   // eeprom ACTION
+
+    QStringList arguments;  // as given, without the program name (for the recovery command of a stop)
 };
 
 struct ParseResult {
@@ -59,4 +61,4 @@ std::optional<Command> CommandByName(const QString& name);
 // The settings record the run starts with: the window's defaults with the options applied.
 WriterSettings SettingsFrom(const CliOptions& options);
 
-inline constexpr const char* kEepromActions[] = {"power", "init", "factory-read", "restore"};
+inline constexpr const char* kEepromActions[] = {"power", "init", "factory-read", "restore", "restore-from"};

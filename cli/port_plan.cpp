@@ -26,6 +26,16 @@ QStringList PortPlan::Texts() const {
     return texts;
 }
 
+QStringList PortPlan::TemporaryPaths() const {
+    if (!linkDir_) return {};
+    const QDir dir(linkDir_->path());
+    QStringList paths;
+    for (const auto& port : ports_)
+        if (!port.device.isEmpty()) paths.append(dir.filePath(port.text));
+    paths.append(dir.path());
+    return paths;
+}
+
 std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error) {
     PortPlan plan;
     std::set<int> taken;

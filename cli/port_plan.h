@@ -27,6 +27,8 @@ class PortPlan {
 
     const QList<PlannedPort>& Ports() const { return ports_; }
     QStringList Texts() const;
+    // The links and their directory that the plan made (the directory last): removed with the plan.
+    QStringList TemporaryPaths() const;
 
   private:
     QList<PlannedPort> ports_;

@@ -1,7 +1,9 @@
 #include "session.h"
+
 #include "counting_serial_port.h"
 #include "log_area.h"
 #include "qt_serial_port.h"
+#include "stop_signals.h"
 
 Session::Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
                  const QStringList& portList, const QString& prefix)
@@ -19,6 +21,7 @@ Session::Session(const CliOptions& options, const KeySettings& keys, Console& co
     // As the main window does right after creating it: its own switches count.
     controller_->ApplyDisplaySwitches(settings_.main);
     if (!portList.isEmpty()) controller_->SystemPorts = [portList] { return portList; };
+    controller_->StopRequested = [] { return StopSignal() != 0; };
     const TargetMap& map = controller_->Map();
     progress_.SetPageRange(map.romStart, static_cast<int>((uint64_t{map.crcEnd} + 1 - map.romStart) / 256));
     controller_->ImageLoadBuiltIn();

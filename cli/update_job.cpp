@@ -3,7 +3,9 @@
 #include <QElapsedTimer>
 
 #include "port_names.h"
+#include "recovery_command.h"
 #include "session.h"
+#include "stop_signals.h"
 #include "terminal_startup_ui.h"
 #include "terminal_update_ui.h"
 #include "update_run.h"
@@ -19,6 +21,37 @@ ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reW
     return outcome;
 }
 
+namespace {
+
+QString StateText(ModuleState state) {
+    switch (state) {
+        case ModuleState::Unchanged:
+            return QStringLiteral("The module was not changed.");
+        case ModuleState::BootProgram:
+            return QStringLiteral("The module waits in its boot program; its flash was not changed.");
+        case ModuleState::FlashIncomplete:
+            return QStringLiteral(
+                "The module has no working firmware: erasing or writing was stopped before the end.");
+        case ModuleState::Updated:
+            return QStringLiteral(
+                "The new firmware is written, verified and running; the EEPROM restore "
+                "did not run, so the EEPROM is as it was.");
+    }
+    return {};
+}
+
+// The stop's report: the state of the module, and the recovery command where one is needed.
+void NoteStop(UpdateJobResult& r, ModuleState state, const CliOptions& options, const QString& portGiven) {
+    r.stopSignal = StopSignal();
+    r.moduleState = QString::fromLatin1(ModuleStateToken(state));
+    r.stateText = StateText(state);
+    if (state == ModuleState::BootProgram || state == ModuleState::FlashIncomplete)
+        r.recovery =
+            QStringLiteral("power-cycle the R/W, then run: ") + RecoveryCommand(options.arguments, portGiven);
+}
+
+}  // namespace
+
 UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
                              ProgressSlot& progress, const std::optional<PlannedPort>& port,
                              const QString& prefix) {
@@ -30,8 +63,16 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     TFlashWrRXCont& c = session.Controller();
     const auto finish = [&] {
         r.exitCode = r.ok ? 0 : (r.error.isEmpty() ? 1 : 2);
+        if (r.stopSignal) {
+            r.exitCode = StopExitCode(r.stopSignal);
+            r.failedStep = QStringLiteral("interrupted");  // a step the stop cut short did not fail
+            console.Error(prefix +
+                          QStringLiteral("Stopped by %1 at a safe point.").arg(StopSignalName(r.stopSignal)));
+            console.Error(prefix + r.stateText);
+            if (!r.recovery.isEmpty()) console.Error(prefix + QStringLiteral("To recover: ") + r.recovery);
+        }
         for (const auto& step : r.steps)
-            if (!step.ok) {
+            if (!step.ok && r.failedStep.isEmpty()) {
                 r.failedStep = step.name;
                 break;
             }
@@ -58,6 +99,13 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     }
 
     const ConnectOutcome connected = ConnectReader(session, port ? port->text : QString(), options.rewrite);
+    if (c.Stopping()) {
+        // Stopped while looking for the module: nothing that changes it was sent.
+        r.steps.push_back({QStringLiteral("interrupted"), false});
+        session.MainLog(QStringLiteral("NG: Interrupted"), true);
+        NoteStop(r, ModuleState::Unchanged, options, port ? port->given : QString());
+        return finish();
+    }
     if (!options.rewrite) {
         r.steps.push_back({QStringLiteral("scan"), connected.found != 0});
         if (connected.found) r.steps.push_back({QStringLiteral("module-check"), connected.ready});
@@ -98,6 +146,8 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         }
     }
     r.ok = outcome.ok;
+    r.moduleState = QString::fromLatin1(ModuleStateToken(outcome.moduleState));
     if (!outcome.ok) r.failureStage = static_cast<int>(outcome.stage);
+    if (outcome.interrupted) NoteStop(r, outcome.moduleState, options, port ? port->given : r.port);
     return finish();
 }

@@ -38,6 +38,11 @@ struct UpdateJobResult {
     int64_t elapsedMs = 0;
     std::vector<StepOutcome> steps;
     QString error;  // why the job could not start (exit status 2)
+
+    QString moduleState;    // ModuleStateToken of where the run left the module (empty: never reached)
+    int stopSignal = 0;     // the signal the job stopped for (0: it did not stop)
+    QString stateText;      // after a stop: the module's state in words
+    QString recovery;       // after a stop: the command that brings the module back (empty: none needed)
 };
 
 struct ConnectOutcome {

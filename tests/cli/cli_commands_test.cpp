@@ -232,6 +232,35 @@ INSTANTIATE_TEST_SUITE_P(
                       EepromCase{"RestoreRefused", {"--refuse-eeprom-init"}, "restore", 1}),
     [](const auto& info) { return info.param.name; });
 
+// A restore whose write-back went wrong is recovered from the backup file it always names.
+TEST(CliEepromRestoreFrom, WritesTheBackupBackAfterTheSettingsWereLost) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(5);
+    ASSERT_TRUE(sim.Started());
+    const auto eeprom = [&] {
+        QFile file(QDir(sim.StateDir()).filePath(QStringLiteral("eeprom.bin")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTemporaryDir backups;
+    const CliRun restore = rig.Run({"eeprom", "restore", "--port", "COM5", "--backup-dir", backups.path()});
+    ASSERT_EQ(restore.exitCode, 0) << restore.err.constData();
+    const QStringList files = QDir(backups.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString backup = QDir(backups.path()).filePath(files[0]);
+    // The path is printed without --debug: it is all a user has when the write-back fails.
+    EXPECT_TRUE(restore.out.contains(QStringLiteral("EEPROM BACKUP : %1").arg(backup).toUtf8()))
+        << restore.out.constData();
+    const QByteArray restored = eeprom();
+    ASSERT_FALSE(restored.isEmpty());
+
+    ASSERT_EQ(rig.Run({"eeprom", "init", "--port", "COM5"}).exitCode, 0);  // the user settings are gone
+    ASSERT_NE(eeprom(), restored);
+    const CliRun back = rig.Run({"eeprom", "restore-from", backup, "--port", "COM5", "--json"});
+    EXPECT_EQ(back.exitCode, 0) << back.err.constData();
+    EXPECT_EQ(back.Json()[QStringLiteral("result")].toString(), QStringLiteral("OK"));
+    EXPECT_EQ(eeprom(), restored);
+}
+
 // stderr on a pseudo-terminal: the bar is drawn there, and taken away before the end.
 TEST(CliProgressBar, IsDrawnOnATerminalOnly) {
     CliRig rig;

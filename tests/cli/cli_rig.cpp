@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <csignal>
 
 #include "child_environment.h"
 
@@ -44,14 +45,19 @@ QString ControlCharacters(const QByteArray& bytes) {
     return found.join(QStringLiteral(", "));
 }
 
-SimProcess::SimProcess(const QString& comDir, int com, const QStringList& extraArgs, bool timed) {
+SimProcess::SimProcess(const QString& comDir, int com, const QStringList& extraArgs, bool timed)
+    : comDir_(comDir), com_(com) {
     reportPath_ = QDir(dir_.path()).filePath(QStringLiteral("report.json"));
-    QStringList args = {QStringLiteral("--com"),    QString::number(com),
-                        QStringLiteral("--state"),  QDir(dir_.path()).filePath(QStringLiteral("state")),
-                        QStringLiteral("--report"), reportPath_};
-    if (!timed) args << QStringLiteral("--no-wire-timing");
-    args << extraArgs;
-    process_.setProcessEnvironment(CleanChildEnvironment(comDir));
+    baseArgs_ = {QStringLiteral("--com"),    QString::number(com),
+                 QStringLiteral("--state"),  QDir(dir_.path()).filePath(QStringLiteral("state")),
+                 QStringLiteral("--report"), reportPath_};
+    if (!timed) baseArgs_ << QStringLiteral("--no-wire-timing");
+    Start(baseArgs_ + extraArgs);
+}
+
+void SimProcess::Start(const QStringList& args) {
+    slavePath_.clear();
+    process_.setProcessEnvironment(CleanChildEnvironment(comDir_));
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral(VK6SIM_EXECUTABLE), args);
     if (!process_.waitForStarted(5000)) return;
@@ -61,9 +67,19 @@ SimProcess::SimProcess(const QString& comDir, int com, const QStringList& extraA
         process_.waitForReadyRead(100);
     if (!process_.canReadLine()) return;
     const QString path = QString::fromUtf8(process_.readLine()).trimmed();
-    const QString link = QDir(comDir).filePath(QStringLiteral("COM%1").arg(com));
+    const QString link = QDir(comDir_).filePath(QStringLiteral("COM%1").arg(com_));
     while (!QFileInfo::exists(link) && !deadline.hasExpired()) QThread::msleep(10);
     if (QFileInfo::exists(link)) slavePath_ = path;
+}
+
+QString SimProcess::StateDir() const {
+    return QDir(dir_.path()).filePath(QStringLiteral("state"));
+}
+
+QJsonObject SimProcess::PowerCycle(const QStringList& extraArgs) {
+    const QJsonObject report = Stop();
+    Start(baseArgs_ + extraArgs);
+    return report;
 }
 
 SimProcess::~SimProcess() {
@@ -111,6 +127,55 @@ CliRun CliRig::Run(const QStringList& args, const QStringList& extraEnvironment,
     run.err = process.readAllStandardError();
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
+}
+
+CliChild::CliChild(const QString& comDir, const QStringList& args, const QStringList& extraEnvironment) {
+    QProcessEnvironment env = CleanChildEnvironment(comDir);
+    for (const QString& pair : extraEnvironment) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        env.insert(pair.left(eq), pair.mid(eq + 1));
+    }
+    process_.setProcessEnvironment(env);
+    process_.start(QStringLiteral(VK6CLI_EXECUTABLE), args);
+    process_.waitForStarted(5000);
+}
+
+CliChild::~CliChild() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+}
+
+void CliChild::ReadAvailable() {
+    run_.out += process_.readAllStandardOutput();
+    run_.err += process_.readAllStandardError();
+}
+
+bool CliChild::WaitForOutput(const QString& text, int timeoutMs) {
+    const QByteArray needle = text.toUtf8();
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        ReadAvailable();
+        if (run_.out.contains(needle) || run_.err.contains(needle)) return true;
+        if (process_.state() == QProcess::NotRunning || deadline.hasExpired()) return false;
+        process_.waitForReadyRead(20);
+    }
+}
+
+void CliChild::Signal(int signal) {
+    ::kill(static_cast<pid_t>(process_.processId()), signal);
+}
+
+CliRun CliChild::Finish(int timeoutMs) {
+    run_.finished = process_.waitForFinished(timeoutMs);
+    if (!run_.finished) {
+        process_.kill();
+        process_.waitForFinished(2000);
+    }
+    ReadAvailable();
+    run_.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    return run_;
 }
 
 QStringList FastUpdateArgs() {

@@ -38,14 +38,45 @@ class SimProcess {
 
     bool Started() const { return !slavePath_.isEmpty(); }
     QString SlavePath() const { return slavePath_; }
+    // Where the module keeps its flash and EEPROM (flash.bin, eeprom.bin).
+    QString StateDir() const;
     // Ends the simulator and returns its report.
     QJsonObject Stop();
+    // A power cycle: the simulator ends and starts again on the same state (flash, EEPROM), with these
+    // options instead of the first run's extra ones (its faults). Returns the report of the run that ended.
+    QJsonObject PowerCycle(const QStringList& extraArgs = {});
 
   private:
+    void Start(const QStringList& args);
+
     QTemporaryDir dir_;
     QProcess process_;
+    QString comDir_;
+    int com_ = 0;
+    QStringList baseArgs_;
     QString slavePath_;
     QString reportPath_;
+};
+
+// A tool process that runs while the test watches its output and sends it signals.
+class CliChild {
+  public:
+    CliChild(const QString& comDir, const QStringList& args, const QStringList& extraEnvironment = {});
+    ~CliChild();
+    CliChild(const CliChild&) = delete;
+    CliChild& operator=(const CliChild&) = delete;
+
+    // Waits until stdout (or stderr) holds the text; false when the process ended or time ran out first.
+    bool WaitForOutput(const QString& text, int timeoutMs = 60000);
+    void Signal(int signal);
+    // Waits for the end and returns what the run printed (stdout as far as it was read).
+    CliRun Finish(int timeoutMs = 120000);
+
+  private:
+    void ReadAvailable();
+
+    QProcess process_;
+    CliRun run_;
 };
 
 class CliRig {

@@ -1,0 +1,50 @@
+#include "recovery_command.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool IsOption(const QString& arg, const char* name) {
+    return arg == QLatin1String(name) || arg.startsWith(QLatin1String(name) + QLatin1Char('='));
+}
+
+}  // namespace
+
+QString ShellWord(const QString& word) {
+    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (kPlain.match(word).hasMatch()) return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString RecoveryCommand(const QStringList& arguments, const QString& port) {
+    QStringList words = {QStringLiteral("vk6update-cli"), QStringLiteral("update"),
+                         QStringLiteral("--rewrite"), QStringLiteral("--port"), ShellWord(port)};
+    bool optionsEnded = false;
+    bool commandSeen = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.startsWith(QLatin1Char('-'))) {
+            if (IsOption(arg, "--port")) {
+                if (!arg.contains(QLatin1Char('='))) ++i;  // and its value
+                continue;
+            }
+            if (arg == QLatin1String("--rewrite") || arg == QLatin1String("--json") ||
+                arg == QLatin1String("--quiet"))
+                continue;
+            words.append(ShellWord(arg));
+            continue;
+        }
+        if (!commandSeen && arg == QLatin1String("update")) {
+            commandSeen = true;
+            continue;
+        }
+        words.append(ShellWord(arg));
+    }
+    return words.join(QLatin1Char(' '));
+}

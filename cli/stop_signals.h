@@ -1,0 +1,18 @@
+// Ctrl-C, kill and a closed terminal while the tool drives a module. The first SIGINT, SIGTERM or SIGHUP
+// (Ctrl-C, Ctrl-Break or a closed console on Windows) only asks the run to stop at its next safe point; a
+// second one ends the process at once, after removing the temporary files registered here. A closed output
+// pipe never ends a run: SIGPIPE is ignored and the write reports the error instead.
+#pragma once
+
+#include <QString>
+
+void InstallStopSignals();
+// The signal that asked the run to stop; 0 while none has.
+int StopSignal();
+// The exit status of a run a signal stopped: 128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
+int StopExitCode(int signal);
+// "SIGINT", "SIGTERM", "SIGHUP".
+QString StopSignalName(int signal);
+// A file or an empty directory to remove when a second signal ends the process at once. Register from the
+// main thread before the run starts; files before the directory that holds them.
+void RemoveOnAbort(const QString& path);

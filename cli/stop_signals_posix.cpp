@@ -1,0 +1,74 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "stop_signals.h"
+
+namespace {
+
+std::atomic<int> g_stopSignal{0};
+
+// Paths kept as plain bytes: the handler may only call async-signal-safe functions.
+constexpr size_t kMaxAbortPaths = 64;
+constexpr size_t kMaxPathBytes = 4096;
+std::array<std::array<char, kMaxPathBytes>, kMaxAbortPaths> g_abortPaths{};
+std::atomic<size_t> g_abortPathCount{0};
+
+void OnStopSignal(int signal) {
+    int none = 0;
+    if (g_stopSignal.compare_exchange_strong(none, signal)) return;  // the first one: stop at a safe point
+    const size_t count = g_abortPathCount.load();
+    for (size_t i = 0; i < count; ++i) {
+        if (unlink(g_abortPaths[i].data()) != 0) rmdir(g_abortPaths[i].data());
+    }
+    static const char kLine[] = "\nvk6update-cli: stopped at once by a second signal\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(128 + signal);
+}
+
+}  // namespace
+
+void InstallStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // the event loop's polls and the port's reads simply go on
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int StopSignal() {
+    return g_stopSignal.load();
+}
+
+int StopExitCode(int signal) {
+    return 128 + signal;
+}
+
+QString StopSignalName(int signal) {
+    switch (signal) {
+        case SIGINT:
+            return QStringLiteral("SIGINT");
+        case SIGTERM:
+            return QStringLiteral("SIGTERM");
+        case SIGHUP:
+            return QStringLiteral("SIGHUP");
+    }
+    return QStringLiteral("signal %1").arg(signal);
+}
+
+void RemoveOnAbort(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    const size_t index = g_abortPathCount.load();
+    if (index >= kMaxAbortPaths || static_cast<size_t>(bytes.size()) >= kMaxPathBytes) return;
+    std::memcpy(g_abortPaths[index].data(), bytes.constData(), static_cast<size_t>(bytes.size()));
+    g_abortPaths[index][static_cast<size_t>(bytes.size())] = '\0';
+    g_abortPathCount.store(index + 1);
+}

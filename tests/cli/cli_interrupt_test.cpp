@@ -1,0 +1,213 @@
+// Signals and a closed output while vk6update-cli updates a vk6sim module: the run stops only at safe
+// points, closes what it began, says where the module stands and how to bring it back, and that command
+// works after a power cycle.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "child_environment.h"
+#include "cli_rig.h"
+
+using namespace clitest;
+
+namespace {
+
+constexpr int kCom = 6;
+
+QStringList StepNames(const QJsonObject& json) {
+    QStringList names;
+    for (const auto& step : json[QStringLiteral("steps")].toArray())
+        names.append(step.toObject()[QStringLiteral("step")].toString());
+    return names;
+}
+
+int Commands(const QJsonObject& report, const char* name) {
+    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
+}
+
+struct StopCase {
+    const char* name;
+    QStringList simArgs;    // slows the stage down so that the signal lands inside it
+    QStringList toolArgs;   // besides update --port COMn --json
+    const char* stageLine;  // the tool's line that says the stage has begun ("": a moment after the start)
+    int signal;
+    int exitCode;
+    const char* moduleState;
+    bool recovery;      // a recovery command is printed and needed
+    const char* ended;  // the end marker the module saw ("": none expected)
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(CliStopTest, StopsAtASafePointAndTheRecoveryCommandBringsTheModuleBack) {
+    const StopCase& c = GetParam();
+    CliRig rig;
+    // Timed, so that each stage takes as long as on a module, but with a quick restart: the tool's
+    // reset wait is short.
+    const QStringList quickRestart = {QStringLiteral("--restart-ms"), QStringLiteral("10")};
+    SimProcess& sim = rig.AddSim(kCom, quickRestart + c.simArgs, true);
+    ASSERT_TRUE(sim.Started());
+    const QString port = QStringLiteral("COM%1").arg(kCom);
+    QStringList args = {QStringLiteral("update"), QStringLiteral("--port"), port, QStringLiteral("--json")};
+    args += FastUpdateArgs() + c.toolArgs;
+    CliChild tool(rig.ComDir(), args);
+    if (*c.stageLine) {
+        ASSERT_TRUE(tool.WaitForOutput(QString::fromUtf8(c.stageLine))) << "the stage never began";
+    } else {
+        tool.WaitForOutput(QStringLiteral("never printed"), 400);
+    }
+    tool.Signal(c.signal);
+    const CliRun run = tool.Finish();
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
+
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(), c.exitCode);
+    EXPECT_EQ(json[QStringLiteral("module_state")].toString(), QLatin1String(c.moduleState));
+    const bool stopped = c.exitCode != 0;
+    EXPECT_EQ(StepNames(json).contains(QStringLiteral("interrupted")), stopped);
+    EXPECT_EQ(json[QStringLiteral("failed_step")].toString(),
+              stopped ? QStringLiteral("interrupted") : QString());
+    EXPECT_EQ(json.contains(QStringLiteral("interrupted_by")), stopped);
+    const QString recovery = json[QStringLiteral("recovery")].toString();
+    if (c.recovery) {
+        EXPECT_EQ(
+            recovery,
+            QStringLiteral("power-cycle the R/W, then run: vk6update-cli update --rewrite "
+                           "--port %1 ")
+                    .arg(port) +
+                FastUpdateArgs().join(QLatin1Char(' ')) +
+                (c.toolArgs.isEmpty() ? QString() : QLatin1Char(' ') + c.toolArgs.join(QLatin1Char(' '))));
+        EXPECT_TRUE(run.err.contains(QStringLiteral("To recover: ").toUtf8() + recovery.toUtf8()));
+    } else {
+        EXPECT_TRUE(recovery.isEmpty());
+    }
+
+    const QJsonObject report = sim.PowerCycle(quickRestart);
+    EXPECT_EQ(report[QStringLiteral("violation_count")].toInt(), 0);
+    if (*c.ended) {
+        EXPECT_EQ(Commands(report, c.ended), 1) << "the series was left open";
+    }
+    ASSERT_TRUE(sim.Started());
+    if (!stopped) {
+        EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+        return;
+    }
+    // The recovery as printed (without the shell words), or a plain update where nothing is needed.
+    QStringList again = c.recovery ? QStringList{QStringLiteral("update"), QStringLiteral("--rewrite"),
+                                                 QStringLiteral("--port"), port}
+                                   : QStringList{QStringLiteral("update"), QStringLiteral("--port"), port};
+    const CliRun recovered = rig.Run(again + FastUpdateArgs() + c.toolArgs);
+    EXPECT_EQ(recovered.exitCode, 0) << recovered.out.toStdString() << recovered.err.toStdString();
+    EXPECT_EQ(sim.Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, CliStopTest,
+    ::testing::Values(
+        // A silent module keeps the scan busy: the stop ends it with nothing sent that changes the module.
+        StopCase{"Scan", {QStringLiteral("--silent")}, {}, "", SIGINT, 130, "unchanged", false, ""},
+        StopCase{"Erase",
+                 {QStringLiteral("--block-erase-us"), QStringLiteral("40000")},
+                 {},
+                 "ID照合     : OK",
+                 SIGTERM,
+                 143,
+                 "flash-incomplete",
+                 true,
+                 "EraseEnd"},
+        StopCase{"Write",
+                 {QStringLiteral("--page-program-us"), QStringLiteral("15000")},
+                 {},
+                 "イレース   : OK",
+                 SIGHUP,
+                 129,
+                 "flash-incomplete",
+                 true,
+                 "ProgramEnd"},
+        // A verified image is always started: a stop during the verify lets the run finish.
+        StopCase{"Verify",
+                 {QStringLiteral("--checksum-us"), QStringLiteral("700000")},
+                 {},
+                 "ライト     : OK",
+                 SIGINT,
+                 0,
+                 "updated",
+                 false,
+                 ""},
+        // A begun EEPROM restore is never cut: the module keeps its settings.
+        StopCase{"EepromRestore",
+                 {QStringLiteral("--eeprom-write-us"), QStringLiteral("300000")},
+                 {QStringLiteral("--restore-eeprom")},
+                 "EEPROM BACKUP : ",
+                 SIGTERM,
+                 0,
+                 "updated",
+                 false,
+                 ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl-C twice: the second one does not wait for a safe point.
+TEST(CliStop, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFiles) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(kCom, {QStringLiteral("--silent")});
+    ASSERT_TRUE(sim.Started());
+    QTemporaryDir tmp;
+    // A device path makes the tool link it under a COM name in a directory of its own.
+    CliChild tool(rig.ComDir(), {QStringLiteral("update"), QStringLiteral("--port"), sim.SlavePath()},
+                  {QStringLiteral("TMPDIR=") + tmp.path()});
+    tool.WaitForOutput(QStringLiteral("never printed"), 400);
+    ASSERT_FALSE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+        << "the tool made no link directory";
+    tool.Signal(SIGINT);
+    // Two signals sent at once may reach the process as one: the second comes a moment later, while the
+    // first stop still waits for the scan's safe point.
+    tool.WaitForOutput(QStringLiteral("never printed"), 100);
+    tool.Signal(SIGINT);
+    const CliRun run = tool.Finish(10000);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 130);
+    EXPECT_TRUE(run.err.contains("stopped at once by a second signal")) << run.err.toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// `update ... | grep -m1 イレース`: the reader of the output goes away in the middle of the run.
+TEST(CliStop, AClosedOutputPipeNeverStopsTheUpdate) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(kCom, {QStringLiteral("--restart-ms"), QStringLiteral("10")}, true);
+    ASSERT_TRUE(sim.Started());
+    QTemporaryDir dir;
+    const QString errFile = QDir(dir.path()).filePath(QStringLiteral("err.txt"));
+    QProcess shell;
+    shell.setProcessEnvironment(CleanChildEnvironment(rig.ComDir()));
+    shell.start(
+        QStringLiteral("/bin/bash"),
+        QStringList{
+            QStringLiteral("-c"),
+            QStringLiteral("\"$0\" \"$@\" 2>'%1' | grep -m1 'イレース' >/dev/null; exit ${PIPESTATUS[0]}")
+                .arg(errFile),
+            QStringLiteral(VK6CLI_EXECUTABLE), QStringLiteral("update"), QStringLiteral("--port"),
+            QStringLiteral("COM%1").arg(kCom)} +
+            FastUpdateArgs());
+    ASSERT_TRUE(shell.waitForFinished(120000));
+    QFile err(errFile);
+    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+    const QByteArray errText = err.readAll();
+    EXPECT_EQ(shell.exitCode(), 0) << errText.toStdString();
+    EXPECT_TRUE(errText.contains("stdout cannot be written any more")) << errText.toStdString();
+    const QJsonObject report = sim.Stop();
+    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    EXPECT_EQ(Commands(report, "Restart"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The command printed after a stop: the user copies it into a shell as it stands.
+#include "recovery_command.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RecoveryCommand, KeepsWhatDecidesTheWriteAndDropsTheRest) {
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString port;
+        QString expected;
+    } cases[] = {
+        {"Plain", {"update", "--port", "COM5"}, "COM5", "vk6update-cli update --rewrite --port COM5"},
+        {"OptionsKeptOutputDropped",
+         {"--json", "update", "--port", "COM5", "--image", "fw.mot", "--rom-size=512K", "--quiet",
+          "--rewrite"},
+         "COM5",
+         "vk6update-cli update --rewrite --port COM5 --image fw.mot --rom-size=512K"},
+        {"OtherModulesLeftOut",
+         {"update", "--port", "COM5", "--port=/dev/ttyUSB0", "--port", "COM7", "--bitrate", "500000"},
+         "/dev/ttyUSB0",
+         "vk6update-cli update --rewrite --port /dev/ttyUSB0 --bitrate 500000"},
+        {"QuotedForTheShell",
+         {"update", "--port", "COM5", "--image", "my fw's.hex", "--backup-dir", "$HOME/x"},
+         "COM5",
+         "vk6update-cli update --rewrite --port COM5 --image 'my fw'\\''s.hex' --backup-dir '$HOME/x'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RecoveryCommand(c.arguments, c.port), c.expected) << c.name;
+}
+
+}  // namespace
