@@ -149,7 +149,8 @@ void TRXProgAppForm::closeEvent(QCloseEvent* event) {
 }
 
 void TRXProgAppForm::FormCloseQuery() {
-    // Closing is never refused; the port closes with the controller.
+    // Reached only when no update runs; the port closes with the controller.
+    delete updateRunningNotice_;
     controller_.reset();
     sounds_.reset();
 }

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -130,7 +132,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void FormCloseQuery();
     void AddBootMenuItems(QMenu* cmd);
     void AcceptDroppedFiles();
-    // True while an update runs: the close then waits for the run's end.
+    // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
+    // after that waits for the run's end.
     bool DeferCloseWhileUpdating();
 
     KeySettings keys_;
@@ -146,6 +149,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     bool firstShowDone_ = false;
     bool updateRunning_ = false;
     bool closePending_ = false;
+    // Shown when a close is refused during an update; it deletes itself when dismissed.
+    QPointer<QMessageBox> updateRunningNotice_;
     TConfirm1Dlg* resultWindow_ = nullptr;
     ResultWindowConfirm resultConfirm_;
     FailureStage failureStage_ = FailureStage::None;

@@ -10,6 +10,11 @@
 #include "rx_prog_app_form.h"
 #include "update_run.h"
 
+namespace {
+const QString kUpdateRunningNotice =
+    QStringLiteral("アップデート中は終了できません。アップデートが終わるまでお待ちください。");
+}  // namespace
+
 class WindowUpdateUi final : public UpdateRunUi {
   public:
     explicit WindowUpdateUi(TRXProgAppForm& form) : form_(form) {}
@@ -97,9 +102,24 @@ void TRXProgAppForm::TB_WriteClick() {
 
 bool TRXProgAppForm::DeferCloseWhileUpdating() {
     if (!updateRunning_) return false;
-    // The run still uses the controller: the window closes once it has ended.
-    closePending_ = true;
-    if (resultWindow_ != nullptr && resultWindow_->OKBtn->isEnabled()) resultWindow_->OKBtnClick();
+    if (resultWindow_ != nullptr && resultWindow_->OKBtn->isEnabled()) {
+        // The outcome is on screen: the close confirms it, and the window closes once the run has ended.
+        closePending_ = true;
+        resultWindow_->OKBtnClick();
+        return true;
+    }
+    // Ending the program now would cut the update off with the module half-written: refuse and say why.
+    // The notice must not block: the run goes on in this thread's event loop meanwhile.
+    if (updateRunningNotice_ == nullptr) {
+        updateRunningNotice_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("VK6Update"),
+                                               kUpdateRunningNotice, QMessageBox::Ok);
+        updateRunningNotice_->setAttribute(Qt::WA_DeleteOnClose);
+        updateRunningNotice_->setWindowModality(Qt::NonModal);
+        updateRunningNotice_->setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    updateRunningNotice_->show();
+    updateRunningNotice_->raise();
+    MainLog(kUpdateRunningNotice, true);
     return true;
 }
 

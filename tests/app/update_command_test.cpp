@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -280,5 +281,46 @@ INSTANTIATE_TEST_SUITE_P(
         // Closing the program while the result waits ends the wait; the window closes after the run.
         ConfirmWay{"ProgramClosed", 40, [](TRXProgAppForm& form, TConfirm1Dlg&) { form.close(); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Closing the program while the module is being written would leave it half-written: the close is refused
+// with a notice that does not block the run, and the run ends with its outcome shown.
+TEST_F(SimWindowTest, CloseDuringTheWriteIsRefusedAndTheRunGoesOn) {
+    StartSimulator();
+    ShowAndConnect();
+    int closesAsked = 0;
+    bool visibleAfterClose = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (closesAsked > 0 || form.STTitle->text() != QStringLiteral("ライト")) return;
+        ++closesAsked;
+        form.close();
+        visibleAfterClose = form.isVisible();
+    });
+    user.start();
+    form.action(QStringLiteral("MnProgram"))->trigger();
+    user.stop();
+    QApplication::processEvents();
+
+    ASSERT_EQ(closesAsked, 1) << "the run never showed its write stage";
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_NE(form.controller(), nullptr);
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("アップデート中は終了できません。アップデートが終わるまでお待ちください。")));
+    EXPECT_TRUE(log.contains(QStringLiteral("アップデートが正常に終了しました。")));
+    EXPECT_EQ(sim->romVersion(), vk6sim::kSampleVersionNew);
+    bool noticeShown = false;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+            noticeShown =
+                noticeShown || box->text().contains(QStringLiteral("アップデート中は終了できません"));
+    EXPECT_TRUE(noticeShown);
+}
 
 }  // namespace
