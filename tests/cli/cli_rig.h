@@ -48,16 +48,48 @@ class SimProcess {
     QString reportPath_;
 };
 
+// A run of the tool that goes on while the test does other things.
+class RunningCli {
+  public:
+    // asNobody: the tool runs as the unprivileged user nobody (for a test that runs as root).
+    RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody);
+    ~RunningCli();  // a run still going is killed
+    RunningCli(const RunningCli&) = delete;
+    RunningCli& operator=(const RunningCli&) = delete;
+
+    bool Started() const { return started_; }
+    bool Running() const { return process_.state() == QProcess::Running; }
+    qint64 Pid() const { return pid_; }
+    // Waits until a line of stdout or stderr starts with `start`; false when the run ended first or the
+    // time ran out.
+    bool WaitForLine(const QString& start, int timeoutMs);
+    // SIGKILL: the tool gets no chance to clean up.
+    void Kill();
+    CliRun Finish(int timeoutMs = 120000);
+
+  private:
+    QProcess process_;
+    QByteArray out_;
+    QByteArray err_;
+    bool started_ = false;
+    qint64 pid_ = 0;
+};
+
 class CliRig {
   public:
     CliRig();
     QString ComDir() const { return comDir_.path(); }
+    // Where the tool keeps its device locks in this test process (and its children).
+    static QString LockDir();
 
     // A simulator on COM<com>; extra arguments are vk6sim options (faults).
     SimProcess& AddSim(int com, const QStringList& extraArgs = {}, bool timed = false);
     // Runs the tool with the private COM directory and the build's default codes.
     CliRun Run(const QStringList& args, const QStringList& extraEnvironment = {},
                int timeoutMs = 120000) const;
+    // The same, left running.
+    std::unique_ptr<RunningCli> Start(const QStringList& args, const QStringList& extraEnvironment = {},
+                                      bool asNobody = false) const;
 
   private:
     QTemporaryDir comDir_;
