@@ -32,12 +32,12 @@ QString ErrnoText(int error) {
 
 // Opens the lock file, creating it when missing. An existing file is opened without O_CREAT: in a sticky
 // world-writable directory the kernel refuses O_CREAT on another user's file (protected_regular). Never
-// through a link planted in a shared directory.
+// through a link planted in a shared directory, never as a controlling terminal.
 int OpenLockFile(const QByteArray& path) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
         if (fd >= 0 || errno != ENOENT) return fd;
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
         if (fd >= 0) {
             // Whatever the umask: another user must be able to take over the lock of a killed run.
             ::fchmod(fd, 0666);
