@@ -3,8 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <map>
 #include <set>
 
+#include "device_lock.h"
 #include "port_names.h"
 #include "reader_scan.h"
 
@@ -81,6 +83,18 @@ std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error)
             port.device = path;
         }
         plan.ports_.append(port);
+    }
+    // Two names of one device would put two controllers on one module: refused before anything is sent.
+    std::map<QString, QString> givenByDevice;
+    for (const PlannedPort& port : plan.ports_) {
+        if (port.device.isEmpty()) continue;
+        const QString real = RealDevicePath(port.device);
+        const auto [first, fresh] = givenByDevice.emplace(real, port.given);
+        if (!fresh) {
+            *error = QStringLiteral("--port: %1 and %2 are the same device (%3)")
+                         .arg(first->second, port.given, real);
+            return std::nullopt;
+        }
     }
     if (!anyPath) return plan;
 

@@ -21,6 +21,7 @@ struct PlannedPort {
 
 class PortPlan {
   public:
+    // Refuses a port given twice, also under another name of the same real device (links followed).
     // Changes the process environment (VK6_COM_DIR) when a device path is among the ports: call it before
     // any thread starts.
     static std::optional<PortPlan> Make(const QStringList& given, QString* error);

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "boot_frame.h"
 #include "clock.h"
+#include "device_lock.h"
 #include "hex_dump.h"
 #include "host.h"
 #include "key_settings.h"
@@ -68,6 +70,9 @@ class TFlashWrRXCont {
 
     // --- serial link -----------------------------------------------------------------------------------
     SerialPort& Port() { return *port_; }
+    // Opens the device behind COMn. Its real device is locked first and stays locked across closes and
+    // reopens until the controller opens another device or goes: a device another user holds (another
+    // process, or another name in this one) is not opened, and the message says who holds it.
     int OpenPort(uint8_t portNumber);
     // Line speed, open, and whatever arrived meanwhile dropped: how every exchange starts.
     int OpenPortAt(uint8_t portNumber, int32_t speed);
@@ -222,6 +227,8 @@ class TFlashWrRXCont {
 
   private:
     void ApplySerialSettings();
+    // Keeps or takes the lock of the device; false (with the reason) when another holds it.
+    bool LockDevice(const QString& device, const QString& portName, QString* refusal);
     void PollStep(const std::function<bool()>& condition);
     // Sends a reader frame after its optional title and dump lines.
     int SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
@@ -238,6 +245,8 @@ class TFlashWrRXCont {
     WriterSettings& mainSettings_;
     Host& host_;
     Clock& clock_;
+    std::optional<DeviceLock> lock_;  // declared before the port: released only after the port is gone
+    bool lockRefused_ = false;        // the last OpenPort met another user's lock
     std::unique_ptr<SerialPort> port_;
     KeySettings keys_;
     SerialTargetBlock block_;

@@ -131,6 +131,7 @@ int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
                 StoreFoundPort(*port);
                 return 1;
             }
+            if (lockRefused_) break;  // another user's port: said once, and the others are still tried
         }
     }
     return 0;
@@ -148,6 +149,7 @@ int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
             StoreFoundPort(*port);
             return 1;
         }
+        if (lockRefused_) return 0;  // no speed opens a port another user holds
     }
     return 0;
 }

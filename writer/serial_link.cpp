@@ -4,12 +4,34 @@
 #include "port_names.h"
 #include "timeouts.h"
 
+bool TFlashWrRXCont::LockDevice(const QString& device, const QString& portName, QString* refusal) {
+    if (lock_ && lock_->Held() && lock_->Device() == RealDevicePath(device)) return true;
+    lock_.reset();  // the previous device's lock goes before another is taken
+    LockHolder holder;
+    lock_ = DeviceLock::Acquire(device, &holder);
+    if (!lock_) {
+        *refusal = LockRefusalText(portName, holder);
+        return false;
+    }
+    if (!lock_->Note().isEmpty()) AddLog(lock_->Note(), false);
+    return true;
+}
+
 int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     if (port_->IsOpen()) port_->Close();
     ring_.Clear();
     portNumber_ = portNumber;
     const QString name = ComPortName(portNumber);
     const QString device = ComPortDevice(portNumber);
+    QString refusal;
+    lockRefused_ = !LockDevice(device, name, &refusal);
+    if (lockRefused_) {
+        // The device is not even opened: whoever holds it keeps it undisturbed.
+        host_.ShowMessage(
+            name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n  ") + refusal,
+            Host::MessageKind::Plain);
+        return 0;
+    }
     port_->SetDevice(device);
     QString error;
     if (!port_->Open(&error)) {

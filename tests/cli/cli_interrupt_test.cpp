@@ -59,14 +59,14 @@ TEST_P(CliStopTest, StopsAtASafePointAndTheRecoveryCommandBringsTheModuleBack) {
     const QString port = QStringLiteral("COM%1").arg(kCom);
     QStringList args = {QStringLiteral("update"), QStringLiteral("--port"), port, QStringLiteral("--json")};
     args += FastUpdateArgs() + c.toolArgs;
-    CliChild tool(rig.ComDir(), args);
+    const auto tool = rig.Start(args);
     if (*c.stageLine) {
-        ASSERT_TRUE(tool.WaitForOutput(QString::fromUtf8(c.stageLine))) << "the stage never began";
+        ASSERT_TRUE(tool->WaitForLine(QString::fromUtf8(c.stageLine), 60000)) << "the stage never began";
     } else {
-        tool.WaitForOutput(QStringLiteral("never printed"), 400);
+        tool->WaitForLine(QStringLiteral("never printed"), 400);
     }
-    tool.Signal(c.signal);
-    const CliRun run = tool.Finish();
+    tool->Signal(c.signal);
+    const CliRun run = tool->Finish();
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err.toStdString();
 
@@ -163,17 +163,17 @@ TEST(CliStop, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFiles) {
     ASSERT_TRUE(sim.Started());
     QTemporaryDir tmp;
     // A device path makes the tool link it under a COM name in a directory of its own.
-    CliChild tool(rig.ComDir(), {QStringLiteral("update"), QStringLiteral("--port"), sim.SlavePath()},
-                  {QStringLiteral("TMPDIR=") + tmp.path()});
-    tool.WaitForOutput(QStringLiteral("never printed"), 400);
+    const auto tool = rig.Start({QStringLiteral("update"), QStringLiteral("--port"), sim.SlavePath()},
+                                {QStringLiteral("TMPDIR=") + tmp.path()});
+    tool->WaitForLine(QStringLiteral("never printed"), 400);
     ASSERT_FALSE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
         << "the tool made no link directory";
-    tool.Signal(SIGINT);
+    tool->Signal(SIGINT);
     // Two signals sent at once may reach the process as one: the second comes a moment later, while the
     // first stop still waits for the scan's safe point.
-    tool.WaitForOutput(QStringLiteral("never printed"), 100);
-    tool.Signal(SIGINT);
-    const CliRun run = tool.Finish(10000);
+    tool->WaitForLine(QStringLiteral("never printed"), 100);
+    tool->Signal(SIGINT);
+    const CliRun run = tool->Finish(10000);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 130);
     EXPECT_TRUE(run.err.contains("stopped at once by a second signal")) << run.err.toStdString();

@@ -1,5 +1,7 @@
 #include "cli_rig.h"
 
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,8 @@
 namespace clitest {
 
 namespace {
+
+constexpr uid_t kNobody = 65534;
 
 QStringList Lines(const QByteArray& bytes) {
     QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -108,74 +112,68 @@ SimProcess& CliRig::AddSim(int com, const QStringList& extraArgs, bool timed) {
 }
 
 CliRun CliRig::Run(const QStringList& args, const QStringList& extraEnvironment, int timeoutMs) const {
-    QProcess process;
+    return Start(args, extraEnvironment)->Finish(timeoutMs);
+}
+
+std::unique_ptr<RunningCli> CliRig::Start(const QStringList& args, const QStringList& extraEnvironment,
+                                          bool asNobody) const {
     QProcessEnvironment env = CleanChildEnvironment(comDir_.path());
     for (const QString& pair : extraEnvironment) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         env.insert(pair.left(eq), pair.mid(eq + 1));
     }
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(VK6CLI_EXECUTABLE), args);
-    CliRun run;
-    if (!process.waitForStarted(5000)) return run;
-    run.finished = process.waitForFinished(timeoutMs);
-    if (!run.finished) {
-        process.kill();
-        process.waitForFinished(2000);
-    }
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return run;
+    return std::make_unique<RunningCli>(env, args, asNobody);
 }
 
-CliChild::CliChild(const QString& comDir, const QStringList& args, const QStringList& extraEnvironment) {
-    QProcessEnvironment env = CleanChildEnvironment(comDir);
-    for (const QString& pair : extraEnvironment) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        env.insert(pair.left(eq), pair.mid(eq + 1));
-    }
-    process_.setProcessEnvironment(env);
+QString CliRig::LockDir() {
+    return qEnvironmentVariable("VK6_LOCK_DIR");
+}
+
+RunningCli::RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody) {
+    process_.setProcessEnvironment(environment);
+    if (asNobody)
+        process_.setChildProcessModifier([] {
+            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+        });
     process_.start(QStringLiteral(VK6CLI_EXECUTABLE), args);
-    process_.waitForStarted(5000);
+    started_ = process_.waitForStarted(5000);
+    if (started_) pid_ = process_.processId();
 }
 
-CliChild::~CliChild() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
+RunningCli::~RunningCli() {
+    if (Running()) Kill();
 }
 
-void CliChild::ReadAvailable() {
-    run_.out += process_.readAllStandardOutput();
-    run_.err += process_.readAllStandardError();
-}
-
-bool CliChild::WaitForOutput(const QString& text, int timeoutMs) {
-    const QByteArray needle = text.toUtf8();
+bool RunningCli::WaitForLine(const QString& start, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        ReadAvailable();
-        if (run_.out.contains(needle) || run_.err.contains(needle)) return true;
-        if (process_.state() == QProcess::NotRunning || deadline.hasExpired()) return false;
-        process_.waitForReadyRead(20);
+        out_ += process_.readAllStandardOutput();
+        err_ += process_.readAllStandardError();
+        for (const QString& line : Lines(out_) + Lines(err_))
+            if (line.startsWith(start)) return true;
+        if (!Running() || deadline.hasExpired()) return false;
+        process_.waitForReadyRead(100);
     }
 }
 
-void CliChild::Signal(int signal) {
-    ::kill(static_cast<pid_t>(process_.processId()), signal);
+void RunningCli::Signal(int signal) {
+    ::kill(static_cast<pid_t>(pid_), signal);
 }
 
-CliRun CliChild::Finish(int timeoutMs) {
-    run_.finished = process_.waitForFinished(timeoutMs);
-    if (!run_.finished) {
-        process_.kill();
-        process_.waitForFinished(2000);
-    }
-    ReadAvailable();
-    run_.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    return run_;
+void RunningCli::Kill() {
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+CliRun RunningCli::Finish(int timeoutMs) {
+    CliRun run;
+    if (!started_) return run;
+    run.finished = process_.waitForFinished(timeoutMs);
+    if (!run.finished) Kill();
+    run.out = out_ + process_.readAllStandardOutput();
+    run.err = err_ + process_.readAllStandardError();
+    run.exitCode = process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    return run;
 }
 
 QStringList FastUpdateArgs() {

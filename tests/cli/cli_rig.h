@@ -58,37 +58,50 @@ class SimProcess {
     QString reportPath_;
 };
 
-// A tool process that runs while the test watches its output and sends it signals.
-class CliChild {
+// A run of the tool that goes on while the test does other things.
+class RunningCli {
   public:
-    CliChild(const QString& comDir, const QStringList& args, const QStringList& extraEnvironment = {});
-    ~CliChild();
-    CliChild(const CliChild&) = delete;
-    CliChild& operator=(const CliChild&) = delete;
+    // asNobody: the tool runs as the unprivileged user nobody (for a test that runs as root).
+    RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody);
+    ~RunningCli();  // a run still going is killed
+    RunningCli(const RunningCli&) = delete;
+    RunningCli& operator=(const RunningCli&) = delete;
 
-    // Waits until stdout (or stderr) holds the text; false when the process ended or time ran out first.
-    bool WaitForOutput(const QString& text, int timeoutMs = 60000);
+    bool Started() const { return started_; }
+    bool Running() const { return process_.state() == QProcess::Running; }
+    qint64 Pid() const { return pid_; }
+    // Waits until a line of stdout or stderr starts with `start`; false when the run ended first or the
+    // time ran out.
+    bool WaitForLine(const QString& start, int timeoutMs);
+    // SIGKILL: the tool gets no chance to clean up.
+    void Kill();
+    // Any other signal, as a user or the system sends it.
     void Signal(int signal);
-    // Waits for the end and returns what the run printed (stdout as far as it was read).
     CliRun Finish(int timeoutMs = 120000);
 
   private:
-    void ReadAvailable();
-
     QProcess process_;
-    CliRun run_;
+    QByteArray out_;
+    QByteArray err_;
+    bool started_ = false;
+    qint64 pid_ = 0;
 };
 
 class CliRig {
   public:
     CliRig();
     QString ComDir() const { return comDir_.path(); }
+    // Where the tool keeps its device locks in this test process (and its children).
+    static QString LockDir();
 
     // A simulator on COM<com>; extra arguments are vk6sim options (faults).
     SimProcess& AddSim(int com, const QStringList& extraArgs = {}, bool timed = false);
     // Runs the tool with the private COM directory and the build's default codes.
     CliRun Run(const QStringList& args, const QStringList& extraEnvironment = {},
                int timeoutMs = 120000) const;
+    // The same, left running.
+    std::unique_ptr<RunningCli> Start(const QStringList& args, const QStringList& extraEnvironment = {},
+                                      bool asNobody = false) const;
 
   private:
     QTemporaryDir comDir_;

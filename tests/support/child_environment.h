@@ -1,5 +1,6 @@
 // The environment a test hands to vk6update-cli or vk6sim: the build's default codes (nothing of the shell
-// the test runs in leaks into a run), the test's COM directory and a UTF-8 locale.
+// the test runs in leaks into a run), the test's COM directory and a UTF-8 locale. The test process's own
+// lock directory (private_lock_dir.h) passes on as it is: the children's locks meet the process's.
 #pragma once
 
 #include <QProcessEnvironment>

@@ -3,8 +3,11 @@
 
 #include <QCoreApplication>
 
+#include "private_lock_dir.h"
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const PrivateLockDir locks;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "private_lock_dir.h"
+
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Tests close windows; the process ends when the tests do.
     QApplication::setQuitOnLastWindowClosed(false);
+    PrivateLockDir locks;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    locks.Remove();
     // Qt 6.4's shared sound cache can deadlock in its exit-time destructor while its loader thread still
     // decodes a sound a window asked for moments before; a short test process ends right then.
     std::fflush(nullptr);

@@ -1,11 +1,14 @@
 // The reader protocol end to end: real QSerialPort on a pty, the simulated R/W on the other side.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "clock.h"
+#include "device_lock.h"
 #include "flash_wr_rx_cont.h"
 #include "qt_serial_port.h"
 #include "reader_maintenance.h"
@@ -131,6 +134,29 @@ TEST(ReaderOnSimulator, ReWriteModeOpensTheChosenPortAndSendsNothing) {
     b.controller->ReadinessCheck(0, b.ui);
     EXPECT_TRUE(b.controller->ReaderReady);
     EXPECT_TRUE(b.Frames().empty());
+}
+
+TEST(ReaderOnSimulator, AScanOfEveryPortSaysOnceThatAHeldPortIsInUseAndFindsTheReaderOnTheNext) {
+    SimBench b;
+    // COM22: a device another user of this process holds (the other name of a port, another window).
+    const QString held = b.comDir.filePath(QStringLiteral("ttyHeld"));
+    QFile(held).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(held, b.comDir.filePath(QStringLiteral("COM22"))));
+    LockHolder unused;
+    const std::optional<DeviceLock> holder = DeviceLock::Acquire(held, &unused);
+    ASSERT_TRUE(holder && holder->Held());
+
+    ASSERT_EQ(b.controller->ReaderScan({QStringLiteral("COM22"), QStringLiteral("COM%1").arg(kCom)}, b.ui),
+              1);
+    EXPECT_EQ(b.settings.block.portNumber, kCom);
+    ASSERT_EQ(b.host.messages.size(), 1u) << "once for the port, not once per speed";
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.host.messages[0].first,
+              QStringLiteral("COM22がオープン出来ません!!\n\n  COM22 (%1) is in use by process %2 (%3).")
+                  .arg(RealDevicePath(held))
+                  .arg(QCoreApplication::applicationPid())
+                  .arg(QString::fromLocal8Bit(comm.readAll()).trimmed()));
 }
 
 // --- EEPROM

@@ -1,6 +1,10 @@
 // The real serial stack (QSerialPort on a pseudo-terminal) under the serial link.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
 #include "clock.h"
 #include "flash_wr_rx_cont.h"
 #include "pty_pair.h"
@@ -9,17 +13,24 @@
 
 namespace {
 
-struct PtyController {
-    explicit PtyController(int com) : pty(com) {
-        controller = std::make_unique<TFlashWrRXCont>(
-            &log, settings, host, std::make_unique<QtSerialPort>(), clock, DefaultKeySettings());
-    }
-    PtyPair pty;
+// A controller on the real serial stack, on whatever VK6_COM_DIR names.
+struct BareController {
     WriterSettings settings;
     SteadyClock clock;
     RecordingHost host;
     RecordingLogArea log;
-    std::unique_ptr<TFlashWrRXCont> controller;
+    std::unique_ptr<TFlashWrRXCont> controller = std::make_unique<TFlashWrRXCont>(
+        &log, settings, host, std::make_unique<QtSerialPort>(), clock, DefaultKeySettings());
+};
+
+struct PtyHolder {
+    explicit PtyHolder(int com) : pty(com) {}
+    PtyPair pty;
+};
+
+// The pty goes after the controller.
+struct PtyController : PtyHolder, BareController {
+    explicit PtyController(int com) : PtyHolder(com) {}
 };
 
 TEST(SerialPty, OpensAPtyWithoutModemLinesAndExchangesBytes) {
@@ -53,6 +64,41 @@ TEST(SerialPty, MissingDeviceShowsTheOpenFailure) {
     EXPECT_EQ(p.controller->OpenPort(200), 0);  // COM200: no link, no fixed device
     ASSERT_EQ(p.host.messages.size(), 1u);
     EXPECT_TRUE(p.host.messages[0].first.startsWith(QStringLiteral("COM200がオープン出来ません!!")));
+}
+
+// Two controllers of this process on one pty, the second by another name: as two --port texts for one
+// device, or the window's port and a menu command's.
+TEST(SerialPty, ADeviceHeldUnderAnotherNameIsNotOpenedUntilItsHolderMovesOnOrGoes) {
+    auto first = std::make_unique<PtyController>(7);
+    ASSERT_TRUE(first->pty.ok());
+    ASSERT_TRUE(
+        QFile::link(first->pty.slavePath(), QDir(first->pty.comDir()).filePath(QStringLiteral("COM12"))));
+    ASSERT_EQ(first->controller->OpenPort(7), 1);
+    // Kept across a close: the update closes and reopens at other speeds, nobody may slip in between.
+    first->controller->ClosePort();
+
+    BareController second;
+    EXPECT_EQ(second.controller->OpenPort(12), 0);
+    EXPECT_FALSE(second.controller->PortIsOpen());
+    ASSERT_EQ(second.host.messages.size(), 1u);
+    const QString refusal =
+        QStringLiteral("COM12がオープン出来ません!!\n\n  COM12 (%1) is in use by process %2 (")
+            .arg(first->pty.slavePath())
+            .arg(QCoreApplication::applicationPid());
+    EXPECT_TRUE(second.host.messages[0].first.startsWith(refusal))
+        << second.host.messages[0].first.toStdString();
+
+    // The holder moves to another device (here one that does not exist): the pty is free.
+    EXPECT_EQ(first->controller->OpenPort(200), 0);
+    ASSERT_EQ(second.controller->OpenPort(12), 1);
+    const uint8_t byte[] = {0x55};
+    EXPECT_EQ(second.controller->SendBytes(byte, true), 1);
+    EXPECT_EQ(first->pty.Read(1, 2000), QByteArray("\x55"));
+
+    // Now the first is refused, until the second goes.
+    EXPECT_EQ(first->controller->OpenPort(7), 0);
+    second.controller.reset();
+    EXPECT_EQ(first->controller->OpenPort(7), 1);
 }
 
 TEST(SerialPty, AVanishedDeviceClosesThePortAndWaitsTimeOut) {

@@ -1,0 +1,220 @@
+// One module, one process: every name of a device leads to one lock, which binds root too. Two names of one
+// device on one command line are a usage error before any byte; a second run on a device in use is refused
+// at once naming the first, whose update goes on unharmed; the lock of a run that is gone is taken over.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "cli_rig.h"
+#include "device_lock.h"
+#include "port_plan.h"
+
+using namespace clitest;
+
+namespace {
+
+constexpr int kCom = 5;
+constexpr int kHangGuardMs = 60000;
+
+// The names one module's device goes by in a test.
+struct DeviceNames {
+    QString slave;   // the pty itself
+    QString comDir;  // where its COMn link is
+    QString other;   // a link of its own elsewhere, as /dev/serial/by-id/... beside /dev/ttyUSB0
+};
+
+// A second name for a device, in a directory of its own.
+class OtherName {
+  public:
+    explicit OtherName(const QString& device) { QFile::link(device, Path()); }
+    QString Path() const { return dir_.filePath(QStringLiteral("usb-VK6_RW-if00-port0")); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+QString LockFileOf(const QString& device) {
+    return QDir(CliRig::LockDir()).filePath(LockFileName(RealDevicePath(device)));
+}
+
+qint64 DeadPid() {
+    QProcess child;
+    child.start(QStringLiteral("true"), {});
+    const qint64 pid = child.processId();
+    child.waitForFinished(5000);
+    return pid;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(CliDeviceLock, TwoNamesOfOneDeviceAreAUsageErrorBeforeAnyByte) {
+    const struct {
+        const char* name;
+        const char* command;
+        std::function<QStringList(const DeviceNames&)> ports;
+    } cases[] = {
+        {"COMn and its pty", "update",
+         [](const DeviceNames& n) {
+             return QStringList{"COM5", n.slave};
+         }},
+        {"the pty and COMn", "scan",
+         [](const DeviceNames& n) {
+             return QStringList{n.slave, "COM5"};
+         }},
+        {"COMn and another link to its pty", "update",
+         [](const DeviceNames& n) {
+             return QStringList{"COM5", n.other};
+         }},
+        {"two links to one pty", "scan",
+         [](const DeviceNames& n) {
+             return QStringList{QDir(n.comDir).filePath("COM5"), n.other};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        SimProcess& sim = rig.AddSim(kCom);
+        ASSERT_TRUE(sim.Started());
+        const OtherName other(sim.SlavePath());
+        const QStringList ports = c.ports({sim.SlavePath(), rig.ComDir(), other.Path()});
+        QStringList args{QString::fromLatin1(c.command)};
+        if (args[0] == QLatin1String("update")) args << FastUpdateArgs();
+        for (const QString& port : ports) args << QStringLiteral("--port") << port;
+
+        const CliRun run = rig.Run(args, {}, kHangGuardMs);
+        const QJsonObject report = sim.Stop();
+        EXPECT_EQ(run.exitCode, 2) << run.err.constData();
+        EXPECT_TRUE(run.ErrLines().value(0).startsWith(
+            QStringLiteral("vk6update-cli: --port: %1 and %2 are the same device (").arg(ports[0], ports[1])))
+            << run.err.constData();
+        EXPECT_EQ(report[QStringLiteral("bytes_received")].toInt(-1), 0) << "nothing reached the module";
+    }
+}
+
+// The fixed devices behind COM numbers, whether or not this machine has them (no link overrides them here).
+TEST(CliDeviceLock, AFixedDeviceAndItsComNumberAreOneDevice) {
+    const QByteArray comDir = qgetenv("VK6_COM_DIR");
+    qunsetenv("VK6_COM_DIR");
+    const struct {
+        QStringList given;
+        bool refused;
+    } cases[] = {
+        {{"COM1", "/dev/ttyS0"}, true},
+        {{"/dev/ttyUSB0", "COM33"}, true},
+        {{"COM66", "/dev/ttyACM1"}, true},
+        {{"COM1", "/dev/ttyS1"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.join(QLatin1Char(' ')).toStdString());
+        QString error;
+        const std::optional<PortPlan> plan = PortPlan::Make(c.given, &error);
+        EXPECT_EQ(!plan, c.refused);
+        if (c.refused) {
+            EXPECT_EQ(error, QStringLiteral("--port: %1 and %2 are the same device (%3)")
+                                 .arg(c.given[0], c.given[1],
+                                      c.given[0].startsWith(QLatin1Char('/')) ? c.given[0] : c.given[1]));
+        }
+        qunsetenv("VK6_COM_DIR");  // a plan with a device path names its own link directory
+    }
+    if (!comDir.isNull()) qputenv("VK6_COM_DIR", comDir);
+}
+
+TEST(CliDeviceLock, ASecondRunOnADeviceInUseIsRefusedAtOnceNamingTheFirstWhoseUpdateGoesOn) {
+    CliRig rig;
+    // A module with real wire and device timing: its update lasts long enough to be met by other runs.
+    SimProcess& sim = rig.AddSim(kCom, {}, true);
+    ASSERT_TRUE(sim.Started());
+    const OtherName other(sim.SlavePath());
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        // nobody may reach the COM link, the pty and the lock directory, as a technician's account may the
+        // machine's: only the lock stands in its way (the terminal's exclusive mode says just "cannot open").
+        ASSERT_EQ(::chmod(QFile::encodeName(rig.ComDir()).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(sim.SlavePath()).constData(), 0666), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(CliRig::LockDir()).constData(), 01777), 0);
+    }
+    const auto update = rig.Start({"update", "--port", "COM5", "--json"});
+    ASSERT_TRUE(update->Started());
+    ASSERT_TRUE(update->WaitForLine(QStringLiteral("Find VK6 R/W"), kHangGuardMs))
+        << "the update found no module";
+
+    const struct {
+        const char* name;
+        QStringList args;
+        bool asNobody;
+    } seconds[] = {
+        {"the pty by its path", {"rom-version", "--port", sim.SlavePath()}, false},
+        {"the same COMn", {"rom-version", "--port", "COM5", "--json"}, false},
+        {"another link to the pty", {"scan", "--port", other.Path()}, false},
+        {"the pty, as an unprivileged user", {"rom-version", "--port", sim.SlavePath()}, root},
+    };
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.name);
+        const CliRun run = rig.Start(second.args, {}, second.asNobody)->Finish(kHangGuardMs);
+        ASSERT_TRUE(update->Running()) << "the update ended before the second run met it";
+        EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(
+            QStringLiteral("(%1) is in use by process %2").arg(sim.SlavePath()).arg(update->Pid()).toUtf8()))
+            << run.err.constData();
+        EXPECT_TRUE(run.err.contains("がオープン出来ません!!")) << run.err.constData();
+    }
+
+    const CliRun run = update->Finish(kHangGuardMs);
+    const QJsonObject report = sim.Stop();
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    // Every byte the module received came from the update.
+    EXPECT_EQ(report[QStringLiteral("bytes_received")].toInteger(),
+              run.Json()[QStringLiteral("bytes_sent")].toInteger());
+}
+
+TEST(CliDeviceLock, TheLockOfARunThatIsGoneDoesNotBlockTheNext) {
+    const struct {
+        const char* name;
+        // Leaves the device's lock behind; returns the PID the lock file names.
+        std::function<qint64(const CliRig&, const QString& slave)> leave;
+    } cases[] = {
+        {"a lock file naming a dead process",
+         [](const CliRig&, const QString& slave) {
+             const qint64 pid = DeadPid();
+             QFile file(LockFileOf(slave));
+             if (file.open(QIODevice::WriteOnly)) file.write(QByteArray::number(pid) + '\n');
+             return pid;
+         }},
+        {"a run killed while it held the port",
+         [](const CliRig& rig, const QString&) {
+             // The scan tries 19200 bit/s first; the module answers at 115200 only, so it is untouched.
+             const auto scan = rig.Start({"scan", "--port", "COM5", "--debug", "--tx-log"});
+             if (!scan->WaitForLine(QStringLiteral("TX:"), kHangGuardMs)) return qint64{0};
+             scan->Kill();
+             return scan->Pid();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        SimProcess& sim = rig.AddSim(kCom, {"--speed", "115200"}, true);
+        ASSERT_TRUE(sim.Started());
+        const qint64 pid = c.leave(rig, sim.SlavePath());
+        ASSERT_NE(pid, 0);
+        ASSERT_EQ(ReadAll(LockFileOf(sim.SlavePath())), QByteArray::number(pid) + '\n')
+            << "the lock file is left behind";
+
+        const CliRun run = rig.Run({"rom-version", "--port", "COM5", "--speed", "115200"}, {}, kHangGuardMs);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_TRUE(run.OutLines().contains(QStringLiteral("ROM Verision : V1.01.000")))
+            << run.out.constData();
+        EXPECT_FALSE(QFile::exists(LockFileOf(sim.SlavePath()))) << "released at the end of the run";
+    }
+}
+
+}  // namespace
