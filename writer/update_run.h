@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "image_checks.h"
 #include "log_area.h"
 
 class TFlashWrRXCont;
@@ -44,7 +45,8 @@ struct UpdateStepResult {
 };
 
 struct UpdateOutcome {
-    bool ran = false;  // false: refused before anything was sent (no image, image and map disagree)
+    bool ran = false;  // false: refused before anything was sent, for the reason below
+    ImageRefusal refusal = ImageRefusal::None;
     bool ok = false;
     FailureStage stage = FailureStage::None;
     std::vector<UpdateStepResult> steps;  // the steps that ran, in order
