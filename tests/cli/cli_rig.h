@@ -38,6 +38,9 @@ class SimProcess {
 
     bool Started() const { return !slavePath_.isEmpty(); }
     QString SlavePath() const { return slavePath_; }
+    // The module's flash as its state file holds it (ROM start to 0xFFFFFFFF); every change is written
+    // through at once, so it can be read while the simulator runs.
+    QByteArray Flash() const;
     // Ends the simulator and returns its report.
     QJsonObject Stop();
 
