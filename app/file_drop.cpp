@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
+#include "file_import.h"
 #include "rx_prog_app_form.h"
 
 namespace {
@@ -45,12 +46,10 @@ void TRXProgAppForm::FilesDropped(const QStringList& paths) {
     activateWindow();
     DropFileName = paths.isEmpty() ? QString() : paths.front();
     if (DropFileName.isEmpty() || !controller_) return;
-    QString readError;
-    const int result = controller_->ImportImageFile(DropFileName, &readError);
-    if (!readError.isEmpty()) {
-        // Nothing changed: no CRC line, no result line.
-        ReportError(QDir::toNativeSeparators(DropFileName) + QStringLiteral("\n\n") + readError);
-        return;
+    const FileImportResult imported = ImportAndLog(
+        *controller_, DropFileName, [this](const QString& text, bool force) { MainLog(text, force); });
+    if (imported.kind == FileImportResult::Kind::Unreadable) {
+        // Nothing changed: no CRC line, no result line. A FIFO or a device is refused without opening it.
+        ReportError(QDir::toNativeSeparators(DropFileName) + QStringLiteral("\n\n") + imported.reason);
     }
-    MainLog(result ? QStringLiteral("OK: Read ROM Data") : QStringLiteral("NG: Read ROM Data"), true);
 }

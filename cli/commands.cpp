@@ -7,6 +7,7 @@
 
 #include "boot_menu.h"
 #include "hex_dump.h"
+#include "image_checks.h"
 #include "json_report.h"
 #include "port_names.h"
 #include "reader_maintenance.h"
@@ -103,29 +104,47 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
 }
 
 int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console& console) {
-    ProgressSlot slot;
-    Session session(options, keys, console, slot, {}, QString());
-    QString readError;
-    const int imported = session.ImportFile(options.file, &readError);
-    if (imported < 0) {
-        const QString error = options.file + QStringLiteral(": ") + readError;
+    const auto unreadable = [&](const QString& reason) {
+        const QString error = options.file + QStringLiteral(": ") + reason;
         console.Error(error);
         QJsonObject json = CommandJson(QStringLiteral("image"), false, 2);
+        json[QStringLiteral("file")] = options.file;
         json[QStringLiteral("error")] = error;
         Finish(console, options, json);
         return 2;
-    }
+    };
+    // What the file is decides before anything reads it: a FIFO would hang, /dev/zero fill the memory.
+    if (const QString problem = ImageFileProblem(options.file); !problem.isEmpty())
+        return unreadable(problem);
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, {}, QString());
+    const FileImportResult imported = session.ImportFile(options.file);
+    if (imported.kind == FileImportResult::Kind::Unreadable) return unreadable(imported.reason);
     TFlashWrRXCont& c = session.Controller();
     const QString crc = HexDigits(c.ImageCrc(), 4);
-    if (imported)
-        console.Result(
-            QStringLiteral("%1: %2 bytes, CRC %3").arg(options.file).arg(c.ImportedBytes).arg(crc));
-    QJsonObject json = CommandJson(QStringLiteral("image"), imported == 1, imported ? 0 : 1);
+    // The check an update would make: a file it would refuse is no good image.
+    QString reason = imported.reason;
+    if (imported.kind == FileImportResult::Kind::Imported) {
+        console.Result(QStringLiteral("%1: %2 bytes from the file, the rest %3, CRC %4")
+                           .arg(options.file)
+                           .arg(c.ImportedBytes)
+                           .arg(ImageBaseName(c.LastImportBase), crc));
+        if (c.ImportedBytes == 0)
+            reason = NoFileDataReason(c.Map(), c.LastImportBase);
+        else if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None)
+            reason = RefusalReason(refusal, c.FirmwareLayout, c.Map());
+    }
+    const int exitCode = reason.isEmpty() ? 0 : 1;
+    if (exitCode) console.Error(options.file + QStringLiteral(": ") + reason);
+    QJsonObject json = CommandJson(QStringLiteral("image"), exitCode == 0, exitCode);
     json[QStringLiteral("file")] = options.file;
     json[QStringLiteral("bytes")] = static_cast<qint64>(c.ImportedBytes);
+    json[QStringLiteral("image_bytes_from_file")] = static_cast<qint64>(c.ImportedBytes);
+    json[QStringLiteral("image_base")] = ImageBaseName(c.LastImportBase);
     json[QStringLiteral("image_crc")] = crc;
+    if (exitCode) json[QStringLiteral("error")] = options.file + QStringLiteral(": ") + reason;
     Finish(console, options, json);
-    return imported ? 0 : 1;
+    return exitCode;
 }
 
 int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Console& console,

@@ -21,11 +21,14 @@ COMMON OPTIONS
     --json           log lines to stderr, one JSON object to stdout at the end
     --quiet          no log lines and no progress bar
     --help           this text; --version the product version
+    An option that takes a value may be given once (--port as often as there are ports).
 
 EXIT STATUS
     0  success
-    1  the operation failed: no R/W found, unsupported module, update NG, import NG, a command NG
-    2  bad command line, unreadable file, malformed key setting
+    1  the operation failed: no R/W found, unsupported module, update NG, import NG, an image the
+       update refuses, a command NG
+    2  bad command line, unreadable file (missing, not a regular file, over 64 MiB, not .HEX/.MOT),
+       malformed key setting
 )";
 
 const char* const kTool = R"(NAME
@@ -96,6 +99,12 @@ DESCRIPTION
     its own thread; log lines carry the port, and a table of port, result, stage, version and time
     ends the output. One failing module never stops the others.
 
+    Before any port is opened the image is checked, and the update refuses (exit status 1, nothing
+    sent) an image that has nothing to write below the protected top 16 KB (it would erase the module
+    and leave it without firmware), an image laid out for another ROM range than --rom-size gives (the
+    embedded image is one of 256K), and a --image file that holds no data for the ROM. An Intel HEX
+    file overlays the embedded image; a log line says how many bytes came from the file.
+
     Ctrl-C, SIGTERM or SIGHUP stop the run at its next safe point: a frame is never cut, an erase or
     program series gets its end frame, a started EEPROM restore is finished. The run then ends NG with the
     step "interrupted", says in which state the module is and the command that recovers it, and exits
@@ -110,10 +119,12 @@ OPTIONS
 
 JSON
     result, exit_code, port, device, speed, failed_step, failure_stage (0-4), rom_version_before,
-    rom_version_after, image, image_crc, bytes_sent, bytes_received, pages_written, elapsed_ms and
-    steps (each step with its result), module_state (unchanged, boot-program, flash-incomplete,
-    updated) and, after a stop, interrupted_by and recovery; several ports: these per module under
-    "modules".
+    rom_version_after, image, image_crc, image_bytes_from_file, image_base (embedded, erased or
+    previous file: what the rest of the image is), failure_reason and failure_detail (a refusal
+    before any port opened: image-import, image-no-data, image-blank, image-range, no-image),
+    bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
+    module_state (unchanged, boot-program, flash-incomplete, updated) and, after a stop,
+    interrupted_by and recovery; several ports: these per module under "modules".
 )";
 
 const char* const kImage = R"(NAME
@@ -124,8 +135,14 @@ SYNOPSIS
 
 DESCRIPTION
     Imports an Intel HEX (.HEX) or Motorola (.MOT) file as a dropped file is imported, under the map of
-    --cpu and --rom-size, and prints the data bytes read and the image CRC. Exit status 1 when the
-    import fails (checksum, range), 2 when the file cannot be read.
+    --cpu and --rom-size, and prints the data bytes read from the file, what the rest of the image is
+    and the image CRC. Exit status 1 when the import fails (the line and why: checksum, range), when
+    the file holds no data, or when an update would refuse the image; 2 when the file cannot be read
+    (missing, not a regular file, over 64 MiB) or is not a .HEX/.MOT file.
+
+JSON
+    file, bytes and image_bytes_from_file, image_base (embedded, erased or previous file), image_crc,
+    error.
 )";
 
 const char* const kRomVersion = R"(NAME

@@ -39,6 +39,10 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
     o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
     o[QStringLiteral("image")] = r.imageSource;
+    o[QStringLiteral("image_bytes_from_file")] = static_cast<qint64>(r.imageBytesFromFile);
+    o[QStringLiteral("image_base")] = TextOrNull(r.imageBase);
+    o[QStringLiteral("failure_reason")] = TextOrNull(r.failureReason);
+    o[QStringLiteral("failure_detail")] = TextOrNull(r.failureDetail);
     o[QStringLiteral("image_crc")] = HexDigits(r.imageCrc, 4);
     o[QStringLiteral("bytes_sent")] = static_cast<qint64>(r.bytesSent);
     o[QStringLiteral("bytes_received")] = static_cast<qint64>(r.bytesReceived);

@@ -1,11 +1,11 @@
 #include "multi_update.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <memory>
 
+#include "image_checks.h"
 #include "json_report.h"
 #include "progress_bar.h"
 
@@ -99,9 +99,9 @@ int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
 int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                      const PortPlan& plan) {
     if (!options.imageFile.isEmpty()) {
-        const QFileInfo file(options.imageFile);
-        if (!file.isFile() || !file.isReadable()) {
-            const QString error = options.imageFile + QStringLiteral(": cannot read the file");
+        // Before any module's job starts: a FIFO, a device or a huge file is refused by what it is.
+        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty()) {
+            const QString error = options.imageFile + QStringLiteral(": ") + problem;
             console.Error(error);
             if (options.json) {
                 QJsonObject o = CommandJson(QStringLiteral("update"), false, 2);

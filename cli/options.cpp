@@ -235,6 +235,8 @@ ParseResult ParseCommandLine(const QStringList& args) {
     CliOptions o;
     o.arguments = args;
     QStringList positional;
+    // A second value of a one-value option would silently win (a second --image wiped a module).
+    std::map<QString, QString> given;
     bool optionsEnded = false;
     bool helpCommand = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -261,6 +263,12 @@ ParseResult ParseCommandLine(const QStringList& args) {
                 value = args[++i];
             } else {
                 return {std::nullopt, QStringLiteral("%1 needs a value").arg(name)};
+            }
+            if (name != QLatin1String("--port")) {
+                if (const auto earlier = given.find(name); earlier != given.end())
+                    return {std::nullopt, QStringLiteral("%1 given twice ('%2', then '%3'): give it once")
+                                              .arg(name, earlier->second, value)};
+                given[name] = value;
             }
             if (const QString error = it->second(o, value); !error.isEmpty()) return {std::nullopt, error};
             continue;

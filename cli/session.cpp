@@ -37,15 +37,8 @@ MainLogFn Session::LogFn() {
     return [this](const QString& text, bool force) { MainLog(text, force); };
 }
 
-int Session::ImportFile(const QString& path, QString* readError) {
-    QString error;
-    const int result = controller_->ImportImageFile(path, &error);
-    if (!error.isEmpty()) {
-        *readError = error;
-        return -1;
-    }
-    MainLog(result ? QStringLiteral("OK: Read ROM Data") : QStringLiteral("NG: Read ROM Data"), true);
-    return result ? 1 : 0;
+FileImportResult Session::ImportFile(const QString& path) {
+    return ImportAndLog(*controller_, path, LogFn());
 }
 
 void Session::UsePort(int portNumber) {

@@ -9,6 +9,7 @@
 
 #include "clock.h"
 #include "console.h"
+#include "file_import.h"
 #include "flash_wr_rx_cont.h"
 #include "key_settings.h"
 #include "options.h"
@@ -36,9 +37,8 @@ class Session {
     void MainLog(const QString& text, bool force);
     MainLogFn LogFn();
 
-    // The import of a dropped file, with the window's OK/NG line. Returns 1 on success, 0 when the import
-    // failed, -1 when the file could not be read (*readError says why; nothing logged).
-    int ImportFile(const QString& path, QString* readError);
+    // The import of a dropped file, with the window's log lines (file_import.h).
+    FileImportResult ImportFile(const QString& path);
 
     // The port of the window's settings (the one the command menu's bit-rate item opens).
     void UsePort(int portNumber);

@@ -84,18 +84,45 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         return r;
     };
 
+    // Everything the image can tell is settled before the scan opens a port: a refusal sends no byte.
+    const auto refuse = [&](const QString& token, const QString& detail) {
+        if (r.steps.empty() || r.steps.back().name != QLatin1String("image"))
+            r.steps.push_back({QStringLiteral("image"), false});
+        r.steps.back().ok = false;
+        r.failureReason = token;
+        r.failureDetail = detail + QStringLiteral("; nothing was sent to the module");
+        console.Error(prefix + r.failureDetail);
+        return finish();
+    };
     r.imageSource = QStringLiteral("embedded");
+    r.imageBase = ImageBaseName(c.FirmwareOrigin);
     if (!options.imageFile.isEmpty()) {
         r.imageSource = options.imageFile;
-        QString readError;
-        const int imported = session.ImportFile(options.imageFile, &readError);
-        if (imported < 0) {
-            r.error = options.imageFile + QStringLiteral(": ") + readError;
+        const FileImportResult imported = session.ImportFile(options.imageFile);
+        r.imageBytesFromFile = c.ImportedBytes;
+        r.imageBase = ImageBaseName(c.LastImportBase);
+        if (imported.kind == FileImportResult::Kind::Unreadable) {
+            r.error = options.imageFile + QStringLiteral(": ") + imported.reason;
             console.Error(prefix + r.error);
             return finish();
         }
-        r.steps.push_back({QStringLiteral("image"), imported == 1});
-        if (!imported) return finish();
+        r.steps.push_back({QStringLiteral("image"), imported.kind == FileImportResult::Kind::Imported});
+        if (imported.kind == FileImportResult::Kind::Failed)
+            return refuse(QStringLiteral("image-import"),
+                          options.imageFile + QStringLiteral(": ") + imported.reason);
+        // An Intel file without data would flash the built-in firmware under the file's name.
+        if (c.ImportedBytes == 0) {
+            session.MainLog(NoFileDataLogLine(), true);
+            return refuse(NoFileDataToken(), options.imageFile + QStringLiteral(": ") +
+                                                 NoFileDataReason(c.Map(), c.LastImportBase));
+        }
+    }
+    if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None) {
+        session.MainLog(RefusalLogLine(refusal, c.FirmwareLayout, c.Map()), true);
+        const QString image =
+            options.imageFile.isEmpty() ? QStringLiteral("built-in image") : options.imageFile;
+        return refuse(RefusalToken(refusal),
+                      image + QStringLiteral(": ") + RefusalReason(refusal, c.FirmwareLayout, c.Map()));
     }
 
     const ConnectOutcome connected = ConnectReader(session, port ? port->text : QString(), options.rewrite);
@@ -128,8 +155,9 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     TerminalUpdateUi ui(console, prefix, progress);
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (!outcome.ran) {
-        r.steps.push_back({QStringLiteral("image"), false});
-        return finish();
+        // Checked above already; the run's own check stands behind it.
+        return refuse(RefusalToken(outcome.refusal),
+                      RefusalReason(outcome.refusal, c.FirmwareLayout, c.Map()));
     }
     for (const auto& step : outcome.steps) {
         r.steps.push_back({QString::fromLatin1(step.name), step.ok});

@@ -32,6 +32,10 @@ struct UpdateJobResult {
     QString romVersionAfter;
     uint16_t imageCrc = 0;
     QString imageSource;  // "embedded" or the file
+    uint64_t imageBytesFromFile = 0;
+    QString imageBase;      // what the rest of the image is: "embedded", "erased" or "previous file"
+    QString failureReason;  // a refusal before any port opened: "image-blank", "image-range", ...
+    QString failureDetail;  // its words
     uint64_t bytesSent = 0;
     uint64_t bytesReceived = 0;
     int pagesWritten = 0;

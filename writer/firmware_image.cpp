@@ -11,13 +11,13 @@ namespace {
 
 constexpr const char* kBuiltInImage = ":/vk6/HexData1.bin";
 
-using LineImport = ImportOutcome (*)(const QStringList&, const TargetMap&, std::vector<uint8_t>&);
-
 }  // namespace
 
 void TFlashWrRXCont::ImageReset() {
     FirmwareImage.assign(map_.RomBytes(), 0xFF);
     ImagePresent = false;
+    FirmwareOrigin = ImageOrigin::Erased;
+    FirmwareLayout = LayoutOf(map_);
 }
 
 void TFlashWrRXCont::ImageLoadEmbedded(std::span<const uint8_t> resource) {
@@ -25,6 +25,9 @@ void TFlashWrRXCont::ImageLoadEmbedded(std::span<const uint8_t> resource) {
     if (FirmwareImage.size() < resource.size()) FirmwareImage.resize(resource.size(), 0xFF);
     std::copy(resource.begin(), resource.end(), FirmwareImage.begin());
     ImagePresent = true;
+    FirmwareOrigin = ImageOrigin::Embedded;
+    // Whatever the map says now: the resource is the ROM from its fixed start.
+    FirmwareLayout = {kEmbeddedImageStart, resource.size()};
 }
 
 void TFlashWrRXCont::ImageLoadBuiltIn() {
@@ -41,6 +44,10 @@ uint16_t TFlashWrRXCont::ImageCrc() const {
         map_.crcEnd >= map_.romStart ? static_cast<size_t>(map_.crcEnd - map_.romStart) + 1 : 0;
     const size_t length = std::min(covered, FirmwareImage.size());
     return Crc16X25(std::span<const uint8_t>(FirmwareImage.data(), length));
+}
+
+ImageRefusal TFlashWrRXCont::UpdateRefusal() const {
+    return CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_);
 }
 
 int TFlashWrRXCont::ImportImageFile(const QString& path, QString* readError) {
@@ -64,32 +71,49 @@ int TFlashWrRXCont::ImportImageFile(const QString& path, QString* readError) {
     return result;
 }
 
-static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError, LineImport parse, Host& host,
-                     const TargetMap& map) {
+static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError, ImageFileKind kind,
+                     Host& host, const TargetMap& map) {
     QString error;
-    const auto lines = ReadImportLines(path, &error);
-    if (!lines) {
+    const auto text = ReadImportText(path, &error);
+    if (!text) {
         if (readError) *readError = error;
         return 0;
     }
-    const ImportOutcome outcome = parse(*lines, map, c.FirmwareImage);
+    const bool motorola = kind == ImageFileKind::Motorola;
+    if (motorola) {
+        c.LastImportBase = ImageOrigin::Erased;  // the parse erases the image first
+    } else if (c.ImagePresent && LayoutFitsMap(c.FirmwareLayout, c.FirmwareImage.size(), map)) {
+        c.LastImportBase = c.FirmwareOrigin;
+    } else {
+        // A wiped image (a failed import) or one laid out for another ROM size is nothing to build on.
+        c.FirmwareImage.assign(map.RomBytes(), 0xFF);
+        c.LastImportBase = ImageOrigin::Erased;
+    }
+    const ImportOutcome outcome = motorola ? ImportMotorolaText(*text, map, c.FirmwareImage)
+                                           : ImportIntelHexText(*text, map, c.FirmwareImage);
+    c.LastImport = outcome;
     c.ImportedBytes = outcome.ok ? outcome.total : 0;
+    // A record that ran past ROM end grew the image: its range says so, and the update refuses it.
+    c.FirmwareLayout = {map.romStart, c.FirmwareImage.size()};
     if (outcome.rangeError)
         host.ShowMessage(QStringLiteral("データが、範囲外です！！"), Host::MessageKind::Plain);
     if (!outcome.ok) {
         c.ImagePresent = false;
+        c.FirmwareOrigin = ImageOrigin::Erased;
         return 0;
     }
     c.ImagePresent = true;
+    // A file without data changed nothing: the image is still what it was built on.
+    c.FirmwareOrigin = outcome.total > 0 ? ImageOrigin::File : c.LastImportBase;
     if (outcome.total > 0)
         c.AddLog(QStringLiteral("プログラムデータ読み込み終了[%1Bytes]").arg(outcome.total), false);
     return 1;
 }
 
 int TFlashWrRXCont::ImportIntelHex(const QString& path, QString* readError) {
-    return RunImport(*this, path, readError, ImportIntelHexLines, host_, map_);
+    return RunImport(*this, path, readError, ImageFileKind::IntelHex, host_, map_);
 }
 
 int TFlashWrRXCont::ImportMotorola(const QString& path, QString* readError) {
-    return RunImport(*this, path, readError, ImportMotorolaLines, host_, map_);
+    return RunImport(*this, path, readError, ImageFileKind::Motorola, host_, map_);
 }

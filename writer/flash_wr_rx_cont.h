@@ -20,6 +20,7 @@
 #include "device_lock.h"
 #include "hex_dump.h"
 #include "host.h"
+#include "image_checks.h"
 #include "key_settings.h"
 #include "log_area.h"
 #include "receive_ring.h"
@@ -103,6 +104,9 @@ class TFlashWrRXCont {
     // Offset i holds the byte for ROM start + i.
     std::vector<uint8_t> FirmwareImage;
     bool ImagePresent = false;
+    // Where the image's bytes came from, and the ROM range they were laid out for.
+    ImageOrigin FirmwareOrigin = ImageOrigin::Erased;
+    ImageLayout FirmwareLayout;
     void ImageReset();
     void ImageLoadEmbedded(std::span<const uint8_t> resource);
     // The sample image built into the program (the Qt resource of vk6_resources), when it is linked in.
@@ -205,6 +209,11 @@ class TFlashWrRXCont {
     int ImportImageFile(const QString& path, QString* readError = nullptr);
     // Data bytes the last import wrote into the image (its "[nBytes]" total).
     uint64_t ImportedBytes = 0;
+    // The last import as the parser ended it (a failed record's line), and what the rest of the image
+    // held: Motorola starts erased; Intel overlays the image it finds when that image is present and laid
+    // out for the current ROM range, else it starts erased as well.
+    ImportOutcome LastImport;
+    ImageOrigin LastImportBase = ImageOrigin::Erased;
     int ImportIntelHex(const QString& path, QString* readError = nullptr);
     int ImportMotorola(const QString& path, QString* readError = nullptr);
 
@@ -218,8 +227,9 @@ class TFlashWrRXCont {
     int ProgramUserRom(bool updateAddressText);
     int VerifyByChecksum();
     void RestartTarget();
-    // The image covers exactly the ROM range of the current map (the ROM size may have changed since).
-    bool ImageMatchesMap() const;
+    // Why an update must not start with the image as it is (the ROM size may have changed since it was
+    // loaded); ImageRefusal::None when it may.
+    ImageRefusal UpdateRefusal() const;
 
     const KeySettings& Keys() const { return keys_; }
     Host& HostUi() { return host_; }

@@ -1,9 +1,9 @@
 #include "key_settings.h"
 
-#include <QFile>
 #include <QHash>
-#include <QTextStream>
+#include <QStringList>
 
+#include "regular_file.h"
 #include "vk6_key_defaults.h"
 
 namespace {
@@ -42,18 +42,25 @@ bool ParseHexBytes(const QString& text, std::array<uint8_t, N>* out) {
     return true;
 }
 
-// Key file: NAME=VALUE per line; blank lines and lines starting with '#' are skipped.
+// A key file is a few lines; anything bigger is not one.
+constexpr qint64 kKeysFileMaxBytes = 64 * 1024;
+
+// Key file: NAME=VALUE per line; blank lines and lines starting with '#' are skipped. Read like an image
+// file: a regular file only, never waiting on a FIFO.
 std::optional<QHash<QString, QString>> ReadKeyFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *error = QStringLiteral("%1: cannot read %2 (%3)").arg(kKeysFileVar, path, file.errorString());
+    QString problem;
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, kKeysFileMaxBytes, &problem);
+    if (!bytes) {
+        *error = QStringLiteral("%1: cannot read %2 (%3)").arg(kKeysFileVar, path, problem);
         return std::nullopt;
     }
     QHash<QString, QString> values;
-    QTextStream in(&file);
+    QString text = QString::fromUtf8(*bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
     int lineNumber = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
         ++lineNumber;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
         const qsizetype eq = line.indexOf(QLatin1Char('='));

@@ -63,18 +63,10 @@ QStringList FailureAdvice(FailureStage stage) {
 UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, UpdateRunUi& ui,
                         const MainLogFn& log, const QString& backupDir) {
     UpdateOutcome outcome;
-    if (!c.ImagePresent) {
-        log(QStringLiteral("ＲＯＭデータがありません。読み込んでから再実行してください"), true);
-        return outcome;
-    }
-    if (!c.ImageMatchesMap()) {
-        // The ROM size changed after the image was loaded: its pages would land at the wrong addresses.
-        const qulonglong romBytes = c.Map().RomBytes();
-        log(QStringLiteral("ＲＯＭデータ(%1バイト)とＲＯＭサイズの設定(%2バイト)が一致しません。"
-                           "ＲＯＭデータを読み込み直してから再実行してください")
-                .arg(c.FirmwareImage.size())
-                .arg(romBytes),
-            true);
+    // Everything the image can tell is checked before the port opens: a refusal sends nothing.
+    if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None) {
+        log(RefusalLogLine(refusal, c.FirmwareLayout, c.Map()), true);
+        outcome.refusal = refusal;
         return outcome;
     }
     outcome.ran = true;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "image_checks.h"
 #include "log_area.h"
 
 class TFlashWrRXCont;
@@ -55,7 +56,8 @@ enum class ModuleState {
 const char* ModuleStateToken(ModuleState state);
 
 struct UpdateOutcome {
-    bool ran = false;  // false: refused before anything was sent (no image, image and map disagree)
+    bool ran = false;  // false: refused before anything was sent, for the reason below
+    ImageRefusal refusal = ImageRefusal::None;
     bool ok = false;
     FailureStage stage = FailureStage::None;
     // The run stopped at a safe point because the front end asked it to (StopRequested).

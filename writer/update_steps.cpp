@@ -139,10 +139,6 @@ int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
     return 0;
 }
 
-bool TFlashWrRXCont::ImageMatchesMap() const {
-    return FirmwareImage.size() == map_.RomBytes();
-}
-
 int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     host_.SetGauge(0);
     if (!UserAreaProgrammingSelection()) {

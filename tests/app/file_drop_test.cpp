@@ -1,5 +1,7 @@
 // Files dropped on the main window: the first local file replaces the image; a file that cannot be read
 // is reported and changes nothing.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -104,16 +106,23 @@ TEST_F(FileDropTest, MotorolaFileDroppedOnWindowOrLogReplacesTheImage) {
         EXPECT_EQ(form.DropFileName, first);
         EXPECT_EQ(form.controller()->FirmwareImage, expected);
         EXPECT_TRUE(form.controller()->ImagePresent);
-        EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("プログラムデータ読み込み終了[4096Bytes]"),
-                                           CrcLine(expected), QStringLiteral("OK: Read ROM Data")}));
+        EXPECT_EQ(
+            LogLines(),
+            (QStringList{QStringLiteral("プログラムデータ読み込み終了[4096Bytes]"), CrcLine(expected),
+                         QStringLiteral("OK: Read ROM Data"),
+                         QStringLiteral("ファイルから4096バイト読み込みました。残りは消去状態(FFh)です")}));
         EXPECT_TRUE(messages.empty());
     }
 }
 
 TEST_F(FileDropTest, UnreadableFileIsReportedAndChangesNothing) {
     QDir(dir.path()).mkdir(QStringLiteral("folder.HEX"));
-    const QString cases[] = {dir.filePath(QStringLiteral("gone.hex")),
-                             dir.filePath(QStringLiteral("folder.HEX"))};
+    // Nobody writes to the FIFO: opening it to read would hang the window.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.mot"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.hex"))));
+    const QString cases[] = {
+        dir.filePath(QStringLiteral("gone.hex")), dir.filePath(QStringLiteral("folder.HEX")),
+        dir.filePath(QStringLiteral("pipe.mot")), dir.filePath(QStringLiteral("zero.hex"))};
     const std::vector<uint8_t> before = form.controller()->FirmwareImage;
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
@@ -132,8 +141,64 @@ TEST_F(FileDropTest, UnreadableFileIsReportedAndChangesNothing) {
 TEST_F(FileDropTest, OtherFileTypeIsRefusedWithoutCrcLine) {
     const std::vector<uint8_t> before = form.controller()->FirmwareImage;
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(Write(QStringLiteral("image.bin"), QByteArray(16, '\0')))}));
-    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("NG: Read ROM Data")});
+    EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("NG: Read ROM Data"),
+                                       QStringLiteral("読み込めるのは .HEX と .MOT のファイルだけです")}));
     EXPECT_EQ(form.controller()->FirmwareImage, before);
+}
+
+// An Intel HEX record of any type with its checksum.
+QByteArray Intel(uint8_t type, uint16_t offset, const std::vector<uint8_t>& data) {
+    QByteArray record =
+        ":" + Hex2(static_cast<unsigned>(data.size())) + Hex2(offset >> 8) + Hex2(offset) + Hex2(type);
+    unsigned sum = static_cast<unsigned>(data.size()) + (offset >> 8) + (offset & 0xFF) + type;
+    for (const uint8_t byte : data) {
+        record += Hex2(byte);
+        sum += byte;
+    }
+    return record + Hex2((256 - sum % 256) % 256) + "\r\n";
+}
+
+TEST_F(FileDropTest, IntelDropsSayWhatTheRestOfTheImageIs) {
+    const std::vector<uint8_t> embedded = form.controller()->FirmwareImage;
+    // A byte of the built-in image that is neither erased (FF) nor wiped (00), away from the file's bytes.
+    size_t probe = 0x200;
+    while (embedded[probe] == 0xFF || embedded[probe] == 0x00) ++probe;
+    const QByteArray linear = Intel(0x04, 0, {0xFF, 0xFC});
+    const QString part =
+        Write(QStringLiteral("part.hex"), linear + Intel(0x00, 0x0100, {0x12, 0x34}) + ":00000001FF\r\n");
+    QByteArray badSum = Intel(0x00, 0, {1, 2});
+    badSum.chop(4);
+    const QString broken =
+        Write(QStringLiteral("broken.hex"), linear + Intel(0x00, 0x10, {5}) + badSum + "00\r\n");
+    const QString empty = Write(QStringLiteral("empty.hex"), ":00000001FF\r\n");
+    const struct {
+        QString file;
+        QStringList lines;  // the forced lines after the drop
+        uint8_t restByte;   // a byte no record of the file covers
+    } drops[] = {
+        {empty,
+         {"OK: Read ROM Data", "ファイルにデータがありません。ＲＯＭデータは全て組み込みのＲＯＭデータです"},
+         embedded[probe]},
+        {part,
+         {"OK: Read ROM Data", "ファイルから2バイト読み込みました。残りは組み込みのＲＯＭデータです"},
+         embedded[probe]},
+        {part,
+         {"OK: Read ROM Data", "ファイルから2バイト読み込みました。残りは前に読み込んだファイルのデータです"},
+         embedded[probe]},
+        {broken, {"NG: Read ROM Data", "3行目: チェックサムが一致しません"}, 0x00},
+        // After a failed import the image is wiped: the next file starts from an erased image.
+        {part, {"OK: Read ROM Data", "ファイルから2バイト読み込みました。残りは消去状態(FFh)です"}, 0xFF},
+    };
+    form.settings().main.debugDisplay = false;  // the forced lines only
+    form.controller()->DebugDisplay = false;
+    for (const auto& drop : drops) {
+        SCOPED_TRACE(drop.lines.join(QLatin1Char(' ')).toStdString());
+        form.MnClearClick();
+        ASSERT_TRUE(Drop({QUrl::fromLocalFile(drop.file)}));
+        EXPECT_EQ(LogLines(), drop.lines);
+        EXPECT_EQ(form.controller()->FirmwareImage[probe], drop.restByte);
+    }
+    EXPECT_EQ(form.controller()->FirmwareImage[0x100], 0x12);
 }
 
 TEST_F(FileDropTest, DragsWithoutLocalFilesOrDuringAnUpdateAreRefused) {

@@ -1,6 +1,8 @@
 // The update run started from the window against the simulated R/W: its keys, the result window, the
 // state of the update command afterwards, and the wait for "確認".
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -8,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSoundEffect>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -187,6 +190,34 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     EXPECT_EQ(look->button, QStringLiteral("確認"));
     EXPECT_EQ(look->buttonBox, QRect(119, 156, 75, 25));
     EXPECT_TRUE(look->buttonDefault);
+}
+
+TEST_F(SimWindowTest, AnImageWithNothingToWriteIsRefusedBeforeAnyByteIsSent) {
+    StartSimulator();
+    ShowAndConnect();
+    // An empty S-record file imports "OK" and leaves an erased image: an update would only erase.
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("e.mot"));
+    QFile(file).open(QIODevice::WriteOnly);
+    form.FilesDropped({file});
+    ASSERT_TRUE(form.controller()->ImagePresent);
+    sim->clearFrameLog();
+    const std::vector<uint8_t> flash = sim->flash();
+    bool resultWindow = false;
+    form.SetResultWindowConfirm([&](TConfirm1Dlg&) { resultWindow = true; });
+    form.MnClearClick();
+
+    PressF9(form);
+
+    EXPECT_EQ(LogLines(), QStringList{QStringLiteral(
+                              "ＲＯＭデータに書き込むデータがありません(FFFC0000-FFFFBFFFが全てFFh)。"
+                              "ＲＯＭデータを確認してから再実行してください")});
+    EXPECT_FALSE(resultWindow);
+    EXPECT_TRUE(sim->frameLog().empty()) << "a byte reached the module";
+    EXPECT_EQ(sim->flash(), flash);
+    EXPECT_EQ(sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionOld));
+    EXPECT_TRUE(form.isEnabled());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(Confirm1Dlg, OpensWorkingWithItsButtonDisabledAndShowsEitherResult) {

@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
         bool ok = true;
         const double importMs = BestOf([&] {
             QString error;
-            const auto text = ReadImportLines(mot, &error);
+            const auto text = ReadImportText(mot, &error);
             std::vector<uint8_t> image;
-            ok = text && ImportMotorolaLines(*text, map, image).ok && image.size() == c.size;
-            lines = text ? text->size() : 0;
+            ok = text && ImportMotorolaText(*text, map, image).ok && image.size() == c.size;
+            lines = text ? text->count(QLatin1Char('\n')) : 0;
         });
         const double srecMs = BestOf([&] {
             Run(QStringLiteral("srec_cat"), {mot, "-motorola", "-o", out, "-binary"});

@@ -126,6 +126,8 @@ TEST_F(CliImage, PrintsBytesAndCrcOfAGoodFile) {
     EXPECT_EQ(run.exitCode, 0);
     const QJsonObject json = run.Json();
     EXPECT_EQ(json[QStringLiteral("bytes")].toInteger(), static_cast<qint64>(image.size()));
+    EXPECT_EQ(json[QStringLiteral("image_bytes_from_file")].toInteger(), static_cast<qint64>(image.size()));
+    EXPECT_EQ(json[QStringLiteral("image_base")].toString(), QStringLiteral("erased"));
     EXPECT_EQ(json[QStringLiteral("image_crc")].toString(),
               QStringLiteral("%1").arg(ExpectedCrc(), 4, 16, QLatin1Char('0')).toUpper());
     // With --json the log line and the result line go to stderr.
@@ -147,7 +149,10 @@ TEST_F(CliImage, ABrokenRecordFailsTheImport) {
     const CliRun run = rig.Run({"image", Path("broken.mot")});
     ExpectPlainOutput(run);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.OutLines(), QStringList{QStringLiteral("NG: Read ROM Data")});
+    // The window's lines: the result and the record to fix.
+    EXPECT_EQ(run.OutLines(), (QStringList{QStringLiteral("NG: Read ROM Data"),
+                                           QStringLiteral("2行目: チェックサムが一致しません")}));
+    EXPECT_EQ(run.ErrLines(), QStringList{Path("broken.mot") + QStringLiteral(": line 2: bad checksum")});
 }
 
 TEST_F(CliImage, AnUpdateWritesTheGivenFile) {

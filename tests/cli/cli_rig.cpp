@@ -94,6 +94,12 @@ SimProcess::~SimProcess() {
     }
 }
 
+QByteArray SimProcess::Flash() const {
+    QFile flash(QDir(StateDir()).filePath(QStringLiteral("flash.bin")));
+    if (!flash.open(QIODevice::ReadOnly)) return {};
+    return flash.readAll();
+}
+
 QJsonObject SimProcess::Stop() {
     if (process_.state() != QProcess::NotRunning) {
         process_.terminate();  // SIGTERM: the report is written on the way out

@@ -40,6 +40,9 @@ class SimProcess {
     QString SlavePath() const { return slavePath_; }
     // Where the module keeps its flash and EEPROM (flash.bin, eeprom.bin).
     QString StateDir() const;
+    // The module's flash as its state file holds it (ROM start to 0xFFFFFFFF); every change is written
+    // through at once, so it can be read while the simulator runs.
+    QByteArray Flash() const;
     // Ends the simulator and returns its report.
     QJsonObject Stop();
     // A power cycle: the simulator ends and starts again on the same state (flash, EEPROM), with these

@@ -2,6 +2,7 @@
 // reached the module and what its flash holds afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "sim_update_rig.h"
@@ -188,18 +189,36 @@ TEST(UpdateRun, IdProtectedChipUnlocksWithEitherCode) {
     }
 }
 
-TEST(UpdateRun, RefusedWithoutAnImageOrWithAnImageForAnotherRomSize) {
-    SimUpdateRig rig;
-    rig.controller->ImagePresent = false;
-    EXPECT_FALSE(rig.Update().ran);
-    EXPECT_EQ(rig.log.lines.last(),
-              QStringLiteral("ＲＯＭデータがありません。読み込んでから再実行してください"));
-    rig.controller->ImagePresent = true;
-    rig.controller->SetTargetMap(5, 14);  // 512K chosen after the 256 KB image was loaded
-    EXPECT_FALSE(rig.Update().ran);
-    EXPECT_TRUE(rig.log.lines.last().contains(QStringLiteral("一致しません")));
-    EXPECT_EQ(rig.ui.resultWindowsOpened, 0);
-    EXPECT_TRUE(rig.sim->frameLog().empty()) << "nothing was sent";
+TEST(UpdateRun, RefusesAnImageItCannotWriteBeforeSendingAByte) {
+    const struct {
+        const char* name;
+        std::function<void(TFlashWrRXCont&)> spoil;
+        ImageRefusal refusal;
+        const char* line;  // the forced line contains this
+    } cases[] = {
+        {"no image", [](TFlashWrRXCont& c) { c.ImagePresent = false; }, ImageRefusal::NoImage,
+         "ＲＯＭデータがありません。読み込んでから再実行してください"},
+        {"512K chosen after the 256 KB image was loaded", [](TFlashWrRXCont& c) { c.SetTargetMap(5, 14); },
+         ImageRefusal::WrongRange,
+         "ＲＯＭデータの範囲(FFFC0000-FFFFFFFF)とＲＯＭサイズの設定(FFF80000-FFFFFFFF)が一致しません"},
+        {"128K chosen after the 256 KB image was loaded", [](TFlashWrRXCont& c) { c.SetTargetMap(5, 9); },
+         ImageRefusal::WrongRange, "一致しません"},
+        {"nothing below the protected top",
+         [](TFlashWrRXCont& c) { std::fill(c.FirmwareImage.begin(), c.FirmwareImage.end() - 16384, 0xFF); },
+         ImageRefusal::Blank, "ＲＯＭデータに書き込むデータがありません(FFFC0000-FFFFBFFFが全てFFh)"},
+    };
+    for (const auto& c : cases) {
+        SimUpdateRig rig;
+        const std::vector<uint8_t> flash = rig.sim->flash();
+        c.spoil(*rig.controller);
+        const UpdateOutcome outcome = rig.Update();
+        EXPECT_FALSE(outcome.ran) << c.name;
+        EXPECT_EQ(outcome.refusal, c.refusal) << c.name;
+        EXPECT_TRUE(rig.log.lines.last().contains(QString::fromUtf8(c.line))) << c.name;
+        EXPECT_EQ(rig.ui.resultWindowsOpened, 0) << c.name;
+        EXPECT_TRUE(rig.sim->frameLog().empty()) << c.name << ": a byte was sent";
+        EXPECT_EQ(rig.sim->flash(), flash) << c.name;
+    }
 }
 
 TEST(UpdateRun, APowerCutMidWriteIsRecoveredInReWriteMode) {

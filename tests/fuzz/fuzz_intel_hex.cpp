@@ -1,5 +1,5 @@
 // Intel HEX import: the file as read from disk (byte-order mark, line ends) into the image of a chosen map.
-#include "fuzz_file_lines.h"
+#include "fuzz_file_text.h"
 #include "fuzz_input.h"
 #include "image_import.h"
 
@@ -8,12 +8,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = in.Byte();
     // Any of the three CPU kinds and the 19 ROM sizes, the largest ones included.
     const TargetMap map = TargetMapFor(choice % 3, (choice >> 2) % 19);
-    const auto lines = fuzz::LinesOf(in.Rest());
-    if (!lines) return 0;
+    const auto text = fuzz::TextOf(in.Rest());
+    if (!text) return 0;
     std::vector<uint8_t> image(map.RomBytes(), 0xFF);
     const size_t before = image.size();
-    ImportIntelHexLines(*lines, map, image);
-    // Only a record starting inside the ROM may run past its end, by at most one record's 128 bytes.
-    if (image.size() > before + 128) __builtin_trap();
+    ImportIntelHexText(*text, map, image);
+    // Only a record starting inside the ROM may run past its end, by at most one record's 255 bytes.
+    if (image.size() > before + 255) __builtin_trap();
     return 0;
 }

@@ -1,7 +1,7 @@
 // Motorola S-record import: the file as read from disk into the image of a chosen map.
 #include <algorithm>
 
-#include "fuzz_file_lines.h"
+#include "fuzz_file_text.h"
 #include "fuzz_input.h"
 #include "image_import.h"
 
@@ -9,11 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);
     const uint8_t choice = in.Byte();
     const TargetMap map = TargetMapFor(choice % 3, (choice >> 2) % 19);
-    const auto lines = fuzz::LinesOf(in.Rest());
-    if (!lines) return 0;
+    const auto text = fuzz::TextOf(in.Rest());
+    if (!text) return 0;
     // Whatever the caller's image held: the import sizes it to the ROM range itself.
     std::vector<uint8_t> image((choice & 0x80) ? 17 : 0, 0x00);
-    const ImportOutcome outcome = ImportMotorolaLines(*lines, map, image);
+    const ImportOutcome outcome = ImportMotorolaText(*text, map, image);
     // The image covers the ROM range; only a record starting inside it may run past its end, by at most
     // one record's data (count 0xFF less the address and checksum bytes: 251 for S2).
     const size_t rom = map.RomBytes();

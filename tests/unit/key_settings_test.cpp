@@ -1,8 +1,12 @@
 #include "key_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include "vk6_key_defaults.h"
@@ -67,11 +71,32 @@ TEST(KeySettings, MalformedValuesNameTheSettingButNeverShowTheValue) {
     }
 }
 
-TEST(KeySettings, AnUnreadableKeyFileIsAnError) {
-    const auto result = LoadKeySettings(
-        FakeEnvironment({{QStringLiteral("VK6_KEYS_FILE"), QStringLiteral("/nonexistent/keys")}}));
-    EXPECT_FALSE(result.keys);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("VK6_KEYS_FILE")));
+TEST(KeySettings, AKeyFileThatIsNoSmallRegularFileIsAnError) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto path = [&](const char* name) { return QDir(dir.path()).filePath(QLatin1String(name)); };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+    QFile big(path("big"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(100 * 1024, '#'));  // comments only, but no key file is that long
+    big.close();
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/keys"), "No such file"},
+        {path("fifo"), "FIFO"},  // a FIFO without a writer used to hang the start
+        {path("zero"), "device"},
+        {dir.path(), "directory"},
+        {path("big"), "larger than 64 KiB"},
+    };
+    for (const auto& c : cases) {
+        const auto result = LoadKeySettings(FakeEnvironment({{QStringLiteral("VK6_KEYS_FILE"), c.path}}));
+        EXPECT_FALSE(result.keys) << c.reason;
+        EXPECT_TRUE(result.error.startsWith(QStringLiteral("VK6_KEYS_FILE"))) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.reason))) << result.error.toStdString();
+    }
 }
 
 }  // namespace

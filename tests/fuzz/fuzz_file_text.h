@@ -1,4 +1,4 @@
-// The import targets' way in: the fuzz input as a file's lines, read the way the import reads a file.
+// The import targets' way in: the fuzz input as a file's text, read the way the import reads a file.
 #pragma once
 
 #include <sys/mman.h>
@@ -6,15 +6,14 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 #include "image_import.h"
 
 namespace fuzz {
 
-// The file's lines as the import reads them, from an in-memory file: no disk involved.
-inline std::optional<QStringList> LinesOf(const QByteArray& bytes) {
+// The file's text as the import reads it, from an in-memory file: no disk involved.
+inline std::optional<QString> TextOf(const QByteArray& bytes) {
     const int fd = ::memfd_create("vk6fuzz", 0);
     if (fd < 0) return std::nullopt;
     for (qsizetype done = 0; done < bytes.size();) {
@@ -23,9 +22,9 @@ inline std::optional<QStringList> LinesOf(const QByteArray& bytes) {
         done += n;
     }
     QString error;
-    auto lines = ReadImportLines(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
+    auto text = ReadImportText(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
     ::close(fd);
-    return lines;
+    return text;
 }
 
 }  // namespace fuzz

@@ -1,0 +1,30 @@
+#include "file_import.h"
+
+#include "flash_wr_rx_cont.h"
+
+FileImportResult ImportAndLog(TFlashWrRXCont& c, const QString& path, const MainLogFn& log) {
+    FileImportResult result;
+    QString readError;
+    const int imported = c.ImportImageFile(path, &readError);
+    if (!readError.isEmpty()) {
+        result.kind = FileImportResult::Kind::Unreadable;
+        result.reason = readError;
+        return result;
+    }
+    if (imported) {
+        log(QStringLiteral("OK: Read ROM Data"), true);
+        log(ImportSummaryLine(c.ImportedBytes, c.LastImportBase), true);
+        result.kind = FileImportResult::Kind::Imported;
+        return result;
+    }
+    log(QStringLiteral("NG: Read ROM Data"), true);
+    result.kind = FileImportResult::Kind::Failed;
+    if (ImageFileKindOf(path) == ImageFileKind::Unknown) {
+        log(UnknownImageTypeLogLine(), true);
+        result.reason = ImageFileProblem(path);
+    } else {
+        log(ImportFailureLogLine(c.LastImport, c.Map()), true);
+        result.reason = ImportFailureReason(c.LastImport, c.Map());
+    }
+    return result;
+}
