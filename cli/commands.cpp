@@ -12,6 +12,7 @@
 #include "port_names.h"
 #include "reader_maintenance.h"
 #include "reader_scan.h"
+#include "regular_file.h"
 #include "session.h"
 #include "update_job.h"
 
@@ -45,6 +46,23 @@ void Finish(Console& console, const CliOptions& options, QJsonObject json) {
 
 int PortNumberOf(const PortPlan& plan) {
     return *ScanPortNumber(plan.Ports().front().text);
+}
+
+// A backup file as `eeprom restore` wrote it, read and checked before the port is opened.
+std::optional<eeprom::BackupBlocks> ReadBackupFile(const QString& path, QString* error) {
+    const std::optional<QByteArray> bytes = ReadRegularFile(path, eeprom::kMaxBackupFileBytes, error);
+    if (!bytes) return std::nullopt;
+    return eeprom::ParseBackupText(
+        QString::fromUtf8(*bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")), error);
+}
+
+// A file named on the command line that cannot be used: its reason on stderr and in the JSON, exit 2.
+int RefuseFile(Console& console, const CliOptions& options, QJsonObject json, const QString& reason) {
+    const QString error = options.file + QStringLiteral(": ") + reason;
+    console.Error(error);
+    json[QStringLiteral("error")] = error;
+    Finish(console, options, json);
+    return 2;
 }
 
 }  // namespace
@@ -105,13 +123,9 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
 
 int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console& console) {
     const auto unreadable = [&](const QString& reason) {
-        const QString error = options.file + QStringLiteral(": ") + reason;
-        console.Error(error);
         QJsonObject json = CommandJson(QStringLiteral("image"), false, 2);
         json[QStringLiteral("file")] = options.file;
-        json[QStringLiteral("error")] = error;
-        Finish(console, options, json);
-        return 2;
+        return RefuseFile(console, options, json, reason);
     };
     // What the file is decides before anything reads it: a FIFO would hang, /dev/zero fill the memory.
     if (const QString problem = ImageFileProblem(options.file); !problem.isEmpty())
@@ -213,39 +227,6 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     return ok ? 0 : 1;
 }
 
-namespace {
-
-// A backup file as `eeprom restore` wrote it, read and checked before the port is opened.
-std::optional<eeprom::BackupBlocks> ReadBackupFile(const QString& path, QString* error) {
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        *error = QStringLiteral("No such file");
-        return std::nullopt;
-    }
-    if (!info.isFile()) {
-        *error = QStringLiteral("not a regular file");
-        return std::nullopt;
-    }
-    if (info.size() > eeprom::kMaxBackupFileBytes) {
-        *error = QStringLiteral("%1 bytes: too large for an EEPROM backup").arg(info.size());
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(eeprom::kMaxBackupFileBytes + 1);
-    if (bytes.size() > eeprom::kMaxBackupFileBytes) {
-        *error = QStringLiteral("too large for an EEPROM backup");
-        return std::nullopt;
-    }
-    return eeprom::ParseBackupText(
-        QString::fromUtf8(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")), error);
-}
-
-}  // namespace
-
 int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                      const PortPlan& plan) {
     std::optional<eeprom::BackupBlocks> backup;
@@ -253,13 +234,9 @@ int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console
         QString error;
         backup = ReadBackupFile(options.file, &error);
         if (!backup) {
-            error = options.file + QStringLiteral(": ") + error;
-            console.Error(error);
             QJsonObject json = CommandJson(QStringLiteral("eeprom"), false, 2);
             json[QStringLiteral("action")] = options.eepromAction;
-            json[QStringLiteral("error")] = error;
-            Finish(console, options, json);
-            return 2;
+            return RefuseFile(console, options, json, error);
         }
     }
     ProgressSlot slot;

@@ -13,6 +13,9 @@ int StopSignal();
 int StopExitCode(int signal);
 // "SIGINT", "SIGTERM", "SIGHUP".
 QString StopSignalName(int signal);
+// The platform's handler reports each signal here: true for the first one (stop at a safe point), false
+// for any later one (end at once). Safe in a signal handler.
+bool NoteStopSignal(int signal);
 // A file or an empty directory to remove when a second signal ends the process at once. Register from the
 // main thread before the run starts; files before the directory that holds them.
 void RemoveOnAbort(const QString& path);

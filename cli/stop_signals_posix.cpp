@@ -10,8 +10,6 @@
 
 namespace {
 
-std::atomic<int> g_stopSignal{0};
-
 // Paths kept as plain bytes: the handler may only call async-signal-safe functions.
 constexpr size_t kMaxAbortPaths = 64;
 constexpr size_t kMaxPathBytes = 4096;
@@ -19,15 +17,14 @@ std::array<std::array<char, kMaxPathBytes>, kMaxAbortPaths> g_abortPaths{};
 std::atomic<size_t> g_abortPathCount{0};
 
 void OnStopSignal(int signal) {
-    int none = 0;
-    if (g_stopSignal.compare_exchange_strong(none, signal)) return;  // the first one: stop at a safe point
+    if (NoteStopSignal(signal)) return;  // the first one: stop at a safe point
     const size_t count = g_abortPathCount.load();
     for (size_t i = 0; i < count; ++i) {
         if (unlink(g_abortPaths[i].data()) != 0) rmdir(g_abortPaths[i].data());
     }
     static const char kLine[] = "\nvk6update-cli: stopped at once by a second signal\n";
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
-    _exit(128 + signal);
+    _exit(StopExitCode(signal));
 }
 
 }  // namespace
@@ -42,14 +39,6 @@ void InstallStopSignals() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
-}
-
-int StopSignal() {
-    return g_stopSignal.load();
-}
-
-int StopExitCode(int signal) {
-    return 128 + signal;
 }
 
 QString StopSignalName(int signal) {

@@ -1,13 +1,10 @@
 #include <windows.h>
 
-#include <atomic>
 #include <csignal>
 
 #include "stop_signals.h"
 
 namespace {
-
-std::atomic<int> g_stopSignal{0};
 
 // Console events as the signals the POSIX build reports for them.
 int SignalFor(DWORD event) {
@@ -23,23 +20,14 @@ int SignalFor(DWORD event) {
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const int signal = SignalFor(event);
-    int none = 0;
-    if (g_stopSignal.compare_exchange_strong(none, signal)) return TRUE;
-    ExitProcess(static_cast<UINT>(128 + signal));
+    if (NoteStopSignal(signal)) return TRUE;
+    ExitProcess(static_cast<UINT>(StopExitCode(signal)));
 }
 
 }  // namespace
 
 void InstallStopSignals() {
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
-int StopSignal() {
-    return g_stopSignal.load();
-}
-
-int StopExitCode(int signal) {
-    return 128 + signal;
 }
 
 QString StopSignalName(int signal) {

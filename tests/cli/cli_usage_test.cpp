@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RestoreFromADirectory",
                   {"eeprom", "restore-from", "/tmp", "--port", "COM5"},
                   {},
-                  "not a regular file"},
+                  "is a directory"},
         UsageCase{"RestoreFromNoBackup",
                   {"eeprom", "restore-from", VK6CLI_EXECUTABLE, "--port", "COM5"},
                   {},
