@@ -28,6 +28,6 @@ void TRXProgAppForm::AddBootMenuItems(QMenu* cmd) {
 }
 
 void TRXProgAppForm::BootMenuClick(BootMenuItem item) {
-    if (!controller_) return;
+    if (!controller_ || ControllerInUse()) return;  // another operation has let events run
     RunBootMenuItem(*controller_, item, [this](const QString& text, bool force) { MainLog(text, force); });
 }

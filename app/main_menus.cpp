@@ -37,15 +37,19 @@ QAction* TRXProgAppForm::AddItem(QMenu* menu, const char* name, const QString& c
 void TRXProgAppForm::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    // A command chosen while another operation has let events run would use the controller under it.
     const auto on = [this](QAction* item, void (TRXProgAppForm::*handler)()) {
-        connect(item, &QAction::triggered, this, handler);
+        connect(item, &QAction::triggered, this, [this, handler] {
+            if (!ControllerInUse()) (this->*handler)();
+        });
     };
 
     QMenu* file = AddMenu(bar, "File1", QStringLiteral("ファイル(&F)"));
     SetHint(file->menuAction(), QStringLiteral("ファイル関連のコマンド"));
     QAction* exitItem = AddItem(file, "FileExitItem", QStringLiteral("終了(&X)"));
     SetHint(exitItem, QStringLiteral("終了|アプリケーションの終了"));
-    on(exitItem, &TRXProgAppForm::FileExit1Execute);
+    // Exit is always taken: the close itself waits for a running operation.
+    connect(exitItem, &QAction::triggered, this, &TRXProgAppForm::FileExit1Execute);
 
     // Single boot-mode commands: the first seven do nothing, the table's items follow.
     QMenu* cmd = AddMenu(bar, "MnCmd", QStringLiteral("コマンド"));

@@ -45,6 +45,8 @@ TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
                                                    std::make_unique<QtSerialPort>(), clock_, keys_);
     // 7. the controller is created with switch values of its own; the window's are the ones that count
     controller_->ApplyDisplaySwitches(settings_.main);
+    // A close asked for during the start-up scan or a menu command ends that operation at a safe point.
+    controller_->StopRequested = [this] { return closePending_ && !updateRunning_; };
     // 8. the sample image built into the program
     controller_->ImageLoadBuiltIn();
 }
@@ -144,6 +146,11 @@ void TRXProgAppForm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    if (ControllerInUse()) {
+        DeferCloseUntilIdle();
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     event->accept();
 }
@@ -180,7 +187,27 @@ int TRXProgAppForm::RunModal(QDialog& dialog) {
 }
 
 void TRXProgAppForm::ProcessEvents() {
+    ++processEventsDepth_;
     QCoreApplication::processEvents();
+    --processEventsDepth_;
+}
+
+bool TRXProgAppForm::ControllerInUse() const {
+    return processEventsDepth_ > 0 || (controller_ && controller_->InWait());
+}
+
+void TRXProgAppForm::DeferCloseUntilIdle() {
+    closePending_ = true;  // also what the controller's stop request answers
+    if (closeRetry_ == nullptr) {
+        closeRetry_ = new QTimer(this);
+        closeRetry_->setInterval(50);
+        connect(closeRetry_, &QTimer::timeout, this, [this] {
+            if (ControllerInUse()) return;
+            closeRetry_->stop();
+            close();
+        });
+    }
+    closeRetry_->start();
 }
 
 void TRXProgAppForm::ShowMessage(const QString& text, MessageKind kind) {

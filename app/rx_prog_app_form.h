@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -135,6 +136,11 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
     // after that waits for the run's end.
     bool DeferCloseWhileUpdating();
+    // An operation (the start-up scan, a menu command) is using the controller and has let events run:
+    // a command or a close handled now would pull the controller from under it.
+    bool ControllerInUse() const;
+    // The close waits for that operation, which is asked to stop at its next safe point.
+    void DeferCloseUntilIdle();
 
     KeySettings keys_;
     WriterSettings settings_;
@@ -149,6 +155,9 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     bool firstShowDone_ = false;
     bool updateRunning_ = false;
     bool closePending_ = false;
+    int processEventsDepth_ = 0;
+    // A close asked for while an operation used the controller: tried again once it has returned.
+    QTimer* closeRetry_ = nullptr;
     // Shown when a close is refused during an update; it deletes itself when dismissed.
     QPointer<QMessageBox> updateRunningNotice_;
     TConfirm1Dlg* resultWindow_ = nullptr;

@@ -27,7 +27,8 @@ void TRXProgAppForm::StartupConnection() {
         [this] { ProcessEvents(); },
     });
     const int found = controller_->StartupConnect(ui, settings_.block.rwSpeedIndex);
-    // After Cancel the window is closing and releases the controller: nothing more is asked of it.
-    if (ui.MainWindowClosing()) return;
+    // After Cancel the window is closing and releases the controller: nothing more is asked of it. A close
+    // asked for during the scan stopped it; the window closes as soon as this returns.
+    if (ui.MainWindowClosing() || closePending_) return;
     controller_->ReadinessCheck(found, ui);
 }

@@ -83,8 +83,9 @@ class WindowUpdateUi final : public UpdateRunUi {
 };
 
 void TRXProgAppForm::TB_WriteClick() {
-    // F9 stays live while the result window of a failed run waits; one run at a time.
-    if (updateRunning_ || !controller_) return;
+    // F9 stays live while the result window of a failed run waits; one run at a time, and none while
+    // another operation (the start-up scan) has let events run.
+    if (updateRunning_ || ControllerInUse() || !controller_) return;
     if (!controller_->ReaderReady) {
         controller_->ShowErrorBox();
         return;

@@ -96,6 +96,9 @@ class TFlashWrRXCont {
     int WaitUntil(uint32_t ms, const std::function<bool()>& condition);
     // The same against the timeout started earlier: one timeout bounds a header and its body.
     int KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition);
+    // True while a wait runs: events (a close of the window among them) are then handled from inside an
+    // operation that still uses the controller.
+    bool InWait() const { return waitDepth_ > 0; }
     // Receive and error handlers of the port.
     void CommX1RxChar();
     void CommX1Error(const QString& text);
@@ -264,6 +267,7 @@ class TFlashWrRXCont {
     ReceiveRing ring_;
     uint32_t timeoutStart_ = 0;
     int portNumber_ = 1;  // of the port last set up or opened
+    int waitDepth_ = 0;
 };
 
 // A text the controller keeps from a reply (ROM version, model name): up to its NUL, at most 9 characters.

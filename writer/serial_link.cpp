@@ -112,6 +112,11 @@ int TFlashWrRXCont::WaitUntil(uint32_t ms, const std::function<bool()>& conditio
 }
 
 int TFlashWrRXCont::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition) {
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } inWait(waitDepth_);
     for (;;) {
         host_.ProcessEvents();
         PollStep(condition);

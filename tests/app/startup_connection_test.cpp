@@ -4,9 +4,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <memory>
+#include <set>
 
 #include "main_window_fixture.h"
 #include "simulator.h"
@@ -76,6 +78,55 @@ TEST_F(StartupConnectionTest, FindsTheSimulatedReaderAndKeepsTheUpdateCommand) {
     EXPECT_EQ(form.settings().block.portNumber, 31);
     EXPECT_EQ(form.settings().block.speed, 38400);
     form.close();
+    sim.stop();
+    qputenv("VK6_COM_DIR", previous);
+}
+
+}  // namespace
+
+namespace {
+
+// While the start-up scan waits for a module that does not answer, the user presses F9 and closes the
+// window: the update command is not started under the scan, the scan stops at its next safe point and the
+// window then closes (it used to release the controller under the scan and crash).
+TEST_F(StartupConnectionTest, CloseDuringTheScanStopsItAndClosesWithoutACrash) {
+    QTemporaryDir comDir;
+    const QByteArray previous = qgetenv("VK6_COM_DIR");
+    vk6sim::SimConfig config;
+    config.wireTiming = false;
+    config.faults.silent = true;
+    config.comDir = comDir.path().toStdString();
+    config.comNumber = 31;
+    vk6sim::Simulator sim(config);
+    sim.start();
+    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
+    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM31")}; };
+
+    bool asked = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (asked || form.controller() == nullptr || !form.controller()->InWait()) return;
+        asked = true;
+        QTest::keyClick(&form, Qt::Key_F9);
+        form.close();
+    });
+    user.start();
+    form.show();
+    for (int i = 0; i < 400 && form.isVisible(); ++i) {
+        QApplication::processEvents();
+        QTest::qWait(10);
+    }
+    user.stop();
+
+    EXPECT_TRUE(asked) << "the scan never waited";
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.controller(), nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();  // no update, no "not found" box
+    // A whole scan of one silent port tries four speeds; the stop ended it after the first.
+    std::set<uint32_t> speeds;
+    for (const auto& frame : sim.frameLog()) speeds.insert(frame.lineSpeed);
+    EXPECT_EQ(speeds.size(), 1u);
     sim.stop();
     qputenv("VK6_COM_DIR", previous);
 }
