@@ -98,6 +98,7 @@ void TRXProgAppForm::TB_WriteClick() {
         failureStage_ = outcome.stage;
     }
     updateRunning_ = false;
+    if (updateRunningNotice_ != nullptr) updateRunningNotice_->close();  // its reason has passed
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 

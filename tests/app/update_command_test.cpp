@@ -324,6 +324,7 @@ TEST_F(SimWindowTest, CloseDuringTheWriteIsRefusedAndTheRunGoesOn) {
     ShowAndConnect();
     int closesAsked = 0;
     bool visibleAfterClose = false;
+    bool noticeWhileRunning = false;
     QTimer user;
     user.setInterval(0);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -331,6 +332,9 @@ TEST_F(SimWindowTest, CloseDuringTheWriteIsRefusedAndTheRunGoesOn) {
         ++closesAsked;
         form.close();
         visibleAfterClose = form.isVisible();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+                noticeWhileRunning = box->text().contains(QStringLiteral("アップデート中は終了できません"));
     });
     user.start();
     form.action(QStringLiteral("MnProgram"))->trigger();
@@ -346,12 +350,12 @@ TEST_F(SimWindowTest, CloseDuringTheWriteIsRefusedAndTheRunGoesOn) {
         QStringLiteral("アップデート中は終了できません。アップデートが終わるまでお待ちください。")));
     EXPECT_TRUE(log.contains(QStringLiteral("アップデートが正常に終了しました。")));
     EXPECT_EQ(sim->romVersion(), vk6sim::kSampleVersionNew);
-    bool noticeShown = false;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
-            noticeShown =
-                noticeShown || box->text().contains(QStringLiteral("アップデート中は終了できません"));
-    EXPECT_TRUE(noticeShown);
+    EXPECT_TRUE(noticeWhileRunning) << "no notice said why the close was refused";
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+            EXPECT_FALSE(box->isVisible()) << "the notice outlived the run";
+        }
+    }
 }
 
 }  // namespace
