@@ -21,9 +21,10 @@ QString StartupError(const QString& name, const QString& value) {
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral(VK6UPDATE_EXECUTABLE), {});
     if (!tool.waitForStarted(10000)) return QStringLiteral("did not start");
-    // The message box stays up (nobody presses OK here); what it says is on stderr too.
+    // The message box stays up (nobody presses OK here); what it says is on stderr too, after whatever
+    // Qt itself warns about first (a missing runtime directory, no audio device).
     QByteArray stderrText;
-    for (int i = 0; i < 100 && !stderrText.contains('\n'); ++i) {
+    for (int i = 0; i < 100 && !stderrText.contains(name.toLocal8Bit()); ++i) {
         tool.waitForReadyRead(100);
         stderrText += tool.readAllStandardError();
     }
