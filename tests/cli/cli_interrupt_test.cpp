@@ -116,10 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A silent module keeps the scan busy: the stop ends it with nothing sent that changes the module.
         StopCase{"Scan", {QStringLiteral("--silent")}, {}, "", SIGINT, 130, "unchanged", false, ""},
+        // The transmit dump of the stage's first command is the cue: it comes after the safe point that
+        // precedes the stage, so the signal cannot land before the stage has begun.
         StopCase{"Erase",
                  {QStringLiteral("--block-erase-us"), QStringLiteral("40000")},
-                 {},
-                 "ID照合     : OK",
+                 {QStringLiteral("--debug"), QStringLiteral("--tx-log")},
+                 "TX: 48",
                  SIGTERM,
                  143,
                  "flash-incomplete",
@@ -127,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "EraseEnd"},
         StopCase{"Write",
                  {QStringLiteral("--page-program-us"), QStringLiteral("15000")},
-                 {},
-                 "イレース   : OK",
+                 {QStringLiteral("--debug"), QStringLiteral("--tx-log")},
+                 "TX: 43",
                  SIGHUP,
                  129,
                  "flash-incomplete",
@@ -137,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A verified image is always started: a stop during the verify lets the run finish.
         StopCase{"Verify",
                  {QStringLiteral("--checksum-us"), QStringLiteral("700000")},
-                 {},
-                 "ライト     : OK",
+                 {QStringLiteral("--debug"), QStringLiteral("--tx-log")},
+                 "TX: 9F",
                  SIGINT,
                  0,
                  "updated",
