@@ -89,23 +89,17 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         log(name + (result ? QStringLiteral(": OK") : QStringLiteral(": NG")), true);
     };
     const auto portNumber = static_cast<uint8_t>(settings.block.portNumber);
-    // A stop asked for by the front end ends the run here, between steps, never inside a frame.
-    const auto stopHere = [&] {
-        if (!s.ok || !c.Stopping()) return false;
+    // A step that failed because a stop cut its series short is the stop, not the step's own fault.
+    const auto stoppedInside = [&] {
+        if (!c.Stopping()) return false;
         s.ok = 0;
         outcome.interrupted = true;
         record("interrupted", 0);
         log(QStringLiteral("NG: Interrupted"), true);
         return true;
     };
-    // A step that failed because a stop cut its series short is the stop, not the step's own fault.
-    const auto stoppedInside = [&] {
-        if (!c.Stopping()) return false;
-        outcome.interrupted = true;
-        record("interrupted", 0);
-        log(QStringLiteral("NG: Interrupted"), true);
-        return true;
-    };
+    // A stop asked for by the front end ends the run here, between steps, never inside a frame.
+    const auto stopHere = [&] { return s.ok && stoppedInside(); };
     QString unexpected;
     try {
         stopHere();
