@@ -61,7 +61,7 @@ void Device::Lost(uint8_t byte, const LineSettings& line) {
 }
 
 void Device::Receive(uint8_t byte, const LineSettings& line, TimePoint now) {
-    Tick(now);
+    AdvanceTo(now);
     now_ = std::max(now, now_);
     ++stats_.bytesReceived;
     stats_.wireRx += ByteTime(line.speed, line.parity);
@@ -84,13 +84,17 @@ void Device::Receive(uint8_t byte, const LineSettings& line, TimePoint now) {
         boot_.OnByte(byte, line.speed, now_);
 }
 
-void Device::Tick(TimePoint now) {
+void Device::AdvanceTo(TimePoint now) {
     now_ = std::max(now, now_);
     if (mode_ == Mode::Restarting && now_ >= restartDone_) {
         reader_.Reset();
         boot_.Reset();
         mode_ = (!restartIntoBoot_ && flash_->FirmwareValid()) ? Mode::ReaderFirmware : Mode::BootProgram;
     }
+}
+
+void Device::Tick(TimePoint quietUntil) {
+    AdvanceTo(quietUntil);
     if (mode_ == Mode::ReaderFirmware) reader_.Tick(now_);
     if (mode_ == Mode::BootProgram) boot_.Tick(now_);
 }
@@ -163,7 +167,10 @@ void Device::PowerCut() {
 
 void Device::Frame(const std::vector<uint8_t>& bytes, const std::string& name) {
     frames_.push_back({bytes, line_.speed, name});
-    if (name != "Noise" && name != "Incomplete") ++stats_.commands[name];
+    if (name != "Noise" && name != "Incomplete")
+        ++stats_.commands[name];
+    else
+        ++stats_.discarded[name];
 }
 
 void Device::Violation(const std::string& what) {

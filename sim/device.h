@@ -47,6 +47,7 @@ struct Stats {
     std::chrono::nanoseconds wireTx{0};
     uint64_t deviceBusyUs = 0;
     std::map<std::string, uint64_t> commands;
+    std::map<std::string, uint64_t> discarded;  // "Noise" bytes and "Incomplete" frames thrown away
     std::vector<std::string> violations;
 };
 
@@ -56,8 +57,13 @@ class Device : private DeviceServices {
     Device(const SimConfig& config, std::string programModeCode, std::unique_ptr<FlashModel> flash,
            std::unique_ptr<EepromModel> eeprom, TimePoint now);
 
+    // Takes one byte at `now`. A frame left incomplete is not judged here: only the line's owner knows
+    // whether the pause before this byte was on the wire or in its own scheduling.
     void Receive(uint8_t byte, const LineSettings& line, TimePoint now);
-    void Tick(TimePoint now);
+    // Time passes (a restart completes) without any claim about the line.
+    void AdvanceTo(TimePoint now);
+    // The line was seen quiet up to `quietUntil`: also drops a frame left incomplete that long.
+    void Tick(TimePoint quietUntil);
     std::optional<TimePoint> NextDeadline() const;
     // Received bytes wait while the device is busy.
     TimePoint freeAt() const { return freeAt_; }

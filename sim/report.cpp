@@ -59,6 +59,13 @@ std::string ReportJson(const Device& device) {
         first = false;
     }
     j << (first ? "" : "\n  ") << "},\n";
+    j << "  \"discarded\": {";
+    first = true;
+    for (const auto& [name, count] : s.discarded) {
+        j << (first ? "" : ", ") << JsonString(name) << ": " << count;
+        first = false;
+    }
+    j << "},\n";
     j << "  \"violation_count\": " << s.violations.size() << ",\n";
     j << "  \"violations\": [";
     first = true;

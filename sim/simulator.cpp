@@ -161,6 +161,9 @@ void Simulator::Run() {
     std::deque<TxByte> tx;
     std::vector<uint8_t> unwritten;
     TimePoint rxClock{}, txClock{};
+    // When a read last found nothing waiting: every byte the tool wrote before then has been taken. Only a
+    // quiet line seen by such a read may end a frame; a pause of this process (a busy machine) may not.
+    TimePoint quietAt = Clock::now();
     const bool paced = config_.wireTiming;
     uint8_t buf[4096];
 #ifdef __linux__
@@ -174,8 +177,11 @@ void Simulator::Run() {
         TimePoint wake = now + std::chrono::milliseconds(50);
         {
             std::lock_guard lock(mutex_);
-            if (auto d = device_->NextDeadline()) wake = std::min(wake, *d);
-            if (!rx.empty()) wake = std::min(wake, std::max(rx.front().due, device_->freeAt()));
+            if (rx.empty()) {
+                if (auto d = device_->NextDeadline()) wake = std::min(wake, *d);
+            } else {
+                wake = std::min(wake, std::max(rx.front().due, device_->freeAt()));
+            }
         }
         if (!tx.empty()) {
             TimePoint next = std::max(tx.front().notBefore, txClock);
@@ -196,8 +202,14 @@ void Simulator::Run() {
             while (::read(wakeRead_, drain, sizeof drain) > 0) {
             }
         }
-        if (fds[0].revents & POLLIN) {
+        // Drain the master whether or not poll saw bytes (the master is non-blocking).
+        for (;;) {
+            const TimePoint before = Clock::now();
             const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
+            if (n <= 0) {
+                if (n < 0 && errno == EAGAIN) quietAt = before;
+                break;
+            }
             // The settings in force now are the ones these bytes were sent with: the tool changes them only
             // between exchanges.
             const PtyLine pl = pty_.ReadLine();
@@ -221,7 +233,11 @@ void Simulator::Run() {
                 device_->Receive(b, rx.front().line, now);
                 rx.pop_front();
             }
-            device_->Tick(now);
+            // Bytes still queued belong to what the tool wrote: nothing is incomplete while they wait.
+            if (rx.empty())
+                device_->Tick(std::min(now, quietAt));
+            else
+                device_->AdvanceTo(now);
             auto out = device_->TakeOutput();
             tx.insert(tx.end(), out.begin(), out.end());
 
