@@ -15,6 +15,7 @@
 #include "regular_file.h"
 #include "session.h"
 #include "update_job.h"
+#include "update_run.h"
 
 namespace {
 
@@ -116,7 +117,13 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     json[QStringLiteral("rom_version")] = outcome.found ? QJsonValue(outcome.romVersion) : QJsonValue();
     json[QStringLiteral("module")] =
         outcome.found ? QJsonValue(ReplyText(c.ModelNameText).trimmed()) : QJsonValue();
-    if (!outcome.ready) json[QStringLiteral("error")] = c.ErrorText;
+    if (!outcome.ready) {
+        json[QStringLiteral("error")] = c.ErrorText;
+        const FailureReason why = NotReadyReason(c, outcome.found != 0);
+        session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
+        json[QStringLiteral("failure_reason")] = why.token;
+        json[QStringLiteral("failure_detail")] = why.detail;
+    }
     Finish(console, options, json);
     return exitCode;
 }

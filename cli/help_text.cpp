@@ -120,8 +120,11 @@ OPTIONS
 JSON
     result, exit_code, port, device, speed, failed_step, failure_stage (0-4), rom_version_before,
     rom_version_after, image, image_crc, image_bytes_from_file, image_base (embedded, erased or
-    previous file: what the rest of the image is), failure_reason and failure_detail (a refusal
-    before any port opened: image-import, image-no-data, image-blank, image-range, no-image),
+    previous file: what the rest of the image is), failure_reason and failure_detail (why it was
+    not OK; a refusal before any port opened: image-import, image-no-data, image-blank, image-range,
+    no-image; the scan: not-found, unsupported-module, port-open; the link: timeout,
+    error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch, step-failed;
+    a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...").
     bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
     module_state (unchanged, boot-program, flash-incomplete, updated) and, after a stop,
     interrupted_by and recovery; several ports: these per module under "modules".

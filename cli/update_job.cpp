@@ -10,6 +10,20 @@
 #include "terminal_update_ui.h"
 #include "update_run.h"
 
+FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found) {
+    const LinkFailure& failure = c.LastFailure();
+    if (!found) {
+        if (failure.kind == LinkFailureKind::PortOpen || failure.kind == LinkFailureKind::PortLost)
+            return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
+        return {QStringLiteral("not-found"), failure
+                                                 ? QStringLiteral("no R/W answered; last: ") + failure.detail
+                                                 : QStringLiteral("no R/W answered")};
+    }
+    if (failure) return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
+    return {QStringLiteral("unsupported-module"),
+            QStringLiteral("the module answers with the model name \"%1\"").arg(ReplyText(c.ModelNameText))};
+}
+
 ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode) {
     TFlashWrRXCont& c = session.Controller();
     TerminalStartupUi ui({portText, reWriteMode, session.Settings().block.speed}, session.Progress());
@@ -66,6 +80,9 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         if (r.stopSignal) {
             r.exitCode = StopExitCode(r.stopSignal);
             r.failedStep = QStringLiteral("interrupted");  // a step the stop cut short did not fail
+            r.failureReason = QStringLiteral("interrupted");
+            r.failureDetail =
+                QStringLiteral("stopped by %1 at a safe point").arg(StopSignalName(r.stopSignal));
             console.Error(prefix +
                           QStringLiteral("Stopped by %1 at a safe point.").arg(StopSignalName(r.stopSignal)));
             console.Error(prefix + r.stateText);
@@ -149,6 +166,10 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     if (!c.ReaderReady) {
         // The update command with the R/W not ready: the window shows the kept error text, once.
         if (!session.Host().Messages().contains(c.ErrorText)) c.ShowErrorBox();
+        const FailureReason why = NotReadyReason(c, connected.found != 0);
+        r.failureReason = why.token;
+        r.failureDetail = why.detail;
+        session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
         return finish();
     }
 
@@ -174,6 +195,10 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         }
     }
     r.ok = outcome.ok;
+    if (outcome.failure) {
+        r.failureReason = QString::fromLatin1(LinkFailureToken(outcome.failure.kind));
+        r.failureDetail = outcome.failure.detail;
+    }
     r.moduleState = QString::fromLatin1(ModuleStateToken(outcome.moduleState));
     if (!outcome.ok) r.failureStage = static_cast<int>(outcome.stage);
     if (outcome.interrupted) NoteStop(r, outcome.moduleState, options, port ? port->given : r.port);

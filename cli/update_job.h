@@ -14,6 +14,7 @@
 #include "progress_bar.h"
 
 class Session;
+class TFlashWrRXCont;
 
 struct StepOutcome {
     QString name;
@@ -33,8 +34,10 @@ struct UpdateJobResult {
     uint16_t imageCrc = 0;
     QString imageSource;  // "embedded" or the file
     uint64_t imageBytesFromFile = 0;
-    QString imageBase;      // what the rest of the image is: "embedded", "erased" or "previous file"
-    QString failureReason;  // a refusal before any port opened: "image-blank", "image-range", ...
+    QString imageBase;  // what the rest of the image is: "embedded", "erased" or "previous file"
+    // Why it was not OK: a refusal before any port opened ("image-blank", "image-range", ...), the module not
+    // found or not supported, a stop, or the link failure the run met ("timeout", "error-response", ...).
+    QString failureReason;
     QString failureDetail;  // its words
     uint64_t bytesSent = 0;
     uint64_t bytesReceived = 0;
@@ -43,10 +46,10 @@ struct UpdateJobResult {
     std::vector<StepOutcome> steps;
     QString error;  // why the job could not start (exit status 2)
 
-    QString moduleState;    // ModuleStateToken of where the run left the module (empty: never reached)
-    int stopSignal = 0;     // the signal the job stopped for (0: it did not stop)
-    QString stateText;      // after a stop: the module's state in words
-    QString recovery;       // after a stop: the command that brings the module back (empty: none needed)
+    QString moduleState;  // ModuleStateToken of where the run left the module (empty: never reached)
+    int stopSignal = 0;   // the signal the job stopped for (0: it did not stop)
+    QString stateText;    // after a stop: the module's state in words
+    QString recovery;     // after a stop: the command that brings the module back (empty: none needed)
 };
 
 struct ConnectOutcome {
@@ -54,6 +57,15 @@ struct ConnectOutcome {
     bool ready = false;
     QString romVersion;  // as the probe read it
 };
+
+// Why the scan and the readiness check left the R/W not ready: the link's own failure where one was seen
+// (a port that did not open, a model name that never came), else what the check concluded ("not-found",
+// "unsupported-module").
+struct FailureReason {
+    QString token;
+    QString detail;
+};
+FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found);
 
 // The startup connection on one port (empty: every listed port) and the readiness check.
 ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode);

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev googletest
   fonts-vlgothic xvfb xauth
   clang-format
-  binutils srecord
+  binutils srecord stress-ng
   clang libclang-rt-14-dev
 )
 

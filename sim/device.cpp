@@ -124,6 +124,11 @@ void Device::Reply(const std::vector<uint8_t>& bytes) {
         faults_.Fired("reply-delay");
         at += std::chrono::milliseconds(f.replyDelayMs);
     }
+    // In the boot program a lone 0x00 is only ever the answer to a matching zero.
+    if (f.matchReplyDelayMs && mode_ == Mode::BootProgram && bytes == std::vector<uint8_t>{0x00}) {
+        faults_.Fired("match-reply-delay");
+        at += std::chrono::milliseconds(f.matchReplyDelayMs);
+    }
     const uint32_t speed = uartSpeed();
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (f.replySplit && i > 0 && i % f.replySplit == 0) {

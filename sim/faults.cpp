@@ -5,7 +5,8 @@ namespace vk6sim {
 bool FaultConfig::Any() const {
     return silent || onlySpeed || ackSecondModeSet || noRomVersion || otherModel || rejectProgramCode ||
            refuseBitRateMatch || nakErase || dropErase || nakPage || dropPage || corruptPage || wrongCrc ||
-           powerCutAfterPage || refuseEepromInit || corruptRate > 0 || replyDelayMs || replySplit;
+           powerCutAfterPage || refuseEepromInit || corruptRate > 0 || replyDelayMs || matchReplyDelayMs ||
+           replySplit;
 }
 
 uint8_t FaultState::MaybeCorrupt(uint8_t byte) {

@@ -29,6 +29,7 @@ struct FaultConfig {
     bool refuseEepromInit = false;    // EEPROM initialise answered with an error status
     double corruptRate = 0.0;         // probability that a byte on the wire (either way) is damaged
     uint32_t replyDelayMs = 0;        // every reply starts this late
+    uint32_t matchReplyDelayMs = 0;   // the answers to the bit-rate matching zeros start this late
     uint32_t replySplit = 0;          // replies leave in pieces of this many bytes ...
     uint32_t replySplitGapMs = 50;    // ... with this gap between them
 

@@ -51,7 +51,8 @@ faults:
   --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --other-model
   --reject-program-code  --refuse-bit-rate-match  --nak-erase K  --drop-erase K  --nak-page N
   --drop-page N  --corrupt-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
-  --corrupt-rate P  --reply-delay-ms MS  --reply-split N  --reply-split-gap-ms MS
+  --corrupt-rate P  --reply-delay-ms MS  --match-reply-delay-ms MS  --reply-split N
+  --reply-split-gap-ms MS
 )";
 }
 
@@ -149,6 +150,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
              }
          }},
         {"--reply-delay-ms", u32(f.replyDelayMs)},
+        {"--match-reply-delay-ms", u32(f.matchReplyDelayMs)},
         {"--reply-split", u32(f.replySplit)},
         {"--reply-split-gap-ms", u32(f.replySplitGapMs)},
     };

@@ -38,7 +38,10 @@ int TFlashWrRXCont::ProgramEraseStateTransition(uint8_t* status) {
     if (!WaitForBytes(timeouts::kBootReplyMs, 1)) return 0;
     *status = RxGetByte();
     if (*status == boot::kIdProtected) return 1;
-    return *status == (IsRX231() ? boot::kAck : boot::kAckOtherIdCode) ? 1 : 0;
+    const uint8_t ack = IsRX231() ? boot::kAck : boot::kAckOtherIdCode;
+    if (*status == ack) return 1;
+    NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, ack, *status));
+    return 0;
 }
 
 int TFlashWrRXCont::IdCodeCheck(const std::array<uint8_t, 16>& idCode) {

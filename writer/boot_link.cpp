@@ -5,11 +5,13 @@
 #include "timeouts.h"
 
 int TFlashWrRXCont::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
+    if (!frame.empty()) NameExchange(BootCommandName(frame[0]));
     return SendBytes(frame, true, secret);
 }
 
 int TFlashWrRXCont::BitRateMatch() {
     clock_.SleepMs(timeouts::kMatchFirstPauseMs);
+    NameExchange(QStringLiteral("bit-rate matching"));
     const uint8_t zero = boot::kMatchByte;
     for (int attempt = 0; attempt < boot::kMatchTries; ++attempt) {
         SendBytes({&zero, 1}, false);
@@ -17,20 +19,45 @@ int TFlashWrRXCont::BitRateMatch() {
         host_.ProcessEvents();
         if (RxAvailable() >= 1) break;
     }
-    if (RxAvailable() < 1 || RxGetByte() != boot::kMatchByte) return 0;
+    if (RxAvailable() < 1) {
+        NoteFailure(LinkFailureKind::Timeout,
+                    QStringLiteral("no answer to bit-rate matching after %1 zeros").arg(boot::kMatchTries));
+        return 0;
+    }
+    if (const uint8_t got = RxGetByte(); got != boot::kMatchByte) {
+        NoteFailure(LinkFailureKind::WrongAnswer,
+                    WrongAnswerDetail(QStringLiteral("bit-rate matching"), boot::kMatchByte, got));
+        return 0;
+    }
     RxClear();
     const uint8_t confirm = boot::kMatchConfirm;
+    NameExchange(QStringLiteral("bit-rate matching confirmation (0x55)"));
     SendBytes({&confirm, 1}, true);
-    if (!WaitForBytes(timeouts::kBootReplyMs, 1)) return 0;
-    return RxGetByte() == boot::kMatchConfirmed ? 1 : 0;
+    // A zero sent while the answer to an earlier one was still on its way gets its own answer, which can
+    // arrive after the clear: such zeros come before the confirmation's answer and say nothing against it.
+    TimeoutStart();
+    uint8_t answer = boot::kMatchByte;
+    while (answer == boot::kMatchByte) {
+        if (!KeepWaitingUntil(timeouts::kBootReplyMs, [this] { return RxAvailable() >= 1; })) return 0;
+        answer = RxGetByte();
+    }
+    if (answer == boot::kMatchConfirmed) return 1;
+    NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, boot::kMatchConfirmed, answer));
+    return 0;
 }
 
 int TFlashWrRXCont::WaitAck(uint8_t expected, uint32_t ms) {
     if (!WaitForBytes(ms, 1)) return 0;
-    if (RxGetByte() == expected) return 1;
+    const uint8_t got = RxGetByte();
+    if (got == expected) return 1;
     // Anything else starts an error response: its second byte is the error code.
-    if (!KeepWaitingUntil(ms, [this] { return RxAvailable() >= 1; })) return 0;
-    AddLog(ErrorCodeLine(RxGetByte()), false);
+    if (!KeepWaitingUntil(ms, [this] { return RxAvailable() >= 1; })) {
+        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, expected, got));
+        return 0;
+    }
+    const uint8_t code = RxGetByte();
+    AddLog(ErrorCodeLine(code), false);
+    NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(exchange_, code));
     return 0;
 }
 
@@ -38,17 +65,31 @@ int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std
                                    size_t* totalLength) {
     const size_t header = 1 + static_cast<size_t>(sizeBytes);
     if (!WaitForBytes(ms, header)) return 0;
-    if (RxPeek(0) != code) return 0;  // an error response ends here, at once
+    if (const uint8_t got = RxPeek(0); got != code) {  // an error response ends here, at once
+        if (RxAvailable() >= 2 && (got & 0x80))
+            NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(exchange_, RxPeek(1)));
+        else
+            NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, code, got));
+        return 0;
+    }
     uint64_t size = 0;
     for (size_t i = 1; i < header; ++i) size = (size << 8) | RxPeek(i);
     const uint64_t total = size + header + 1;  // code, size field, data, sum
     // A size the buffer cannot hold can never be taken: fail now rather than wait for bytes that
     // would overrun it. They stay in the ring for the next clear.
-    if (total > buffer.size()) return 0;
+    if (total > buffer.size()) {
+        NoteFailure(
+            LinkFailureKind::WrongAnswer,
+            QStringLiteral("%1 announced %2 bytes, more than any reply holds").arg(exchange_).arg(total));
+        return 0;
+    }
     if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
     *totalLength = static_cast<size_t>(total);
     for (size_t i = 0; i < total; ++i) buffer[i] = RxGetByte();
-    return BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1] ? 1 : 0;
+    if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return 1;
+    NoteFailure(LinkFailureKind::BadChecksum,
+                QStringLiteral("the reply to %1 has a wrong checksum").arg(exchange_));
+    return 0;
 }
 
 int TFlashWrRXCont::ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength,

@@ -161,6 +161,9 @@ int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& b
     const QString backup = WriteBackup(backupDir, factory, all);
     if (backup.isEmpty()) {
         mainLog(QStringLiteral("EEPROM BACKUP : NG ") + QDir::toNativeSeparators(backupDir), true);
+        rw.NoteFailure(LinkFailureKind::StepFailed,
+                       QStringLiteral("the EEPROM backup could not be written to ") +
+                           QDir::toNativeSeparators(backupDir));
         return 0;
     }
     // Always shown: it is what `eeprom restore-from` needs should the write-back fail or be cut off.
@@ -182,8 +185,15 @@ int WriteBackEeprom(TFlashWrRXCont& rw, Block factory, Block all) {
     constexpr Area kAreas[] = {{0, 0, 40}, {1, 40, 20}, {2, 60, 16}, {3, 76, 48}};
     for (const Area& area : kAreas)
         if (!WriteBytes(rw, area.kind, all, area.from, area.count)) return 0;
-    if (!ReadBlock(rw, eeprom::kFactoryData, &after) || after != factory) return 0;
-    if (!ReadBlock(rw, eeprom::kAllEepromData, &after) || after != all) return 0;
+    const auto readsBack = [&rw, &after](uint8_t kind, const Block& written) {
+        if (!ReadBlock(rw, kind, &after)) return false;
+        if (after == written) return true;
+        rw.NoteFailure(LinkFailureKind::WrongAnswer,
+                       QStringLiteral("the EEPROM does not read back what was written to it"));
+        return false;
+    };
+    if (!readsBack(eeprom::kFactoryData, factory)) return 0;
+    if (!readsBack(eeprom::kAllEepromData, all)) return 0;
     return 1;
 }
 

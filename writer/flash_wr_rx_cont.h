@@ -22,6 +22,7 @@
 #include "host.h"
 #include "image_checks.h"
 #include "key_settings.h"
+#include "link_failure.h"
 #include "log_area.h"
 #include "receive_ring.h"
 #include "serial_port.h"
@@ -102,6 +103,15 @@ class TFlashWrRXCont {
     // Receive and error handlers of the port.
     void CommX1RxChar();
     void CommX1Error(const QString& text);
+
+    // --- why the last exchange failed --------------------------------------------------------------------
+    // Noted where a failure is seen (a wait that ran out, an error response, a lost port); read by whoever
+    // reports the NG. A closed port stays the cause of the timeouts that follow it.
+    const LinkFailure& LastFailure() const { return failure_; }
+    void NoteFailure(LinkFailureKind kind, const QString& detail);
+    void ClearFailure() { failure_ = {}; }
+    // What the next reply answers, for the failure texts: set by every frame sent.
+    void NameExchange(const QString& what) { exchange_ = what; }
 
     // --- firmware image --------------------------------------------------------------------------------
     // Offset i holds the byte for ROM start + i.
@@ -247,6 +257,8 @@ class TFlashWrRXCont {
     int SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
                         bool dumpForced, SecretSpan secret = {});
     void TakeText(size_t skip, std::array<char, 10>* text);
+    // 1 for the reader protocol's "accepted" status; else notes the refusal and answers 0.
+    int ReaderAccepted(uint8_t status);
     // A boot reply of code, a size field of sizeBytes, data and checksum, read into buffer.
     int ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
                        size_t* totalLength);
@@ -268,6 +280,8 @@ class TFlashWrRXCont {
     uint32_t timeoutStart_ = 0;
     int portNumber_ = 1;  // of the port last set up or opened
     int waitDepth_ = 0;
+    LinkFailure failure_;
+    QString exchange_;
 };
 
 // A text the controller keeps from a reply (ROM version, model name): up to its NUL, at most 9 characters.

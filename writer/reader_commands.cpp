@@ -13,6 +13,7 @@ constexpr size_t kTextSkip = 5;  // STX 00 status length echo
 
 int TFlashWrRXCont::SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
                                     bool dumpForced, SecretSpan secret) {
+    NameExchange(title.trimmed().remove(QLatin1Char(':')).trimmed());
     if (TransmitLog) {
         AddLog(title, titleForced);
         AddLog(HexDump(QString(), frame.data(), frame.size(), secret), dumpForced);
@@ -35,6 +36,14 @@ int TFlashWrRXCont::WaitForReaderReply(uint32_t ms, size_t minimum) {
     return 1;
 }
 
+int TFlashWrRXCont::ReaderAccepted(uint8_t status) {
+    if (status == reader::kAccepted) return 1;
+    NoteFailure(
+        LinkFailureKind::Refused,
+        QStringLiteral("%1 answered status 0x%2 (not accepted)").arg(exchange_, HexDigits(status, 2)));
+    return 0;
+}
+
 int TFlashWrRXCont::DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3, uint16_t value) {
     const uint8_t data[] = {
         static_cast<uint8_t>(store ? 0x10 : 0x00), m1, m2, m3, 0x01, static_cast<uint8_t>(value >> 8),
@@ -44,7 +53,7 @@ int TFlashWrRXCont::DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3,
     if (!WaitForReaderReply(timeouts::kDousaModeSetMs, 7)) return 0;
     RxGetByte();
     RxGetByte();
-    return RxGetByte() == reader::kAccepted ? 1 : 0;
+    return ReaderAccepted(RxGetByte());
 }
 
 int TFlashWrRXCont::GetRomVersion(bool log) {
@@ -76,6 +85,9 @@ int TFlashWrRXCont::SetProgramMode() {
             result = 1;
         } else {
             AddLog(QStringLiteral("Error"), false);
+            NoteFailure(LinkFailureKind::Refused,
+                        QStringLiteral("the program-mode code was refused (status 0x%1)")
+                            .arg(HexDigits(reply[reader::kStatusIndex], 2)));
         }
     } else {
         // A module whose firmware is broken already sits in its boot program and cannot answer;
@@ -99,6 +111,7 @@ int TFlashWrRXCont::GetModelName(bool selector, bool log) {
 }
 
 int TFlashWrRXCont::CheckModule(bool log) {
+    ClearFailure();  // what the scan met on other ports is not this module's answer
     if (!GetModelName(false, log)) return 0;
     return ModuleTextMatches(ModelNameText) ? 1 : 0;
 }

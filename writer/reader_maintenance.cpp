@@ -44,7 +44,7 @@ int TFlashWrRXCont::ReaderAck(size_t count) {
     if (!WaitForReaderReply(timeouts::kReaderAckMs, std::max<size_t>(count, 3))) return 0;
     RxGetByte();
     RxGetByte();
-    return RxGetByte() == reader::kAccepted ? 1 : 0;
+    return ReaderAccepted(RxGetByte());
 }
 
 int TFlashWrRXCont::TXON_OFF_CMD(uint8_t value) {
@@ -62,7 +62,7 @@ int TFlashWrRXCont::PassThroughCmd(uint8_t letter, std::span<const uint8_t> data
     if (!WaitForReaderReply(timeouts::kReaderAckMs, length)) return 0;
     std::vector<uint8_t> reply(length);
     for (auto& byte : reply) byte = RxGetByte();
-    if (reply[reader::kStatusIndex] != reader::kAccepted) return 0;
+    if (!ReaderAccepted(reply[reader::kStatusIndex])) return 0;
     out->assign(reply.begin() + 3, reply.end());
     *replyLength = length - 3;
     return 1;
@@ -91,8 +91,12 @@ int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, s
     if (!WaitForReaderReply(timeouts::kReaderAckMs, dataLength + 10)) return 0;
     uint8_t header[kReplyHeader];
     for (auto& byte : header) byte = RxGetByte();
-    if (header[reader::kStatusIndex] != reader::kAccepted) return 0;
-    if (header[4] != info.readSubCode || header[5] != startWord || header[6] != count) return 0;
+    if (!ReaderAccepted(header[reader::kStatusIndex])) return 0;
+    if (header[4] != info.readSubCode || header[5] != startWord || header[6] != count) {
+        NoteFailure(LinkFailureKind::WrongAnswer,
+                    QStringLiteral("%1 answered for another range of words").arg(exchange_));
+        return 0;
+    }
     out->resize(dataLength);
     for (auto& byte : *out) byte = RxGetByte();
     return 1;

@@ -26,6 +26,7 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     QString refusal;
     lockRefused_ = !LockDevice(device, name, &refusal);
     if (lockRefused_) {
+        NoteFailure(LinkFailureKind::PortOpen, name + QStringLiteral(": ") + refusal);
         // The device is not even opened: whoever holds it keeps it undisturbed.
         host_.ShowMessage(
             name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n  ") + refusal,
@@ -35,6 +36,7 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     port_->SetDevice(device);
     QString error;
     if (!port_->Open(&error)) {
+        NoteFailure(LinkFailureKind::PortOpen, QStringLiteral("%1 (%2): %3").arg(name, device, error));
         // The group hint follows only when access was denied; other failures keep the message as it is.
         host_.ShowMessage(name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n") +
                               QStringLiteral("  ポートを及びパラメータ設定を再確認してください。") +
@@ -62,7 +64,10 @@ void TFlashWrRXCont::ClosePort() {
 
 int TFlashWrRXCont::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret) {
     if (clearFirst) RxClear();
-    if (!port_->IsOpen()) return 0;
+    if (!port_->IsOpen()) {
+        NoteFailure(LinkFailureKind::PortLost, QStringLiteral("the port is closed"));
+        return 0;
+    }
     const int64_t written = port_->Write(bytes.data(), bytes.size());
     if (TransmitLog) AddLog(HexDump(QStringLiteral("TX: "), bytes.data(), bytes.size(), secret), false);
     return written > 0 ? static_cast<int>(written) : 0;
@@ -85,6 +90,14 @@ void TFlashWrRXCont::CommX1RxChar() {
 
 void TFlashWrRXCont::CommX1Error(const QString& text) {
     AddLog(text, false);
+    if (!port_->IsOpen()) NoteFailure(LinkFailureKind::PortLost, text);
+}
+
+void TFlashWrRXCont::NoteFailure(LinkFailureKind kind, const QString& detail) {
+    // A port that went away explains every silence after it.
+    if (failure_.kind == LinkFailureKind::PortLost && kind == LinkFailureKind::Timeout) return;
+    if (failure_.kind == LinkFailureKind::PortLost && kind == LinkFailureKind::PortLost) return;
+    failure_ = {kind, detail};
 }
 
 void TFlashWrRXCont::TimeoutStart() {
@@ -122,7 +135,13 @@ int TFlashWrRXCont::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& c
         PollStep(condition);
         if (condition()) return 1;
         host_.ProcessEvents();
-        if (TimeoutExpired(ms)) return 0;
+        // The events just handled may have brought the bytes: a host that stalled past the timeout must not
+        // call a reply that is already here missing.
+        if (TimeoutExpired(ms)) {
+            if (condition()) return 1;
+            NoteFailure(LinkFailureKind::Timeout, TimeoutDetail(exchange_, ms));
+            return 0;
+        }
     }
 }
 

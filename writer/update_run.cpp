@@ -43,6 +43,10 @@ const char* ModuleStateToken(ModuleState state) {
     return "unchanged";
 }
 
+QString FailureReasonLine(const LinkFailure& failure) {
+    return QStringLiteral("原因: ") + failure.detail;
+}
+
 QStringList FailureAdvice(FailureStage stage) {
     switch (stage) {
         case FailureStage::Write:
@@ -103,6 +107,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     QString unexpected;
     try {
         stopHere();
+        c.ClearFailure();
         const int opened = s.ok ? c.OpenPortAt(portNumber, settings.block.speed) : 0;
         if (s.ok) record("port-open", opened);
         if (s.ok && !opened) {
@@ -128,11 +133,13 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             clock.SleepMs(timeouts::kBootSettleMs);
             s.Stage(QStringLiteral("書込設定中..."), QString());
             c.RxClear();
+            c.ClearFailure();
             s.ok = c.PrepareBoot();
             stepLine("boot-setup", QStringLiteral("書込設定   "), s.ok);
         }
         if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("ID照合中..."), QStringLiteral("ID照合"));
+            c.ClearFailure();
             s.ok = c.EnterProgramState();
             if (!s.ok) s.stage = FailureStage::IdCheck;
             stepLine("id-check", QStringLiteral("ID照合     "), s.ok);
@@ -140,6 +147,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("イレース中..."), QStringLiteral("イレース"));
             outcome.moduleState = ModuleState::FlashIncomplete;
+            c.ClearFailure();
             s.ok = c.EraseUserRom();
             if (!s.ok) s.stage = FailureStage::Erase;
             stepLine("erase", QStringLiteral("イレース   "), s.ok);
@@ -147,6 +155,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         }
         if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("ライト中..."), QStringLiteral("ライト"));
+            c.ClearFailure();
             s.ok = c.ProgramUserRom(true);
             if (!s.ok) s.stage = FailureStage::Write;
             stepLine("write", QStringLiteral("ライト     "), s.ok);
@@ -154,6 +163,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         }
         if (!stopHere() && s.ok) {
             s.Stage(QStringLiteral("ベリファイ中..."), QStringLiteral("ベリファイ"));
+            c.ClearFailure();
             s.ok = c.VerifyByChecksum();
             record("verify", s.ok);
             if (s.ok)
@@ -167,6 +177,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             outcome.moduleState = ModuleState::Updated;
             clock.SleepMs(static_cast<uint32_t>(std::max(settings.main.resetWaitMs, 0)));
             c.OpenPortAt(portNumber, settings.block.speed);
+            c.ClearFailure();
             const int version = c.GetRomVersion(false);
             record("rom-version", version);
             if (!version) {
@@ -194,6 +205,20 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         s.ok = 0;
         unexpected = QStringLiteral("unknown error");
     }
+    if (!s.ok && !outcome.interrupted) {
+        outcome.failure = c.LastFailure();
+        if (!unexpected.isEmpty())
+            outcome.failure = {LinkFailureKind::StepFailed,
+                               QStringLiteral("unexpected error: ") + unexpected};
+        else if (!outcome.failure)
+            outcome.failure = {LinkFailureKind::StepFailed,
+                               QStringLiteral("step %1 failed")
+                                   .arg(outcome.steps.empty() ? QStringLiteral("?")
+                                                              : QLatin1String(outcome.steps.back().name))};
+        log(QStringLiteral("Failure: %1: %2")
+                .arg(QLatin1String(LinkFailureToken(outcome.failure.kind)), outcome.failure.detail),
+            false);
+    }
 
     // Closing steps: always.
     ui.SetStageTitle(QString());
@@ -210,8 +235,10 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         ui.SetMainWindowEnabled(true);
         ui.SetUpdateCommandEnabled(false);
         // After a stop the front end says what to do: the advice of a failed step would mislead.
-        if (!outcome.interrupted)
+        if (!outcome.interrupted) {
             for (const QString& line : FailureAdvice(s.stage)) log(line, true);
+            log(FailureReasonLine(outcome.failure), true);
+        }
     }
     host.ProcessEvents();
     ui.FinishResultWindow();

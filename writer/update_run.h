@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image_checks.h"
+#include "link_failure.h"
 #include "log_area.h"
 
 class TFlashWrRXCont;
@@ -63,6 +64,8 @@ struct UpdateOutcome {
     // The run stopped at a safe point because the front end asked it to (StopRequested).
     bool interrupted = false;
     ModuleState moduleState = ModuleState::Unchanged;
+    // Why a run that was not OK failed (none for OK, for a refusal and for a stop).
+    LinkFailure failure;
     std::vector<UpdateStepResult> steps;  // the steps that ran, in order ("interrupted" when it stopped)
 };
 
@@ -73,3 +76,5 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& controller, const WriterSettings& settin
 
 // The advice lines after a failure, by stage.
 QStringList FailureAdvice(FailureStage stage);
+// The one short line after the advice that says why the run failed.
+QString FailureReasonLine(const LinkFailure& failure);

@@ -182,16 +182,25 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
 int TFlashWrRXCont::VerifyByChecksum() {
     const uint8_t command = kChecksumCommand;
     SendBootFrame({&command, 1});
+    NameExchange(QStringLiteral("checksum request (0x9F)"));
     if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return 0;
-    if (RxGetByte() != kChecksumCommand) return 0;
+    if (const uint8_t got = RxGetByte(); got != kChecksumCommand) {
+        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, kChecksumCommand, got));
+        return 0;
+    }
     const uint16_t high = RxGetByte();
     const uint16_t value = static_cast<uint16_t>((high << 8) | RxGetByte());
     AddLog(QStringLiteral("CRC Data: 0x") + HexDigits(value, 4), false);
-    return value == ImageCrc() ? 1 : 0;
+    if (value == ImageCrc()) return 1;
+    NoteFailure(LinkFailureKind::CrcMismatch,
+                QStringLiteral("the module's checksum is 0x%1, the image's 0x%2")
+                    .arg(HexDigits(value, 4), HexDigits(ImageCrc(), 4)));
+    return 0;
 }
 
 void TFlashWrRXCont::RestartTarget() {
     const uint8_t command = kRestartCommand;
     SendBootFrame({&command, 1});
+    NameExchange(QStringLiteral("restart (0x9D)"));
     WaitAck(kRestartCommand, timeouts::kRestartReplyMs);  // the outcome does not decide the update
 }

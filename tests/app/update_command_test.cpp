@@ -149,20 +149,22 @@ const QStringList kGoodEnd = {QStringLiteral("ベリファイ : OK"), QStringLit
 
 INSTANTIATE_TEST_SUITE_P(
     Window, UpdateFromWindowTest,
-    ::testing::Values(RunCase{"F9", PressF9, false, 0, true, true, FailureStage::None, kGoodEnd},
-                      RunCase{"CtrlU", PressCtrlU, false, 0, true, true, FailureStage::None, kGoodEnd},
-                      RunCase{"ReWriteModeOk", PressF9, true, 0, true, false, FailureStage::None, kGoodEnd},
-                      RunCase{"PageRefused",
-                              PressF9,
-                              false,
-                              40,
-                              false,
-                              false,
-                              FailureStage::Write,
-                              {QStringLiteral("ライト     : NG"),
-                               QStringLiteral("アップデートに失敗しました。"), QString(), kPowerCycle,
-                               QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
-                                              "書き込みを行ってください。")}}),
+    ::testing::Values(
+        RunCase{"F9", PressF9, false, 0, true, true, FailureStage::None, kGoodEnd},
+        RunCase{"CtrlU", PressCtrlU, false, 0, true, true, FailureStage::None, kGoodEnd},
+        RunCase{"ReWriteModeOk", PressF9, true, 0, true, false, FailureStage::None, kGoodEnd},
+        RunCase{"PageRefused",
+                PressF9,
+                false,
+                40,
+                false,
+                false,
+                FailureStage::Write,
+                {QStringLiteral("ライト     : NG"), QStringLiteral("アップデートに失敗しました。"), QString(),
+                 kPowerCycle,
+                 QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
+                                "書き込みを行ってください。"),
+                 QStringLiteral("原因: program 256 bytes (0x50) answered error 0x53 (書き込みエラー)")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
@@ -278,8 +280,10 @@ TEST_P(ResultWindowWaitTest, RunEndsOnlyWhenTheResultIsConfirmed) {
     QApplication::processEvents();  // a close asked for during the run
 
     ASSERT_TRUE(confirmedDuringRun) << "the run did not wait for the result window";
-    ASSERT_GE(logWhenWaiting.size(), 2);
-    EXPECT_EQ(logWhenWaiting.mid(logWhenWaiting.size() - 2).front(),
+    // The log is complete by then: OK and its blank line, or the advice and the line with the reason.
+    const qsizetype back = way.nakPage ? 3 : 2;
+    ASSERT_GE(logWhenWaiting.size(), back);
+    EXPECT_EQ(logWhenWaiting[logWhenWaiting.size() - back],
               way.nakPage ? QStringLiteral("ソフトを終了し、R/Wの電源を入れ直してください。")
                           : QStringLiteral("アップデートが正常に終了しました。"));
     EXPECT_EQ(ResultWindow(), nullptr);

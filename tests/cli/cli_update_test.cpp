@@ -166,11 +166,15 @@ TEST_P(CliFailureStage, EndsWithExitStatusOneStageAndAdvice) {
     EXPECT_EQ(json[QStringLiteral("failed_step")].toString(), QString::fromLatin1(c.failedStep));
     EXPECT_EQ(StepResult(json, QString::fromLatin1(c.failedStep)), QStringLiteral("NG"));
     EXPECT_EQ(StepNames(json).last(), QString::fromLatin1(c.failedStep)) << "no step after the failed one";
-    // The log ends with the window's advice for that stage.
-    const QStringList advice = FailureAdvice(static_cast<FailureStage>(c.failureStage));
+    // The log ends with the advice for that stage and the reason, which the JSON carries too.
+    const QString detail = json[QStringLiteral("failure_detail")].toString();
+    EXPECT_FALSE(json[QStringLiteral("failure_reason")].toString().isEmpty());
+    EXPECT_FALSE(detail.isEmpty());
+    const QStringList ending = FailureAdvice(static_cast<FailureStage>(c.failureStage)) +
+                               QStringList{FailureReasonLine({LinkFailureKind::StepFailed, detail})};
     const QStringList log = run.ErrLines();
-    ASSERT_GE(log.size(), advice.size());
-    EXPECT_EQ(log.mid(log.size() - advice.size()), advice);
+    ASSERT_GE(log.size(), ending.size());
+    EXPECT_EQ(log.mid(log.size() - ending.size()), ending);
     EXPECT_TRUE(report[QStringLiteral("violations")].toArray().isEmpty());
 }
 
@@ -326,8 +330,10 @@ TEST(CliSeveralModules, LogLinesCarryThePortAndATableEndsTheOutput) {
     ASSERT_TRUE(single.AddSim(7).Started());
     const CliRun alone = single.Run(UpdateArgs({QStringLiteral("--port"), QStringLiteral("COM7")}));
     EXPECT_EQ(byPort[QStringLiteral("COM7")], alone.OutLines());
-    EXPECT_EQ(byPort[QStringLiteral("COM6")].mid(byPort[QStringLiteral("COM6")].size() - 2),
-              FailureAdvice(FailureStage::Write));
+    const QStringList& failed = byPort[QStringLiteral("COM6")];
+    ASSERT_GE(failed.size(), 3);
+    EXPECT_EQ(failed.mid(failed.size() - 3, 2), FailureAdvice(FailureStage::Write));
+    EXPECT_TRUE(failed.last().startsWith(QStringLiteral("原因: "))) << failed.last().toStdString();
 }
 
 }  // namespace

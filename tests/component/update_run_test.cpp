@@ -74,6 +74,8 @@ struct FailureCase {
     const char* name;
     std::function<void(vk6sim::SimConfig&)> configure;
     FailureStage stage;
+    const char* reason;          // the failure's token
+    const char* detail;          // a part of its text
     QStringList expectedLines;   // must appear, in this order
     QStringList forbiddenLines;  // must not appear
     std::function<void(const SimUpdateRig&)> check;
@@ -91,24 +93,32 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
         {"program mode refused",
          [](auto& c) { c.faults.rejectProgramCode = true; },
          FailureStage::None,
+         "refused",
+         "program-mode code was refused",
          QStringList{QStringLiteral("NG: SetProgMode")} + stage0,
          {QStringLiteral("書込設定   : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("BitRateMatch"), 0u); }},
         {"bit-rate matching refused",
          [](auto& c) { c.faults.refuseBitRateMatch = true; },
          FailureStage::None,
+         "timeout",
+         "no answer to bit-rate matching",
          QStringList{QStringLiteral("書込設定   : NG")} + stage0,
          {QStringLiteral("ID照合     : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("DeviceSelection"), 0u); }},
         {"wrong ID code",
          [](auto& c) { c.idCode = vk6sim::ParseIdCode("WRONGWRONGWRONG!"); },
          FailureStage::IdCheck,
+         "error-response",
+         "ID code check (0x60) answered error 0x",
          QStringList{QStringLiteral("ID照合     : NG")} + stage124,
          {QStringLiteral("イレース   : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("IdCodeCheck"), 2u); }},
         {"erase refused at block 3",
          [](auto& c) { c.faults.nakErase = 3; },
          FailureStage::Erase,
+         "error-response",
+         "block erasure by address (0x59) answered error 0x51",
          QStringList{QStringLiteral("2Erase 失敗 : 0x00000002"), QStringLiteral("イレース   : NG")} +
              stage124,
          {QStringLiteral("ライト     : NG")},
@@ -119,6 +129,8 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
         {"page 5 refused",
          [](auto& c) { c.faults.nakPage = 5; },
          FailureStage::Write,
+         "error-response",
+         "program 256 bytes (0x50) answered error 0x53",
          QStringList{QStringLiteral("Write 失敗"), QStringLiteral("ライト     : NG")} + stage3,
          {},
          [](const SimUpdateRig& r) {
@@ -128,18 +140,24 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
         {"a byte corrupted silently: only the CRC sees it",
          [](auto& c) { c.faults.corruptPage = 7; },
          FailureStage::Verify,
+         "crc-mismatch",
+         "the module's checksum is 0x",
          QStringList{QStringLiteral("ライト     : OK")} + stage124,
          {QStringLiteral("ベリファイ : OK"), QStringLiteral("ベリファイ : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("Restart"), 0u); }},
         {"no ROM version after the restart",
          [](auto& c) { c.faults.noRomVersion = true; },
          FailureStage::None,
+         "timeout",
+         "ＲＯＭのバージョン情報 within 1000 ms",
          QStringList{QStringLiteral("ベリファイ : OK"), QStringLiteral("NG : Get ROM Version")} + stage0,
          {QStringLiteral("ROM Verision : V1.02.000")},
          [](const SimUpdateRig& r) { EXPECT_TRUE(r.FlashBelowCrcEndEqualsImage()); }},
         {"EEPROM initialise refused",
          [](auto& c) { c.faults.refuseEepromInit = true; },
          FailureStage::None,
+         "refused",
+         "answered status 0x",
          QStringList{QStringLiteral("FLASH DATA : NG"), QString(),
                      QStringLiteral("ROM Verision : V1.02.000")} +
              stage0,
@@ -164,7 +182,15 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
             EXPECT_GE(found, 0) << "missing or out of order: " << line.toStdString();
             if (found >= 0) at = found + 1;
         }
-        EXPECT_EQ(rig.log.lines.last(), c.expectedLines.last()) << "the advice ends the log";
+        // The advice, then one line with the reason; the debug line names its token.
+        EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason));
+        EXPECT_TRUE(outcome.failure.detail.contains(QString::fromUtf8(c.detail)))
+            << outcome.failure.detail.toStdString();
+        ASSERT_GE(rig.log.lines.size(), 2);
+        EXPECT_EQ(rig.log.lines.last(), FailureReasonLine(outcome.failure));
+        EXPECT_EQ(rig.log.lines[rig.log.lines.size() - 2], c.expectedLines.last()) << "then the advice";
+        EXPECT_TRUE(rig.log.lines.contains(
+            QStringLiteral("Failure: %1: %2").arg(QLatin1String(c.reason), outcome.failure.detail)));
         for (const QString& line : c.forbiddenLines)
             EXPECT_FALSE(rig.log.lines.contains(line)) << line.toStdString();
         if (c.check) c.check(rig);

@@ -42,9 +42,12 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
         if (ok) {
             EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage()) << "OK reported with the wrong flash";
         }
+        const QString reason = run.json.value(QStringLiteral("failure_reason")).toString();
+        const QString detail = run.json.value(QStringLiteral("failure_detail")).toString();
         if (c.cliRefusal) {
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.cliRefusal))) << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.cliRefusal->text))) << run.err.toStdString();
+            EXPECT_EQ(reason, QLatin1String(c.cliRefusal->reason)) << detail.toStdString();
             EXPECT_EQ(rig.sim->flash(), flashBefore) << "refused before anything was written";
         } else if (c.outcome != Outcome::Either) {
             EXPECT_EQ(run.exitCode, c.outcome == Outcome::Ok ? 0 : 1) << run.err.toStdString();
@@ -52,6 +55,13 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
                 EXPECT_EQ(run.json.value(QStringLiteral("failure_stage")).toInt(-1),
                           static_cast<int>(c.stage));
                 EXPECT_TRUE(run.err.contains(FailureAdvice(c.stage).join(u'\n'))) << run.err.toStdString();
+                // The reason: its token and text in the JSON, the text on the line after the advice.
+                EXPECT_EQ(reason, QLatin1String(c.reason)) << detail.toStdString();
+                EXPECT_FALSE(detail.isEmpty());
+                EXPECT_TRUE(run.err.contains(FailureReasonLine({LinkFailureKind::StepFailed, detail})))
+                    << run.err.toStdString();
+            } else {
+                EXPECT_TRUE(run.json.value(QStringLiteral("failure_reason")).isNull());
             }
         } else {
             EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;

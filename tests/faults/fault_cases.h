@@ -15,64 +15,80 @@ struct FaultCase {
     std::function<void(vk6sim::SimConfig&)> configure;
     Outcome outcome;
     FailureStage stage;
+    const char* reason;          // the NG's failure token ("" for OK)
     bool damagesFirmware;        // after a power cycle the module sits in its boot program
     bool eepromRestore = false;  // the run restores the EEPROM (the only step that meets that fault)
     // The command-line tool scans and checks the module before its update; where that already stops it,
-    // the text it stops with (exit status 1, nothing written).
-    const char* cliRefusal = nullptr;
+    // the text it stops with and its failure token (exit status 1, nothing written).
+    const struct CliRefusal* cliRefusal = nullptr;
 };
 
-inline constexpr const char* kNotFound = "R/Wモジュールが見つかりませんでした。";
-inline constexpr const char* kUnsupported = "対応外のR/Wモジュールです。";
+struct CliRefusal {
+    const char* text;
+    const char* reason;
+};
+inline constexpr CliRefusal kNotFound{"R/Wモジュールが見つかりませんでした。", "not-found"};
+inline constexpr CliRefusal kUnsupported{"対応外のR/Wモジュールです。", "unsupported-module"};
 
 inline const std::vector<FaultCase>& FaultCases() {
     using Stage = FailureStage;
     static const std::vector<FaultCase> cases = {
-        {"silent", [](auto& c) { c.faults.silent = true; }, Outcome::Ng, Stage::None, false, false,
-         kNotFound},
+        {"silent", [](auto& c) { c.faults.silent = true; }, Outcome::Ng, Stage::None, "timeout", false, false,
+         &kNotFound},
         // The reader firmware listens at 19200 only, the line is good at 9600 only: nothing gets through.
         {"only another line speed", [](auto& c) { c.faults.onlySpeed = 9600; }, Outcome::Ng, Stage::None,
-         false, false, kNotFound},
+         "timeout", false, false, &kNotFound},
         // The update sends no mode-set frame and does not read the model: neither fault is met.
         {"first mode-set lost", [](auto& c) { c.faults.ackSecondModeSet = true; }, Outcome::Ok, Stage::None,
-         false},
-        {"other model", [](auto& c) { c.faults.otherModel = true; }, Outcome::Ok, Stage::None, false, false,
-         kUnsupported},
+         "", false},
+        {"other model", [](auto& c) { c.faults.otherModel = true; }, Outcome::Ok, Stage::None, "", false,
+         false, &kUnsupported},
         // Flashed and verified; only the read-back after the restart fails (the command-line tool's probe
         // reads the version too, so it finds no R/W).
-        {"no ROM version", [](auto& c) { c.faults.noRomVersion = true; }, Outcome::Ng, Stage::None, false,
-         false, kNotFound},
+        {"no ROM version", [](auto& c) { c.faults.noRomVersion = true; }, Outcome::Ng, Stage::None, "timeout",
+         false, false, &kNotFound},
         {"program-mode code refused", [](auto& c) { c.faults.rejectProgramCode = true; }, Outcome::Ng,
-         Stage::None, false},
+         Stage::None, "refused", false},
         {"bit-rate matching refused", [](auto& c) { c.faults.refuseBitRateMatch = true; }, Outcome::Ng,
-         Stage::None, false},
-        {"first erase refused", [](auto& c) { c.faults.nakErase = 1; }, Outcome::Ng, Stage::Erase, false},
-        {"erase 3 refused", [](auto& c) { c.faults.nakErase = 3; }, Outcome::Ng, Stage::Erase, true},
+         Stage::None, "timeout", false},
+        {"first erase refused", [](auto& c) { c.faults.nakErase = 1; }, Outcome::Ng, Stage::Erase,
+         "error-response", false},
+        {"erase 3 refused", [](auto& c) { c.faults.nakErase = 3; }, Outcome::Ng, Stage::Erase,
+         "error-response", true},
         {"erase 2 acknowledgement lost", [](auto& c) { c.faults.dropErase = 2; }, Outcome::Ng, Stage::Erase,
+         "timeout", true},
+        {"page 5 refused", [](auto& c) { c.faults.nakPage = 5; }, Outcome::Ng, Stage::Write, "error-response",
          true},
-        {"page 5 refused", [](auto& c) { c.faults.nakPage = 5; }, Outcome::Ng, Stage::Write, true},
         {"page 9 acknowledgement lost", [](auto& c) { c.faults.dropPage = 9; }, Outcome::Ng, Stage::Write,
-         true},
+         "timeout", true},
         // Acknowledged, so only the CRC sees it; the version block is intact.
-        {"page 7 corrupted", [](auto& c) { c.faults.corruptPage = 7; }, Outcome::Ng, Stage::Verify, false},
-        {"wrong CRC", [](auto& c) { c.faults.wrongCrc = true; }, Outcome::Ng, Stage::Verify, false},
+        {"page 7 corrupted", [](auto& c) { c.faults.corruptPage = 7; }, Outcome::Ng, Stage::Verify,
+         "crc-mismatch", false},
+        {"wrong CRC", [](auto& c) { c.faults.wrongCrc = true; }, Outcome::Ng, Stage::Verify, "crc-mismatch",
+         false},
         {"power cut after page 40", [](auto& c) { c.faults.powerCutAfterPage = 40; }, Outcome::Ng,
-         Stage::Write, true},
+         Stage::Write, "timeout", true},
         {"EEPROM initialise refused", [](auto& c) { c.faults.refuseEepromInit = true; }, Outcome::Ng,
-         Stage::None, false, true},
+         Stage::None, "refused", false, true},
         // Random damage: whatever the outcome, OK only with the right flash.
         {"bytes damaged at 1e-4", [](auto& c) { c.faults.corruptRate = 1e-4; }, Outcome::Either, Stage::None,
+         "", false},
+        {"replies 20 ms late", [](auto& c) { c.faults.replyDelayMs = 20; }, Outcome::Ok, Stage::None, "",
          false},
-        {"replies 20 ms late", [](auto& c) { c.faults.replyDelayMs = 20; }, Outcome::Ok, Stage::None, false},
-        // Later than the bit-rate matching waits for its answer: the boot preparation gives up.
-        {"replies 200 ms late", [](auto& c) { c.faults.replyDelayMs = 200; }, Outcome::Ng, Stage::None,
-         false},
+        // The matching answers come after the tool's pause: it has sent more zeros, each answered, and
+        // those answers may follow the clear before the confirmation; they do not fail it.
+        {"matching answers 120 ms late", [](auto& c) { c.faults.matchReplyDelayMs = 120; }, Outcome::Ok,
+         Stage::None, "", false},
+        // Later than every reply wait: the boot preparation gives up before anything is erased (the
+        // command-line tool's probe already hears nothing in time).
+        {"replies 1200 ms late", [](auto& c) { c.faults.replyDelayMs = 1200; }, Outcome::Ng, Stage::None,
+         "timeout", false, false, &kNotFound},
         {"replies in 3-byte pieces 20 ms apart",
          [](auto& c) {
              c.faults.replySplit = 3;
              c.faults.replySplitGapMs = 20;
          },
-         Outcome::Ok, Stage::None, false},
+         Outcome::Ok, Stage::None, "", false},
     };
     return cases;
 }

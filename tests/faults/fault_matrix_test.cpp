@@ -13,13 +13,14 @@ namespace {
 // A hang guard only: the slowest case (a timeout on every page's last retry) ends well within it.
 constexpr qint64 kRunBoundMs = 120000;
 
-void ExpectAdviceEndsTheLog(const QStringList& log, const FaultCase& c) {
-    const QStringList advice =
+// OK ends with its line and a blank one; NG with the stage's advice and the line that says why.
+void ExpectAdviceEndsTheLog(const QStringList& log, const FaultCase& c, const UpdateOutcome& outcome) {
+    const QStringList ending =
         c.outcome == Outcome::Ok
             ? QStringList{QStringLiteral("アップデートが正常に終了しました。"), QString()}
-            : FailureAdvice(c.stage);
-    ASSERT_GE(log.size(), advice.size());
-    EXPECT_EQ(log.mid(log.size() - advice.size()), advice);
+            : FailureAdvice(c.stage) + QStringList{FailureReasonLine(outcome.failure)};
+    ASSERT_GE(log.size(), ending.size());
+    EXPECT_EQ(log.mid(log.size() - ending.size()), ending);
 }
 
 TEST(FaultMatrix, EveryFaultThroughTheController) {
@@ -43,7 +44,9 @@ TEST(FaultMatrix, EveryFaultThroughTheController) {
         if (c.outcome != Outcome::Either) {
             EXPECT_EQ(outcome.ok, c.outcome == Outcome::Ok) << rig.log.lines.join(u'\n').toStdString();
             EXPECT_EQ(outcome.stage, c.stage);
-            ExpectAdviceEndsTheLog(rig.log.lines, c);
+            EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason))
+                << outcome.failure.detail.toStdString();
+            ExpectAdviceEndsTheLog(rig.log.lines, c, outcome);
             EXPECT_EQ(rig.ui.outcome, outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
         }
         EXPECT_TRUE(rig.sim->stats().violations.empty()) << "nothing touched the boot program's area";

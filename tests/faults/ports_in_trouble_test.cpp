@@ -132,8 +132,12 @@ TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.stage, c.stage);
         EXPECT_EQ(rig.ui.outcome, QStringLiteral("NG"));
-        const QStringList advice = FailureAdvice(c.stage);
-        EXPECT_EQ(rig.log.lines.mid(rig.log.lines.size() - advice.size()), advice);
+        // The advice, then the reason: the port went away (or, after the restart, did not open again).
+        const QStringList ending = FailureAdvice(c.stage) + QStringList{FailureReasonLine(outcome.failure)};
+        EXPECT_EQ(rig.log.lines.mid(rig.log.lines.size() - ending.size()), ending);
+        const QLatin1String reason(LinkFailureToken(outcome.failure.kind));
+        EXPECT_TRUE(reason == QLatin1String("port-lost") || reason == QLatin1String("port-open"))
+            << reason.data() << ": " << outcome.failure.detail.toStdString();
         // Waiting for a device that is gone must sleep, not spin: the CPU time after the loss stays well
         // below the time that passed (generous: a spinning wait uses all of it).
         const double wall = double(sinceVanish.elapsed()) / 1000.0;
