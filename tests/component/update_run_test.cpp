@@ -131,9 +131,10 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          QStringList{QStringLiteral("ライト     : OK")} + stage124,
          {QStringLiteral("ベリファイ : OK"), QStringLiteral("ベリファイ : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("Restart"), 0u); }},
+        // Its own stage, with the window's connection advice all the same.
         {"no ROM version after the restart",
          [](auto& c) { c.faults.noRomVersion = true; },
-         FailureStage::None,
+         FailureStage::RomVersion,
          QStringList{QStringLiteral("ベリファイ : OK"), QStringLiteral("NG : Get ROM Version")} + stage0,
          {QStringLiteral("ROM Verision : V1.02.000")},
          [](const SimUpdateRig& r) { EXPECT_TRUE(r.FlashBelowCrcEndEqualsImage()); }},
