@@ -152,7 +152,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         return finish();
     }
 
-    TerminalUpdateUi ui(console, prefix, progress);
+    TerminalUpdateUi ui(console, prefix, progress, AdviceCommandsFor(options.arguments, r.port));
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (!outcome.ran) {
         // Checked above already; the run's own check stands behind it.

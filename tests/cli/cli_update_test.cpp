@@ -145,18 +145,25 @@ struct StageCase {
     QStringList cliArgs;
     int failureStage;
     const char* failedStep;
+    QStringList advice;  // the lines that end the log; the last one ends with the command to run
 };
+
+// The advice's command as words for the rig (without the program name).
+QStringList AdvisedCommand(const QString& line) {
+    const qsizetype at = line.indexOf(QStringLiteral("vk6update-cli "));
+    if (at < 0) return {};
+    return line.mid(at).split(QLatin1Char(' ')).mid(1);
+}
 
 class CliFailureStage : public ::testing::TestWithParam<StageCase> {};
 
-TEST_P(CliFailureStage, EndsWithExitStatusOneStageAndAdvice) {
+TEST_P(CliFailureStage, EndsWithItsStageAndAdviceWhoseCommandWorksAfterAPowerCycle) {
     const StageCase& c = GetParam();
     CliRig rig;
     SimProcess& sim = rig.AddSim(kCom, c.simArgs);
     ASSERT_TRUE(sim.Started());
     const CliRun run = rig.Run(UpdateArgs(
         QStringList{QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--json")} + c.cliArgs));
-    const QJsonObject report = sim.Stop();
     ExpectPlainOutput(run);
     EXPECT_EQ(run.exitCode, 1);
     const QJsonObject json = run.Json();
@@ -166,25 +173,75 @@ TEST_P(CliFailureStage, EndsWithExitStatusOneStageAndAdvice) {
     EXPECT_EQ(json[QStringLiteral("failed_step")].toString(), QString::fromLatin1(c.failedStep));
     EXPECT_EQ(StepResult(json, QString::fromLatin1(c.failedStep)), QStringLiteral("NG"));
     EXPECT_EQ(StepNames(json).last(), QString::fromLatin1(c.failedStep)) << "no step after the failed one";
-    // The log ends with the window's advice for that stage.
-    const QStringList advice = FailureAdvice(static_cast<FailureStage>(c.failureStage));
+    // The log ends with the tool's own advice: no check box, no program to start again.
     const QStringList log = run.ErrLines();
-    ASSERT_GE(log.size(), advice.size());
-    EXPECT_EQ(log.mid(log.size() - advice.size()), advice);
-    EXPECT_TRUE(report[QStringLiteral("violations")].toArray().isEmpty());
+    ASSERT_GE(log.size(), c.advice.size());
+    EXPECT_EQ(log.mid(log.size() - c.advice.size()), c.advice);
+    EXPECT_FALSE(run.err.contains("［再書込み行う］")) << run.err.toStdString();
+    EXPECT_TRUE(sim.PowerCycle()[QStringLiteral("violations")].toArray().isEmpty());
+
+    // What the advice says to type, typed: the module comes back with the new firmware.
+    const QStringList command = AdvisedCommand(c.advice.last());
+    ASSERT_FALSE(command.isEmpty());
+    const CliRun again = rig.Run(command + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QJsonObject report = sim.Stop();
+    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    if (command.first() == QLatin1String("scan")) {
+        EXPECT_EQ(again.Json()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    }
 }
+
+const QString kPowerCycleLine = QStringLiteral("R/Wの電源を入れ直してください。");
+const QString kRewriteLine = QStringLiteral(
+    "その後、再書込みを行ってください: vk6update-cli update --rewrite --port COM5 --reset-wait 50");
+const QString kAgainLine = QStringLiteral(
+    "その後、もう一度書き込みを行ってください: vk6update-cli update --port COM5 --reset-wait 50");
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CliFailureStage,
     ::testing::Values(
-        StageCase{"ProgramModeRefused", {"--reject-program-code"}, {}, 0, "program-mode"},
-        StageCase{"NoBitRateMatch", {"--refuse-bit-rate-match"}, {}, 0, "boot-setup"},
-        StageCase{"UnknownIdCode", {"--id-code", "0123456789ABCDEF"}, {}, 1, "id-check"},
-        StageCase{"EraseRefused", {"--nak-erase", "3"}, {}, 2, "erase"},
-        StageCase{"PageRefused", {"--nak-page", "5"}, {}, 3, "write"},
-        StageCase{"PageCorrupted", {"--corrupt-page", "5"}, {}, 4, "verify"},
-        // Re-write mode does not probe, so a firmware without a ROM version answer gets as far as the end.
-        StageCase{"NoRomVersionAfterwards", {"--no-rom-version"}, {"--rewrite"}, 0, "rom-version"}),
+        StageCase{"ProgramModeRefused",
+                  {"--reject-program-code"},
+                  {},
+                  0,
+                  "program-mode",
+                  {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycleLine, kAgainLine}},
+        StageCase{"NoBitRateMatch",
+                  {"--refuse-bit-rate-match"},
+                  {},
+                  0,
+                  "boot-setup",
+                  {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycleLine, kAgainLine}},
+        StageCase{"UnknownIdCode",
+                  {"--id-code", "0123456789ABCDEF"},
+                  {},
+                  1,
+                  "id-check",
+                  {kPowerCycleLine, kAgainLine}},
+        // Blocks 1 and 2 are erased: after the power cycle the module answers only in its boot program.
+        StageCase{"EraseRefused", {"--nak-erase", "3"}, {}, 2, "erase", {kPowerCycleLine, kRewriteLine}},
+        // The options that decide what is written go with the command; the output options do not.
+        StageCase{
+            "PageRefused",
+            {"--nak-page", "5"},
+            {"--cpu", "RX231"},
+            3,
+            "write",
+            {kPowerCycleLine,
+             QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite --port COM5 "
+                            "--reset-wait 50 --cpu RX231")}},
+        StageCase{"PageCorrupted", {"--corrupt-page", "5"}, {}, 4, "verify", {kPowerCycleLine, kRewriteLine}},
+        // Re-write mode does not probe, so a firmware without a ROM version answer gets as far as the end:
+        // the flash is verified, only the new firmware's start is left to see.
+        StageCase{
+            "NoRomVersionAfterwards",
+            {"--no-rom-version"},
+            {"--rewrite"},
+            5,
+            "rom-version",
+            {QStringLiteral("書き込みとベリファイは正常に終了しています。"),
+             QStringLiteral("R/Wの電源を入れ直し、起動を確認してください: vk6update-cli scan --port COM5")}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliUpdate, APageRefusedCountsOnlyThePagesBeforeIt) {
@@ -327,7 +384,9 @@ TEST(CliSeveralModules, LogLinesCarryThePortAndATableEndsTheOutput) {
     const CliRun alone = single.Run(UpdateArgs({QStringLiteral("--port"), QStringLiteral("COM7")}));
     EXPECT_EQ(byPort[QStringLiteral("COM7")], alone.OutLines());
     EXPECT_EQ(byPort[QStringLiteral("COM6")].mid(byPort[QStringLiteral("COM6")].size() - 2),
-              FailureAdvice(FailureStage::Write));
+              (QStringList{QStringLiteral("R/Wの電源を入れ直してください。"),
+                           QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite "
+                                          "--port COM6 --reset-wait 50")}));
 }
 
 }  // namespace
