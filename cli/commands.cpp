@@ -14,6 +14,7 @@
 #include "reader_scan.h"
 #include "regular_file.h"
 #include "session.h"
+#include "system_ports.h"
 #include "update_job.h"
 
 namespace {
@@ -71,13 +72,15 @@ int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console&
                     const PortPlan& plan) {
     QList<QPair<QString, QString>> rows;
     if (!plan.Ports().isEmpty()) {
-        for (const PlannedPort& port : plan.Ports()) rows.append({port.text, port.device});
+        // A device path is shown as given, never under the COM number it gets for the run.
+        for (const PlannedPort& port : plan.Ports())
+            rows.append({IsDevicePath(port.given) ? port.given : port.text, port.device});
     } else {
         ProgressSlot slot;
         Session session(options, keys, console, slot, {}, QString());
         QStringList texts;
         session.Controller().ListComPorts(&texts);
-        SortAsListBox(&texts);
+        SortNaturally(&texts);
         for (const QString& text : texts) {
             const auto number = ComPortNumber(text);
             rows.append({text, number ? ComPortDevice(*number) : QString()});
@@ -101,6 +104,7 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
                    const PortPlan& plan) {
     ProgressSlot slot;
     Session session(options, keys, console, slot, plan.Texts(), QString());
+    session.ShowPortsAs(plan.PathNames());
     BarDriver bar(console, slot);
     // One port: the single-port scan; none or several: every listed port.
     const QString port = plan.Ports().size() == 1 ? plan.Ports().front().text : QString();
@@ -111,7 +115,8 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     QJsonObject json = CommandJson(QStringLiteral("scan"), outcome.ready, exitCode);
     const WriterSettings& s = session.Settings();
     json[QStringLiteral("found")] = outcome.found != 0;
-    json[QStringLiteral("port")] = outcome.found ? QJsonValue(ComPortName(s.block.portNumber)) : QJsonValue();
+    json[QStringLiteral("port")] =
+        outcome.found ? QJsonValue(plan.Shown(ComPortName(s.block.portNumber))) : QJsonValue();
     json[QStringLiteral("speed")] = outcome.found ? QJsonValue(s.block.speed) : QJsonValue();
     json[QStringLiteral("rom_version")] = outcome.found ? QJsonValue(outcome.romVersion) : QJsonValue();
     json[QStringLiteral("module")] =
@@ -167,6 +172,7 @@ int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Con
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
     session.UsePort(port);
+    session.ShowPortsAs(plan.PathNames());
     TFlashWrRXCont& c = session.Controller();
     bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
     const QString version = ok ? ReplyText(c.RomVersionText) : QString();
@@ -176,7 +182,7 @@ int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Con
     }
     c.ClosePort();
     QJsonObject json = CommandJson(QStringLiteral("rom-version"), ok, ok ? 0 : 1);
-    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     json[QStringLiteral("speed")] = options.speed;
     json[QStringLiteral("rom_version")] = ok ? QJsonValue(version) : QJsonValue();
     Finish(console, options, json);
@@ -189,6 +195,7 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
     session.UsePort(port);
+    session.ShowPortsAs(plan.PathNames());
     TFlashWrRXCont& c = session.Controller();
     QJsonArray items;
     bool ok = true;
@@ -221,7 +228,7 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     }
     c.ClosePort();
     QJsonObject json = CommandJson(QStringLiteral("boot"), ok, ok ? 0 : 1);
-    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     json[QStringLiteral("items")] = items;
     Finish(console, options, json);
     return ok ? 0 : 1;
@@ -243,6 +250,7 @@ int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
     session.UsePort(port);
+    session.ShowPortsAs(plan.PathNames());
     TFlashWrRXCont& c = session.Controller();
     int result = session.OpenAt(port, options.speed) ? 1 : 0;
     if (result) {
@@ -263,7 +271,7 @@ int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console
     c.ClosePort();
     QJsonObject json = CommandJson(QStringLiteral("eeprom"), result != 0, result ? 0 : 1);
     json[QStringLiteral("action")] = options.eepromAction;
-    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     json[QStringLiteral("speed")] = options.speed;
     Finish(console, options, json);
     return result ? 0 : 1;

@@ -60,6 +60,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     UpdateJobResult r;
     const QStringList portList = port ? QStringList{port->text} : QStringList{};
     Session session(options, keys, console, progress, portList, prefix);
+    if (port && IsDevicePath(port->given)) session.ShowPortsAs({{port->text, port->given}});
     TFlashWrRXCont& c = session.Controller();
     const auto finish = [&] {
         r.exitCode = r.ok ? 0 : (r.error.isEmpty() ? 1 : 2);
@@ -144,6 +145,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.port = ComPortName(settings.block.portNumber);
         r.speed = settings.block.speed;
     }
+    if (port) r.port = port->given;  // as the user named it, found or not
     r.device =
         port ? port->device : (r.port.isEmpty() ? QString() : ComPortDevice(settings.block.portNumber));
     if (!c.ReaderReady) {

@@ -21,7 +21,7 @@ struct StepOutcome {
 };
 
 struct UpdateJobResult {
-    QString port;    // "COMn" of the module (empty when none was found)
+    QString port;    // the port as given with --port, else "COMn" of the module found (empty: none)
     QString device;  // what the port stands for
     int32_t speed = 0;
     bool ok = false;

@@ -297,21 +297,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"SilentModule", {"--silent"}, true, "COM5", "scan"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CliUpdate, ADevicePathGetsAComNumberForTheRun) {
+// The path gets a COM number for the run, but the user sees the path: in the JSON and in the scan's lines.
+TEST(CliUpdate, ADevicePathIsNamedAsGiven) {
     CliRig rig;
     SimProcess& sim = rig.AddSim(kCom);
     ASSERT_TRUE(sim.Started());
     // Another COM directory without the simulator's link: only the path leads to the module.
     QTemporaryDir elsewhere;
-    const CliRun run =
-        rig.Run(UpdateArgs({QStringLiteral("--port"), sim.SlavePath(), QStringLiteral("--json")}),
-                {QStringLiteral("VK6_COM_DIR=") + elsewhere.path()});
+    const CliRun run = rig.Run(UpdateArgs({QStringLiteral("--port"), sim.SlavePath(),
+                                           QStringLiteral("--json"), QStringLiteral("--debug")}),
+                               {QStringLiteral("VK6_COM_DIR=") + elsewhere.path()});
     const QJsonObject report = sim.Stop();
     ExpectPlainOutput(run);
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     const QJsonObject json = run.Json();
     EXPECT_EQ(json[QStringLiteral("device")].toString(), sim.SlavePath());
-    EXPECT_TRUE(json[QStringLiteral("port")].toString().startsWith(QStringLiteral("COM")));
+    EXPECT_EQ(json[QStringLiteral("port")].toString(), sim.SlavePath());
+    const QStringList log = run.ErrLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Check PORT:") + sim.SlavePath()));
+    EXPECT_TRUE(log.contains(QStringLiteral("PORT   : ") + sim.SlavePath()));
+    EXPECT_FALSE(run.err.contains("PORT:100") || run.err.contains("PORT   : 100"))
+        << "the run's number shows";
     EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "the user's COM directory is left alone";
 }
@@ -355,6 +361,33 @@ TEST(CliSeveralModules, OneFailingModuleLeavesTheOthersUpdated) {
     EXPECT_EQ(modules.sims[0]->Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
     EXPECT_TRUE(modules.sims[1]->Stop()[QStringLiteral("rom_version")].isNull());
     EXPECT_EQ(modules.sims[2]->Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+}
+
+// A port is named as it was given, in the table and in the JSON, also where nothing was found; a device
+// path never shows as the COM number it got for the run.
+TEST(CliSeveralModules, EveryRowNamesItsPortAsGiven) {
+    CliRig rig;
+    ASSERT_TRUE(rig.AddSim(5).Started());
+    SimProcess& silent = rig.AddSim(6, {QStringLiteral("--silent")});
+    ASSERT_TRUE(silent.Started());
+    const QStringList given = {QStringLiteral("COM5"), silent.SlavePath(), QStringLiteral("COM150")};
+    const CliRun run = rig.Run(UpdateArgs({"--port", given[0], "--port", given[1], "--port", given[2]}));
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList lines = run.OutLines();
+    ASSERT_GE(lines.size(), 4);
+    const QStringList table = lines.mid(lines.size() - 3);
+    const QStringList results = {QStringLiteral("OK"), QStringLiteral("NG"), QStringLiteral("NG")};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(table[i].startsWith(given[i] + QStringLiteral("  "))) << table[i].toStdString();
+        EXPECT_EQ(table[i].split(u' ', Qt::SkipEmptyParts).value(1), results[i]) << table[i].toStdString();
+    }
+    EXPECT_FALSE((run.out + run.err).contains("COM10")) << "an invented COM number shows";
+
+    const CliRun json =
+        rig.Run(UpdateArgs({"--port", given[0], "--port", given[1], "--port", given[2], "--json"}));
+    const QJsonArray modules = json.Json()[QStringLiteral("modules")].toArray();
+    ASSERT_EQ(modules.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(modules[i].toObject()[QStringLiteral("port")].toString(), given[i]);
 }
 
 TEST(CliSeveralModules, LogLinesCarryThePortAndATableEndsTheOutput) {
