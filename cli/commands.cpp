@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "boot_menu.h"
+#include "boot_program_hint.h"
 #include "hex_dump.h"
 #include "image_checks.h"
 #include "json_report.h"
@@ -111,6 +112,16 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     const ConnectOutcome outcome = ConnectReader(session, port, false);
     TFlashWrRXCont& c = session.Controller();
     if (!outcome.ready && !session.Host().Messages().contains(c.ErrorText)) console.Error(c.ErrorText);
+    QStringList bootProgramPorts;
+    if (!outcome.found && !c.Stopping()) {
+        // No reader firmware answered: a module whose update was cut short waits in its boot program.
+        std::vector<ScannedPort> scanned;
+        for (const QString& text : ListedPorts(session)) scanned.push_back({text, plan.Shown(text)});
+        for (const BootProgramPort& found : FindBootProgramPorts(session, scanned)) {
+            bootProgramPorts.append(found.shown);
+            for (const QString& line : BootProgramHint(found, options.arguments)) console.Error(line);
+        }
+    }
     const int exitCode = outcome.ready ? 0 : 1;
     QJsonObject json = CommandJson(QStringLiteral("scan"), outcome.ready, exitCode);
     const WriterSettings& s = session.Settings();
@@ -122,6 +133,7 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     json[QStringLiteral("module")] =
         outcome.found ? QJsonValue(ReplyText(c.ModelNameText).trimmed()) : QJsonValue();
     if (!outcome.ready) json[QStringLiteral("error")] = c.ErrorText;
+    json[QStringLiteral("boot_program_ports")] = QJsonArray::fromStringList(bootProgramPorts);
     Finish(console, options, json);
     return exitCode;
 }

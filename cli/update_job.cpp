@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include "boot_program_hint.h"
 #include "port_names.h"
+#include "reader_scan.h"
 #include "recovery_command.h"
 #include "session.h"
 #include "stop_signals.h"
@@ -19,6 +21,13 @@ ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reW
     outcome.ready = c.ReaderReady;
     if (outcome.found) outcome.romVersion = ReplyText(c.RomVersionText);
     return outcome;
+}
+
+QStringList ListedPorts(Session& session) {
+    QStringList texts;
+    session.Controller().ListComPorts(&texts);
+    SortAsListBox(&texts);  // as StartupConnect orders them
+    return texts;
 }
 
 namespace {
@@ -151,6 +160,21 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     if (!c.ReaderReady) {
         // The update command with the R/W not ready: the window shows the kept error text, once.
         if (!session.Host().Messages().contains(c.ErrorText)) c.ShowErrorBox();
+        if (!connected.found && !options.rewrite && !c.Stopping()) {
+            // No reader firmware answered: a module whose update was cut short waits in its boot program.
+            std::vector<ScannedPort> scanned;
+            if (port)
+                scanned.push_back({port->text, port->given});
+            else
+                for (const QString& text : ListedPorts(session)) scanned.push_back({text, text});
+            for (const BootProgramPort& found : FindBootProgramPorts(session, scanned)) {
+                r.bootProgramPorts.append(found.shown);
+                for (const QString& line : BootProgramHint(found, options.arguments))
+                    console.Error(prefix + line);
+            }
+            // A stop during the probe: only matching zeros went out, the module is as it was.
+            if (c.Stopping()) NoteStop(r, ModuleState::Unchanged, options, r.port);
+        }
         return finish();
     }
 

@@ -41,12 +41,13 @@ struct UpdateJobResult {
     int pagesWritten = 0;
     int64_t elapsedMs = 0;
     std::vector<StepOutcome> steps;
-    QString error;  // why the job could not start (exit status 2)
+    QStringList bootProgramPorts;  // scanned ports whose module answers only in its boot program
+    QString error;                 // why the job could not start (exit status 2)
 
-    QString moduleState;    // ModuleStateToken of where the run left the module (empty: never reached)
-    int stopSignal = 0;     // the signal the job stopped for (0: it did not stop)
-    QString stateText;      // after a stop: the module's state in words
-    QString recovery;       // after a stop: the command that brings the module back (empty: none needed)
+    QString moduleState;  // ModuleStateToken of where the run left the module (empty: never reached)
+    int stopSignal = 0;   // the signal the job stopped for (0: it did not stop)
+    QString stateText;    // after a stop: the module's state in words
+    QString recovery;     // after a stop: the command that brings the module back (empty: none needed)
 };
 
 struct ConnectOutcome {
@@ -57,6 +58,9 @@ struct ConnectOutcome {
 
 // The startup connection on one port (empty: every listed port) and the readiness check.
 ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode);
+
+// The ports every listed-port scan walks, in its order.
+QStringList ListedPorts(Session& session);
 
 UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
                              ProgressSlot& progress, const std::optional<PlannedPort>& port,
