@@ -90,7 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MalformedKey",
                   {"update", "--port", "COM5"},
                   {"VK6_PROGRAM_MODE_CODE=12"},
-                  "VK6_PROGRAM_MODE_CODE"}),
+                  "VK6_PROGRAM_MODE_CODE"},
+        // Anything but a plain decimal: no nan, inf or exponent, no third decimal that would be cut off.
+        UsageCase{"FreqNotANumber", {"update", "--freq", "nan"}, {}, "--freq"},
+        UsageCase{"FreqInfinite", {"update", "--freq", "inf"}, {}, "--freq"},
+        UsageCase{"FreqWithExponent", {"update", "--freq", "1e-9"}, {}, "--freq"},
+        UsageCase{"FreqTooFine", {"update", "--freq", "13.567"}, {}, "--freq"},
+        UsageCase{"FreqZero", {"update", "--freq=0.00"}, {}, "--freq"},
+        UsageCase{"SpeedWithBlank", {"rom-version", "--port", "COM5", "--speed", " 19200"}, {}, "--speed"},
+        UsageCase{"ResetWaitWithBlank", {"update", "--reset-wait", "50 "}, {}, "--reset-wait"},
+        UsageCase{"PortWithBlank", {"update", "--port", "COM 5"}, {}, "COM 5"},
+        UsageCase{"PortIsARegularFile", {"update", "--port", VK6CLI_EXECUTABLE}, {}, "is a regular file"},
+        UsageCase{"PortIsADirectory", {"scan", "--port", "/tmp"}, {}, "is a directory"},
+        UsageCase{"KeyWithBlank",
+                  {"update", "--port", "COM5"},
+                  {"VK6_PRIMARY_ID_CODE=VK6M517H 9RWIDC"},
+                  "VK6_PRIMARY_ID_CODE"},
+        UsageCase{"HexKeyWithBlank",
+                  {"update", "--port", "COM5"},
+                  {"VK6_DIAGNOSTIC_ID_CODE=A5C3F00F1E2D3C4B5A69788796A5B4C 3"},
+                  "VK6_DIAGNOSTIC_ID_CODE"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliUsage, AUsageErrorWithJsonStillGivesTheObject) {
