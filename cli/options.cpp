@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "boot_menu.h"
 #include "port_plan.h"
@@ -243,7 +244,41 @@ std::optional<Command> CommandByName(const QString& name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The command a refused line names: its first word that is neither an option nor an option's value.
+QString CommandNameIn(const QStringList& args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--")) return {};
+        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            if (!arg.contains(QLatin1Char('=')) && ValueOptions().count(arg)) ++i;
+            continue;
+        }
+        if (arg == QLatin1String("help")) continue;
+        return CommandByName(arg) ? arg : QString();
+    }
+    return {};
+}
+
+// The options, or the usage error.
+using Parsed = std::pair<std::optional<CliOptions>, QString>;
+Parsed ParseWords(const QStringList& args);
+
+}  // namespace
+
 ParseResult ParseCommandLine(const QStringList& args) {
+    auto [options, error] = ParseWords(args);
+    ParseResult result;
+    result.options = std::move(options);
+    result.error = std::move(error);
+    if (!result.options) result.commandName = CommandNameIn(args);
+    return result;
+}
+
+namespace {
+
+Parsed ParseWords(const QStringList& args) {
     CliOptions o;
     o.arguments = args;
     QStringList positional;
@@ -309,6 +344,8 @@ ParseResult ParseCommandLine(const QStringList& args) {
     if (const QString error = CheckCommand(o, positional); !error.isEmpty()) return {std::nullopt, error};
     return {o, QString()};
 }
+
+}  // namespace
 
 WriterSettings SettingsFrom(const CliOptions& o) {
     WriterSettings s;
