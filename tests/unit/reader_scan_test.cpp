@@ -106,7 +106,7 @@ TEST(PortTexts, LinksAndMappedDevicesByNumberAndALinkWins) {
         {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/pts/4"),
          QStringLiteral("/dev/ttyUSB7"), QStringLiteral("/dev/ttyACM0")});
     EXPECT_EQ(merged, (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM30"),
-                                   QStringLiteral("COM65")}));
+                                   QStringLiteral("COM40"), QStringLiteral("COM65")}));
 }
 
 TEST(PortTexts, NaturalOrderPutsCom2BeforeCom10) {
