@@ -95,7 +95,8 @@ void TRXProgAppForm::TB_WriteClick() {
         WindowUpdateUi ui(*this);
         const UpdateOutcome outcome = UpdateRun(
             *controller_, settings_, ui, [this](const QString& text, bool force) { MainLog(text, force); });
-        failureStage_ = outcome.stage;
+        // The window's stage numbers stop at 4: a failed version read-back is its stage 0.
+        failureStage_ = outcome.stage == FailureStage::RomVersion ? FailureStage::None : outcome.stage;
     }
     updateRunning_ = false;
     if (updateRunningNotice_ != nullptr) updateRunningNotice_->close();  // its reason has passed

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "boot_menu.h"
+#include "boot_program_hint.h"
 #include "hex_dump.h"
 #include "image_checks.h"
 #include "json_report.h"
@@ -14,6 +15,7 @@
 #include "reader_scan.h"
 #include "regular_file.h"
 #include "session.h"
+#include "system_ports.h"
 #include "update_job.h"
 #include "update_run.h"
 
@@ -72,13 +74,15 @@ int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console&
                     const PortPlan& plan) {
     QList<QPair<QString, QString>> rows;
     if (!plan.Ports().isEmpty()) {
-        for (const PlannedPort& port : plan.Ports()) rows.append({port.text, port.device});
+        // A device path is shown as given, never under the COM number it gets for the run.
+        for (const PlannedPort& port : plan.Ports())
+            rows.append({IsDevicePath(port.given) ? port.given : port.text, port.device});
     } else {
         ProgressSlot slot;
         Session session(options, keys, console, slot, {}, QString());
         QStringList texts;
         session.Controller().ListComPorts(&texts);
-        SortAsListBox(&texts);
+        SortNaturally(&texts);
         for (const QString& text : texts) {
             const auto number = ComPortNumber(text);
             rows.append({text, number ? ComPortDevice(*number) : QString()});
@@ -102,28 +106,42 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
                    const PortPlan& plan) {
     ProgressSlot slot;
     Session session(options, keys, console, slot, plan.Texts(), QString());
+    session.ShowPortsAs(plan.PathNames());
     BarDriver bar(console, slot);
     // One port: the single-port scan; none or several: every listed port.
     const QString port = plan.Ports().size() == 1 ? plan.Ports().front().text : QString();
     const ConnectOutcome outcome = ConnectReader(session, port, false);
     TFlashWrRXCont& c = session.Controller();
     if (!outcome.ready && !session.Host().Messages().contains(c.ErrorText)) console.Error(c.ErrorText);
+    // Why, before the boot-program probe below meets failures of its own.
+    const FailureReason why = outcome.ready ? FailureReason{} : NotReadyReason(c, outcome.found != 0);
+    if (!outcome.ready) session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
+    QStringList bootProgramPorts;
+    if (!outcome.found && !c.Stopping()) {
+        // No reader firmware answered: a module whose update was cut short waits in its boot program.
+        std::vector<ScannedPort> scanned;
+        for (const QString& text : ListedPorts(session)) scanned.push_back({text, plan.Shown(text)});
+        for (const BootProgramPort& found : FindBootProgramPorts(session, scanned)) {
+            bootProgramPorts.append(found.shown);
+            for (const QString& line : BootProgramHint(found, options.arguments)) console.Error(line);
+        }
+    }
     const int exitCode = outcome.ready ? 0 : 1;
     QJsonObject json = CommandJson(QStringLiteral("scan"), outcome.ready, exitCode);
     const WriterSettings& s = session.Settings();
     json[QStringLiteral("found")] = outcome.found != 0;
-    json[QStringLiteral("port")] = outcome.found ? QJsonValue(ComPortName(s.block.portNumber)) : QJsonValue();
+    json[QStringLiteral("port")] =
+        outcome.found ? QJsonValue(plan.Shown(ComPortName(s.block.portNumber))) : QJsonValue();
     json[QStringLiteral("speed")] = outcome.found ? QJsonValue(s.block.speed) : QJsonValue();
     json[QStringLiteral("rom_version")] = outcome.found ? QJsonValue(outcome.romVersion) : QJsonValue();
     json[QStringLiteral("module")] =
         outcome.found ? QJsonValue(ReplyText(c.ModelNameText).trimmed()) : QJsonValue();
     if (!outcome.ready) {
         json[QStringLiteral("error")] = c.ErrorText;
-        const FailureReason why = NotReadyReason(c, outcome.found != 0);
-        session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
         json[QStringLiteral("failure_reason")] = why.token;
         json[QStringLiteral("failure_detail")] = why.detail;
     }
+    json[QStringLiteral("boot_program_ports")] = QJsonArray::fromStringList(bootProgramPorts);
     Finish(console, options, json);
     return exitCode;
 }
@@ -174,6 +192,7 @@ int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Con
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
     session.UsePort(port);
+    session.ShowPortsAs(plan.PathNames());
     TFlashWrRXCont& c = session.Controller();
     bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
     const QString version = ok ? ReplyText(c.RomVersionText) : QString();
@@ -183,7 +202,7 @@ int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Con
     }
     c.ClosePort();
     QJsonObject json = CommandJson(QStringLiteral("rom-version"), ok, ok ? 0 : 1);
-    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     json[QStringLiteral("speed")] = options.speed;
     json[QStringLiteral("rom_version")] = ok ? QJsonValue(version) : QJsonValue();
     Finish(console, options, json);
@@ -196,6 +215,7 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
     session.UsePort(port);
+    session.ShowPortsAs(plan.PathNames());
     TFlashWrRXCont& c = session.Controller();
     QJsonArray items;
     bool ok = true;
@@ -228,7 +248,7 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
     }
     c.ClosePort();
     QJsonObject json = CommandJson(QStringLiteral("boot"), ok, ok ? 0 : 1);
-    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     json[QStringLiteral("items")] = items;
     Finish(console, options, json);
     return ok ? 0 : 1;
@@ -250,6 +270,7 @@ int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console
     Session session(options, keys, console, slot, plan.Texts(), QString());
     const int port = PortNumberOf(plan);
     session.UsePort(port);
+    session.ShowPortsAs(plan.PathNames());
     TFlashWrRXCont& c = session.Controller();
     int result = session.OpenAt(port, options.speed) ? 1 : 0;
     if (result) {
@@ -270,7 +291,7 @@ int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console
     c.ClosePort();
     QJsonObject json = CommandJson(QStringLiteral("eeprom"), result != 0, result ? 0 : 1);
     json[QStringLiteral("action")] = options.eepromAction;
-    json[QStringLiteral("port")] = ComPortName(port);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     json[QStringLiteral("speed")] = options.speed;
     Finish(console, options, json);
     return result ? 0 : 1;

@@ -19,8 +19,13 @@ void Console::WriteBytesLocked(std::FILE* stream, const QByteArray& bytes) {
     if (failed) return;
     const size_t written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     if (std::fflush(stream) == 0 && written == static_cast<size_t>(bytes.size())) return;
-    failed = true;
     std::clearerr(stream);
+    NoteFailedLocked(stream);
+}
+
+void Console::NoteFailedLocked(std::FILE* stream) {
+    bool& failed = stream == out_ ? outFailed_ : errFailed_;
+    failed = true;
     const bool isOut = stream == out_;
     std::FILE* other = isOut ? err_ : out_;
     if (isOut ? errFailed_ : outFailed_) return;
@@ -54,6 +59,23 @@ void Console::Json(const QByteArray& json) {
     std::lock_guard lock(mutex_);
     EraseBarLocked();
     WriteBytesLocked(out_, json + '\n');
+    // The facts of the run outlive a lost stdout: a script reading stderr still gets them.
+    if (outFailed_) WriteBytesLocked(err_, json + '\n');
+}
+
+void Console::Text(const QString& text) {
+    std::lock_guard lock(mutex_);
+    WriteBytesLocked(out_, text.endsWith(QLatin1Char('\n')) ? text.toUtf8() : text.toUtf8() + '\n');
+}
+
+void Console::StdoutClosedAtStart() {
+    std::lock_guard lock(mutex_);
+    if (!outFailed_) NoteFailedLocked(out_);
+}
+
+bool Console::OutputLost() {
+    std::lock_guard lock(mutex_);
+    return outFailed_;
 }
 
 void Console::SetBar(const QStringList& lines) {

@@ -24,8 +24,15 @@ class Console {
     void Error(const QString& text);
     // What the command reports as its result (a table, a version): stdout, or stderr with --json.
     void Result(const QString& line);
-    // The JSON object: stdout, once.
+    // The JSON object: stdout, once; stderr when stdout cannot take it.
     void Json(const QByteArray& json);
+    // A whole text as it is (the manual page, the version): stdout.
+    void Text(const QString& text);
+
+    // stdout was closed when the tool started: what would go there is lost (noted once on stderr).
+    void StdoutClosedAtStart();
+    // Whether anything meant for stdout was lost: the exit status must say so.
+    bool OutputLost();
 
     bool BarEnabled() const { return mode_.bar; }
     // Replaces the bar's lines and draws them; an empty list removes the bar.
@@ -36,6 +43,7 @@ class Console {
     // the other stream and the run goes on.
     void WriteLocked(std::FILE* stream, const QString& line);
     void WriteBytesLocked(std::FILE* stream, const QByteArray& bytes);
+    void NoteFailedLocked(std::FILE* stream);
     void EraseBarLocked();
     void DrawBarLocked();
 

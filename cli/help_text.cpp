@@ -6,11 +6,13 @@ namespace {
 
 const char* const kCommon = R"(
 COMMON OPTIONS
-    --port P         COMn, or a device path (it gets a COM number for the run)
+    --port P         COMn, or the path of a serial device (it gets a COM number for the run, but is
+                     shown as given); a regular file or a directory is refused
     --speed BPS      speed of the R/W's own commands (default 19200)
     --cpu KIND       RX231 (default), RX630 or RX63T
     --rom-size SIZE  ROM size label: 4K ... 256K (default) ... 2M
-    --freq MHZ       input frequency of the boot-mode bit-rate change (default 13.56)
+    --freq MHZ       input frequency of the boot-mode bit-rate change (default 13.56): a plain decimal,
+                     0.01 to 655.35, at most two decimals
     --ratio1 N, --ratio2 N
                      clock multiplication ratios (default 4 and 2; the RX231 uses 2 and 1)
     --bitrate BPS    new bit rate after bit-rate matching (default 115200)
@@ -18,17 +20,20 @@ COMMON OPTIONS
     --debug          debug display: the unforced log lines too
     --tx-log, --rx-log
                      hex dumps of what is sent / received (shown with --debug)
-    --json           log lines to stderr, one JSON object to stdout at the end
+    --json           log lines to stderr, one JSON object to stdout at the end (also for --help,
+                     --version and a bad command line: the text, or "error", as a field)
     --quiet          no log lines and no progress bar
     --help           this text; --version the product version
-    An option that takes a value may be given once (--port as often as there are ports).
+    An option that takes a value may be given once (--port as often as there are ports). Numbers are
+    plain decimal digits: no sign, no blanks, no exponent.
 
 EXIT STATUS
     0  success
     1  the operation failed: no R/W found, unsupported module, update NG, import NG, an image the
-       update refuses, a command NG
+       update refuses, a command NG; or stdout could not be written (a run already under way goes to
+       its end, and with --json its object goes to stderr)
     2  bad command line, unreadable file (missing, not a regular file, over 64 MiB, not .HEX/.MOT),
-       malformed key setting
+       malformed key setting, a name the key file does not know or gives twice
 )";
 
 const char* const kTool = R"(NAME
@@ -55,7 +60,7 @@ COMMANDS
 ENVIRONMENT
     VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
     VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
-    VK6_KEYS_FILE    the codes of the R/W and its chip
+    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
 )";
 
 const char* const kPorts = R"(NAME
@@ -65,9 +70,8 @@ SYNOPSIS
     vk6update-cli ports [--port P]...
 
 DESCRIPTION
-    Prints one line per port: its text (COMn) and the device it stands for, in the order of the
-    window's port list. With --port, the given ports as this run would use them (a device path shows
-    the COM number it gets).
+    Prints one line per port: its text (COMn) and the device it stands for, by number (COM2 before
+    COM10). With --port, the given ports as this run would use them (a device path as given).
 )";
 
 const char* const kScan = R"(NAME
@@ -81,6 +85,15 @@ DESCRIPTION
     only that port, at 19200, 38400, 9600 and 115200 bit/s (as the window's single-port scan); with
     several, those ports as the list. Then the readiness check reads the module's model. Exit status 0
     when a supported R/W answered.
+
+    When no reader firmware answered, the scanned ports are asked for the boot program's bit-rate
+    matching (only its 0x00 bytes at 19200, then 9600 bit/s; nothing that changes the module). A
+    module that answers there has no working firmware (an update was cut short): the port and the
+    re-write command are printed.
+
+JSON
+    found, port, speed, rom_version, module, error, boot_program_ports (the ports whose module answers
+    only in its boot program).
 )";
 
 const char* const kUpdate = R"(NAME
@@ -110,6 +123,14 @@ DESCRIPTION
     step "interrupted", says in which state the module is and the command that recovers it, and exits
     with 130, 143 or 129. A second signal ends the tool at once. A closed output pipe never stops a run.
 
+    After NG the log ends with advice and the command to type, on the port as it was given: a failure
+    from the erase on: power-cycle the R/W, then the same update with --rewrite; a failed ID check, boot
+    preparation or program mode: the same update again (the connection first); a failed ROM version
+    read-back after a verified write (stage 5): power-cycle the R/W and check it with scan.
+
+    When the scan finds no reader firmware, the scanned ports are asked for the boot program's bit-rate
+    matching as scan does; a module whose update was cut short is named with its re-write command.
+
 OPTIONS
     --image FILE       write this .HEX/.MOT file instead of the embedded image
     --rewrite          re-write mode, after a failed write: open --port without probing
@@ -118,7 +139,8 @@ OPTIONS
     --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
 
 JSON
-    result, exit_code, port, device, speed, failed_step, failure_stage (0-4), rom_version_before,
+    result, exit_code, port (as given with --port), device, speed, failed_step, failure_stage (0-4; 5:
+    the ROM version read-back after a verified write), rom_version_before,
     rom_version_after, image, image_crc, image_bytes_from_file, image_base (embedded, erased or
     previous file: what the rest of the image is), failure_reason and failure_detail (why it was
     not OK; a refusal before any port opened: image-import, image-no-data, image-blank, image-range,
@@ -126,8 +148,8 @@ JSON
     error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch, step-failed;
     a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...").
     bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
-    module_state (unchanged, boot-program, flash-incomplete, updated) and, after a stop,
-    interrupted_by and recovery; several ports: these per module under "modules".
+    module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports and, after
+    a stop, interrupted_by and recovery; several ports: these per module under "modules".
 )";
 
 const char* const kImage = R"(NAME

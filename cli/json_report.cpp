@@ -56,6 +56,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
         steps.append(s);
     }
     o[QStringLiteral("steps")] = steps;
+    o[QStringLiteral("boot_program_ports")] = QJsonArray::fromStringList(r.bootProgramPorts);
     o[QStringLiteral("module_state")] = TextOrNull(r.moduleState);
     if (r.stopSignal) {
         o[QStringLiteral("interrupted_by")] = StopSignalName(r.stopSignal);

@@ -1,6 +1,5 @@
 // vk6update-cli: the firmware update tool for the VK6 R/W without windows.
 #include <QCoreApplication>
-#include <cstdio>
 
 #include "commands.h"
 #include "console.h"
@@ -10,15 +9,13 @@
 #include "multi_update.h"
 #include "options.h"
 #include "port_plan.h"
+#include "standard_streams.h"
 #include "stop_signals.h"
 
 namespace {
 
-void PrintText(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    if (!text.endsWith(QLatin1Char('\n'))) std::fputc('\n', stream);
-    std::fflush(stream);
+QJsonValue CommandValue(const QString& command) {
+    return command.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(command);
 }
 
 int UsageError(Console& console, bool json, const QString& command, const QString& error) {
@@ -26,10 +23,25 @@ int UsageError(Console& console, bool json, const QString& command, const QStrin
     console.Error(QStringLiteral("Try 'vk6update-cli --help'."));
     if (json) {
         QJsonObject o = CommandJson(command, false, 2);
+        o[QStringLiteral("command")] = CommandValue(command);
         o[QStringLiteral("error")] = error;
         console.Json(JsonText(o));
     }
     return 2;
+}
+
+// --help and --version: the text, or with --json one object that carries it.
+int PrintAbout(Console& console, const CliOptions& options) {
+    const QString text = options.help ? HelpText(options.command) : ProductVersionLine();
+    if (!options.json) {
+        console.Text(text);
+    } else {
+        QJsonObject o = CommandJson(options.commandName, true, 0);
+        o[QStringLiteral("command")] = CommandValue(options.commandName);
+        o[options.help ? QStringLiteral("help") : QStringLiteral("version")] = text;
+        console.Json(JsonText(o));
+    }
+    return console.OutputLost() ? 1 : 0;
 }
 
 bool ProgressBarWanted(const CliOptions& options) {
@@ -61,6 +73,8 @@ int RunCommand(const CliOptions& options, const KeySettings& keys, Console& cons
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens a file: a closed stdout must not hand its number to a port.
+    const bool stdoutClosed = ReserveStandardStreams();
     QCoreApplication app(argc, argv);
     // The same name as the window: the EEPROM backups land in the same data directory.
     QCoreApplication::setApplicationName(QStringLiteral("VK6Update"));
@@ -70,21 +84,20 @@ int main(int argc, char** argv) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.options) {
         Console console(Console::Mode{});
-        return UsageError(console, args.contains(QStringLiteral("--json")), QString(), parsed.error);
+        if (stdoutClosed) console.StdoutClosedAtStart();
+        return UsageError(console, args.contains(QStringLiteral("--json")), parsed.commandName, parsed.error);
     }
     const CliOptions& options = *parsed.options;
-    if (options.help) {
-        PrintText(stdout, HelpText(options.command));
-        return 0;
-    }
-    if (options.version) {
-        PrintText(stdout, ProductVersionLine());
-        return 0;
+    if (options.help || options.version) {
+        Console console(Console::Mode{});
+        if (stdoutClosed) console.StdoutClosedAtStart();
+        return PrintAbout(console, options);
     }
 
     // From here on a signal asks the run to stop at a safe point instead of ending the process.
     InstallStopSignals();
     Console console(Console::Mode{options.json, options.quiet, ProgressBarWanted(options)});
+    if (stdoutClosed) console.StdoutClosedAtStart();
     // A malformed code would only show up as a refused update much later; stop here and name it.
     const KeySettingsResult keys = LoadKeySettingsFromProcessEnvironment();
     if (!keys.keys) return UsageError(console, options.json, options.commandName, keys.error);
@@ -97,5 +110,8 @@ int main(int argc, char** argv) {
     // The update decides by what the stop did to each module; any other command a signal cut short ends
     // with the signal's status.
     if (StopSignal() != 0 && options.command != Command::Update) return StopExitCode(StopSignal());
+    // The run went to its end (a flash is never cut short for a lost terminal), but a success whose
+    // report was lost is no success to the script that waited for it.
+    if (exitCode == 0 && console.OutputLost()) return 1;
     return exitCode;
 }

@@ -30,9 +30,9 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
     std::vector<std::unique_ptr<ProgressSlot>> progressSlots;
     std::vector<std::unique_ptr<QThread>> threads;
     for (size_t i = 0; i < ports.size(); ++i) {
-        const QString portText = ports[i] ? ports[i]->text : QString();
-        progressSlots.push_back(std::make_unique<ProgressSlot>(portText));
-        const QString prefix = several ? portText + QStringLiteral(": ") : QString();
+        const QString shown = ports[i] ? ports[i]->given : QString();
+        progressSlots.push_back(std::make_unique<ProgressSlot>(shown));
+        const QString prefix = several ? shown + QStringLiteral(": ") : QString();
         ProgressSlot* slot = progressSlots.back().get();
         UpdateJobResult* result = &results[i];
         const std::optional<PlannedPort> port = ports[i];

@@ -1,12 +1,15 @@
 #include "options.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <functional>
 #include <map>
+#include <utility>
 
 #include "boot_menu.h"
 #include "port_plan.h"
 #include "reader_scan.h"
+#include "regular_file.h"
 #include "target_map.h"
 
 namespace {
@@ -25,7 +28,10 @@ constexpr CommandInfo kCommands[] = {
     {Command::RomVersion, "rom-version"},
 };
 
+// Plain decimal digits only: no sign, no blanks, no exponent (a blank would be read past silently).
 std::optional<int64_t> Integer(const QString& text, int64_t low, int64_t high) {
+    static const QRegularExpression kDigits(QStringLiteral("^[0-9]{1,18}$"));
+    if (!kDigits.match(text).hasMatch()) return std::nullopt;
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok, 10);
     if (!ok || value < low || value > high) return std::nullopt;
@@ -59,9 +65,13 @@ const std::map<QString, ValueSetter>& ValueOptions() {
     static const std::map<QString, ValueSetter> kOptions = {
         {QStringLiteral("--port"),
          [](CliOptions& o, const QString& v) {
+             static const QRegularExpression kComText(QStringLiteral("^COM[1-9][0-9]*$"));
              if (IsDevicePath(v)) {
                  if (!QFileInfo::exists(v)) return QStringLiteral("--port: no such device '%1'").arg(v);
-             } else if (!v.startsWith(QLatin1String("COM")) || !ScanPortNumber(v)) {
+                 // A file or a directory would only fail later, after the scan of the other ports.
+                 if (const QString problem = SerialDeviceProblem(v); !problem.isEmpty())
+                     return QStringLiteral("--port: '%1' %2").arg(v, problem);
+             } else if (!kComText.match(v).hasMatch() || !ScanPortNumber(v)) {
                  return Bad(QStringLiteral("--port"), v, QStringLiteral("COM1 to COM255 or a device path"));
              }
              o.ports.append(v);
@@ -94,11 +104,14 @@ const std::map<QString, ValueSetter>& ValueOptions() {
          }},
         {QStringLiteral("--freq"),
          [](CliOptions& o, const QString& v) {
-             bool ok = false;
-             const double mhz = v.toDouble(&ok);
-             // The boot protocol carries the frequency in 1/100 MHz in 16 bits.
-             if (!ok || mhz <= 0 || mhz > 655.35)
-                 return Bad(QStringLiteral("--freq"), v, QStringLiteral("a frequency in MHz (up to 655.35)"));
+             // The boot protocol carries the frequency in 1/100 MHz in 16 bits: a plain decimal with at
+             // most two places, 0.01 to 655.35 (no exponent, nan or inf).
+             static const QRegularExpression kDecimal(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,2})?$"));
+             bool ok = kDecimal.match(v).hasMatch();
+             const double mhz = ok ? v.toDouble(&ok) : 0.0;
+             if (!ok || mhz < 0.01 || mhz > 655.35)
+                 return Bad(QStringLiteral("--freq"), v,
+                            QStringLiteral("a frequency in MHz (0.01 to 655.35, at most two decimals)"));
              o.frequencyMHz = static_cast<float>(mhz);
              return QString();
          }},
@@ -231,7 +244,41 @@ std::optional<Command> CommandByName(const QString& name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The command a refused line names: its first word that is neither an option nor an option's value.
+QString CommandNameIn(const QStringList& args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--")) return {};
+        if (arg.startsWith(QLatin1Char('-')) && arg.size() > 1) {
+            if (!arg.contains(QLatin1Char('=')) && ValueOptions().count(arg)) ++i;
+            continue;
+        }
+        if (arg == QLatin1String("help")) continue;
+        return CommandByName(arg) ? arg : QString();
+    }
+    return {};
+}
+
+// The options, or the usage error.
+using Parsed = std::pair<std::optional<CliOptions>, QString>;
+Parsed ParseWords(const QStringList& args);
+
+}  // namespace
+
 ParseResult ParseCommandLine(const QStringList& args) {
+    auto [options, error] = ParseWords(args);
+    ParseResult result;
+    result.options = std::move(options);
+    result.error = std::move(error);
+    if (!result.options) result.commandName = CommandNameIn(args);
+    return result;
+}
+
+namespace {
+
+Parsed ParseWords(const QStringList& args) {
     CliOptions o;
     o.arguments = args;
     QStringList positional;
@@ -297,6 +344,8 @@ ParseResult ParseCommandLine(const QStringList& args) {
     if (const QString error = CheckCommand(o, positional); !error.isEmpty()) return {std::nullopt, error};
     return {o, QString()};
 }
+
+}  // namespace
 
 WriterSettings SettingsFrom(const CliOptions& o) {
     WriterSettings s;

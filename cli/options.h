@@ -48,7 +48,8 @@ struct CliOptions {
 
 struct ParseResult {
     std::optional<CliOptions> options;
-    QString error;  // a usage error: exit status 2
+    QString error;        // a usage error: exit status 2
+    QString commandName;  // with an error: the command the line names, if it names one
 };
 
 // args without the program name.

@@ -28,6 +28,19 @@ QStringList PortPlan::Texts() const {
     return texts;
 }
 
+QString PortPlan::Shown(const QString& text) const {
+    for (const auto& port : ports_)
+        if (port.text == text) return port.given;
+    return text;
+}
+
+QList<QPair<QString, QString>> PortPlan::PathNames() const {
+    QList<QPair<QString, QString>> names;
+    for (const auto& port : ports_)
+        if (IsDevicePath(port.given)) names.append({port.text, port.given});
+    return names;
+}
+
 QStringList PortPlan::TemporaryPaths() const {
     if (!linkDir_) return {};
     const QDir dir(linkDir_->path());

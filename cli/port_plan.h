@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +29,11 @@ class PortPlan {
 
     const QList<PlannedPort>& Ports() const { return ports_; }
     QStringList Texts() const;
+    // A port text as the user sees it: the --port value it came from (a device path rather than the COM
+    // number it got), or the text itself.
+    QString Shown(const QString& text) const;
+    // The texts that stand for device paths, each with its path as given.
+    QList<QPair<QString, QString>> PathNames() const;
     // The links and their directory that the plan made (the directory last): removed with the plan.
     QStringList TemporaryPaths() const;
 

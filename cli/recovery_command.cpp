@@ -8,19 +8,11 @@ bool IsOption(const QString& arg, const char* name) {
     return arg == QLatin1String(name) || arg.startsWith(QLatin1String(name) + QLatin1Char('='));
 }
 
-}  // namespace
-
-QString ShellWord(const QString& word) {
-    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
-    if (kPlain.match(word).hasMatch()) return word;
-    QString quoted = word;
-    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-QString RecoveryCommand(const QStringList& arguments, const QString& port) {
-    QStringList words = {QStringLiteral("vk6update-cli"), QStringLiteral("update"),
-                         QStringLiteral("--rewrite"), QStringLiteral("--port"), ShellWord(port)};
+// The update command line on one port, with the options that decide what is written and how.
+QString UpdateCommandLine(const QStringList& arguments, const QString& port, bool rewrite) {
+    QStringList words = {QStringLiteral("vk6update-cli"), QStringLiteral("update")};
+    if (rewrite) words.append(QStringLiteral("--rewrite"));
+    words += {QStringLiteral("--port"), ShellWord(port)};
     bool optionsEnded = false;
     bool commandSeen = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -40,11 +32,30 @@ QString RecoveryCommand(const QStringList& arguments, const QString& port) {
             words.append(ShellWord(arg));
             continue;
         }
-        if (!commandSeen && arg == QLatin1String("update")) {
+        // The command typed: the update itself, or the scan that found a module to write again.
+        if (!commandSeen && (arg == QLatin1String("update") || arg == QLatin1String("scan"))) {
             commandSeen = true;
             continue;
         }
         words.append(ShellWord(arg));
     }
     return words.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+QString ShellWord(const QString& word) {
+    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
+    if (kPlain.match(word).hasMatch()) return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString RecoveryCommand(const QStringList& arguments, const QString& port) {
+    return UpdateCommandLine(arguments, port, true);
+}
+
+QString RetryCommand(const QStringList& arguments, const QString& port) {
+    return UpdateCommandLine(arguments, port, arguments.contains(QStringLiteral("--rewrite")));
 }

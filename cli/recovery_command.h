@@ -5,9 +5,12 @@
 #include <QString>
 #include <QStringList>
 
-// arguments: the command line as given (without the program name); port: the port as given for this
-// module. Output-only options (--json, --quiet) and the other --port values are left out.
+// arguments: the command line of an update or a scan as given (without the program name); port: the
+// port as given for this module. Output-only options (--json, --quiet) and the other --port values are left
+// out.
 QString RecoveryCommand(const QStringList& arguments, const QString& port);
+// The same update once more on that port: re-write mode only when the user asked for it.
+QString RetryCommand(const QStringList& arguments, const QString& port);
 
 // One word as a POSIX shell reads it back: quoted only when it needs to be.
 QString ShellWord(const QString& word);

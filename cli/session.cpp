@@ -29,6 +29,11 @@ Session::Session(const CliOptions& options, const KeySettings& keys, Console& co
 
 Session::~Session() = default;
 
+void Session::ShowPortsAs(const QList<QPair<QString, QString>>& textAndShown) {
+    log_.ShowPortsAs(textAndShown);
+    host_.ShowPortsAs(textAndShown);
+}
+
 void Session::MainLog(const QString& text, bool force) {
     AppendLogLine(&log_, settings_.main.debugDisplay, text, force);
 }

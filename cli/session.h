@@ -33,6 +33,10 @@ class Session {
     const QString& Prefix() const { return prefix_; }
     ProgressSlot& Progress() { return progress_; }
 
+    // Ports given as device paths (their run's COM text, the path) are named by their paths in the log and
+    // in messages.
+    void ShowPortsAs(const QList<QPair<QString, QString>>& textAndShown);
+
     // MainLog of the window: the same log rule with the window's debug display switch.
     void MainLog(const QString& text, bool force);
     MainLogFn LogFn();

@@ -1,9 +1,19 @@
 #include "terminal_host.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
+#include <initializer_list>
+
+#include "reader_scan.h"
 
 void TerminalLogArea::AppendLine(const QString& line) {
-    console_.Log(prefix_ + line);
+    QString shown = line;
+    for (const auto& [portText, given] : portNames_) {
+        const QString number = portText.mid(3);
+        for (const char* prefix : {kCheckPortPrefix, kFoundPortPrefix})
+            if (line == QLatin1String(prefix) + number) shown = QLatin1String(prefix) + given;
+    }
+    console_.Log(prefix_ + shown);
     ++count_;
 }
 
@@ -14,8 +24,12 @@ void TerminalHost::ProcessEvents() {
 
 void TerminalHost::ShowMessage(const QString& text, MessageKind /*kind*/) {
     messages_.append(text);
+    if (muted_) return;
+    QString shown = text;
+    for (const auto& [portText, given] : portNames_)
+        shown.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(portText)), given);
     QString prefixed;
-    for (const QString& line : text.split(QLatin1Char('\n')))
+    for (const QString& line : shown.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) prefixed += prefix_ + line + QLatin1Char('\n');
     console_.Error(prefixed);
 }

@@ -2,6 +2,8 @@
 // gauge and the address text feed the progress bar. With several modules every line carries the port.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +17,8 @@ class TerminalLogArea final : public LogArea {
     TerminalLogArea(Console& console, QString prefix) : console_(console), prefix_(std::move(prefix)) {}
 
     void AppendLine(const QString& line) override;
+    // The scan's port lines name a port given as a device path by that path, not by its run's number.
+    void ShowPortsAs(QList<QPair<QString, QString>> textAndShown) { portNames_ = std::move(textAndShown); }
     // A terminal cannot take lines back: clearing only restarts the count the 1000-line rule looks at.
     int LineCount() const override { return count_; }
     void Clear() override { count_ = 0; }
@@ -23,6 +27,7 @@ class TerminalLogArea final : public LogArea {
     Console& console_;
     QString prefix_;
     int count_ = 0;
+    QList<QPair<QString, QString>> portNames_;
 };
 
 class TerminalHost final : public Host {
@@ -37,6 +42,21 @@ class TerminalHost final : public Host {
     void SetAddressText(const QString& text) override;
 
     const QStringList& Messages() const { return messages_; }
+    // Port texts shown as the user gave them: a device path instead of the COM number it got for the run.
+    void ShowPortsAs(QList<QPair<QString, QString>> textAndShown) { portNames_ = std::move(textAndShown); }
+
+    // While it lives, message boxes are kept but not printed: a second look at ports the scan has
+    // reported on already.
+    class MutedMessages {
+      public:
+        explicit MutedMessages(TerminalHost& host) : host_(host) { host_.muted_ = true; }
+        ~MutedMessages() { host_.muted_ = false; }
+        MutedMessages(const MutedMessages&) = delete;
+        MutedMessages& operator=(const MutedMessages&) = delete;
+
+      private:
+        TerminalHost& host_;
+    };
     // The last address the page loop showed (hex), empty before the first page.
     const QString& LastAddressText() const { return lastAddress_; }
 
@@ -46,4 +66,6 @@ class TerminalHost final : public Host {
     ProgressSlot& progress_;
     QStringList messages_;
     QString lastAddress_;
+    QList<QPair<QString, QString>> portNames_;
+    bool muted_ = false;
 };

@@ -5,13 +5,14 @@
 #include <QString>
 
 #include "console.h"
+#include "failure_advice.h"
 #include "progress_bar.h"
 #include "update_run.h"
 
 class TerminalUpdateUi final : public UpdateRunUi {
   public:
-    TerminalUpdateUi(Console& console, QString prefix, ProgressSlot& progress)
-        : console_(console), prefix_(std::move(prefix)), progress_(progress) {}
+    TerminalUpdateUi(Console& console, QString prefix, ProgressSlot& progress, AdviceCommands advice)
+        : console_(console), prefix_(std::move(prefix)), progress_(progress), advice_(std::move(advice)) {}
 
     void SetMainWindowEnabled(bool) override {}
     void SetUpdateCommandEnabled(bool) override {}
@@ -23,9 +24,12 @@ class TerminalUpdateUi final : public UpdateRunUi {
     void FinishResultWindow() override { progress_.Finish(); }
     // An error that broke off the run: the window's error report becomes a line.
     void ReportUnexpectedError(const QString& text) override { console_.Error(prefix_ + text); }
+    // No check box and no program to start again: the commands to type.
+    QStringList Advice(FailureStage stage) const override { return CliFailureAdvice(stage, advice_); }
 
   private:
     Console& console_;
     QString prefix_;
     ProgressSlot& progress_;
+    AdviceCommands advice_;
 };

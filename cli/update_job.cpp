@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 
+#include "boot_program_hint.h"
 #include "port_names.h"
+#include "reader_scan.h"
 #include "recovery_command.h"
 #include "session.h"
 #include "stop_signals.h"
@@ -33,6 +35,13 @@ ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reW
     outcome.ready = c.ReaderReady;
     if (outcome.found) outcome.romVersion = ReplyText(c.RomVersionText);
     return outcome;
+}
+
+QStringList ListedPorts(Session& session) {
+    QStringList texts;
+    session.Controller().ListComPorts(&texts);
+    SortAsListBox(&texts);  // as StartupConnect orders them
+    return texts;
 }
 
 namespace {
@@ -74,6 +83,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     UpdateJobResult r;
     const QStringList portList = port ? QStringList{port->text} : QStringList{};
     Session session(options, keys, console, progress, portList, prefix);
+    if (port && IsDevicePath(port->given)) session.ShowPortsAs({{port->text, port->given}});
     TFlashWrRXCont& c = session.Controller();
     const auto finish = [&] {
         r.exitCode = r.ok ? 0 : (r.error.isEmpty() ? 1 : 2);
@@ -161,19 +171,36 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.port = ComPortName(settings.block.portNumber);
         r.speed = settings.block.speed;
     }
+    if (port) r.port = port->given;  // as the user named it, found or not
     r.device =
         port ? port->device : (r.port.isEmpty() ? QString() : ComPortDevice(settings.block.portNumber));
     if (!c.ReaderReady) {
         // The update command with the R/W not ready: the window shows the kept error text, once.
         if (!session.Host().Messages().contains(c.ErrorText)) c.ShowErrorBox();
+        // Why, before the boot-program probe below meets failures of its own.
         const FailureReason why = NotReadyReason(c, connected.found != 0);
         r.failureReason = why.token;
         r.failureDetail = why.detail;
         session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
+        if (!connected.found && !options.rewrite && !c.Stopping()) {
+            // No reader firmware answered: a module whose update was cut short waits in its boot program.
+            std::vector<ScannedPort> scanned;
+            if (port)
+                scanned.push_back({port->text, port->given});
+            else
+                for (const QString& text : ListedPorts(session)) scanned.push_back({text, text});
+            for (const BootProgramPort& found : FindBootProgramPorts(session, scanned)) {
+                r.bootProgramPorts.append(found.shown);
+                for (const QString& line : BootProgramHint(found, options.arguments))
+                    console.Error(prefix + line);
+            }
+            // A stop during the probe: only matching zeros went out, the module is as it was.
+            if (c.Stopping()) NoteStop(r, ModuleState::Unchanged, options, r.port);
+        }
         return finish();
     }
 
-    TerminalUpdateUi ui(console, prefix, progress);
+    TerminalUpdateUi ui(console, prefix, progress, AdviceCommandsFor(options.arguments, r.port));
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (!outcome.ran) {
         // Checked above already; the run's own check stands behind it.

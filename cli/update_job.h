@@ -22,7 +22,7 @@ struct StepOutcome {
 };
 
 struct UpdateJobResult {
-    QString port;    // "COMn" of the module (empty when none was found)
+    QString port;    // the port as given with --port, else "COMn" of the module found (empty: none)
     QString device;  // what the port stands for
     int32_t speed = 0;
     bool ok = false;
@@ -44,7 +44,8 @@ struct UpdateJobResult {
     int pagesWritten = 0;
     int64_t elapsedMs = 0;
     std::vector<StepOutcome> steps;
-    QString error;  // why the job could not start (exit status 2)
+    QStringList bootProgramPorts;  // scanned ports whose module answers only in its boot program
+    QString error;                 // why the job could not start (exit status 2)
 
     QString moduleState;  // ModuleStateToken of where the run left the module (empty: never reached)
     int stopSignal = 0;   // the signal the job stopped for (0: it did not stop)
@@ -69,6 +70,9 @@ FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found);
 
 // The startup connection on one port (empty: every listed port) and the readiness check.
 ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode);
+
+// The ports every listed-port scan walks, in its order.
+QStringList ListedPorts(Session& session);
 
 UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
                              ProgressSlot& progress, const std::optional<PlannedPort>& port,

@@ -2,6 +2,9 @@
 
 #include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 
 #include "regular_file.h"
 #include "vk6_key_defaults.h"
@@ -24,7 +27,9 @@ bool ParseAscii(const QString& text, std::array<uint8_t, N>* out) {
     if (text.size() != static_cast<qsizetype>(N)) return false;
     for (size_t i = 0; i < N; ++i) {
         const char16_t c = text[static_cast<qsizetype>(i)].unicode();
-        if (c < 0x20 || c > 0x7E) return false;
+        // A blank is refused too: a code copied with one is a wrong code that would only show up as a
+        // refused ID check.
+        if (c <= 0x20 || c > 0x7E) return false;
         (*out)[i] = static_cast<uint8_t>(c);
     }
     return true;
@@ -33,6 +38,8 @@ bool ParseAscii(const QString& text, std::array<uint8_t, N>* out) {
 template <size_t N>
 bool ParseHexBytes(const QString& text, std::array<uint8_t, N>* out) {
     if (text.size() != static_cast<qsizetype>(2 * N)) return false;
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F || !std::isxdigit(c.unicode())) return false;  // toUInt reads past a blank
     for (size_t i = 0; i < N; ++i) {
         bool ok = false;
         const uint value = text.mid(static_cast<qsizetype>(2 * i), 2).toUInt(&ok, 16);
@@ -45,16 +52,25 @@ bool ParseHexBytes(const QString& text, std::array<uint8_t, N>* out) {
 // A key file is a few lines; anything bigger is not one.
 constexpr qint64 kKeysFileMaxBytes = 64 * 1024;
 
+const char* const kKeyNames[] = {kProgramModeCodeVar, kPrimaryIdCodeVar, kAlternateIdCodeVar,
+                                 kDiagnosticIdCodeVar};
+
+struct FileValue {
+    QString value;
+    int line = 0;
+};
+
 // Key file: NAME=VALUE per line; blank lines and lines starting with '#' are skipped. Read like an image
-// file: a regular file only, never waiting on a FIFO.
-std::optional<QHash<QString, QString>> ReadKeyFile(const QString& path, QString* error) {
+// file: a regular file only, never waiting on a FIFO. A name it does not know or a name given twice is
+// an error: a misspelt name would leave the build's default in force without a word.
+std::optional<QHash<QString, FileValue>> ReadKeyFile(const QString& path, QString* error) {
     QString problem;
     const std::optional<QByteArray> bytes = ReadRegularFile(path, kKeysFileMaxBytes, &problem);
     if (!bytes) {
         *error = QStringLiteral("%1: cannot read %2 (%3)").arg(kKeysFileVar, path, problem);
         return std::nullopt;
     }
-    QHash<QString, QString> values;
+    QHash<QString, FileValue> values;
     QString text = QString::fromUtf8(*bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -71,7 +87,25 @@ std::optional<QHash<QString, QString>> ReadKeyFile(const QString& path, QString*
                          .arg(path);
             return std::nullopt;
         }
-        values.insert(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+        const QString name = line.left(eq).trimmed();
+        const auto known = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                        [&](const char* k) { return name == QLatin1String(k); });
+        if (known == std::end(kKeyNames)) {
+            *error = QStringLiteral("%1: line %2 of %3 names no key setting ('%4')")
+                         .arg(kKeysFileVar)
+                         .arg(lineNumber)
+                         .arg(path, name);
+            return std::nullopt;
+        }
+        if (const auto earlier = values.constFind(name); earlier != values.constEnd()) {
+            *error = QStringLiteral("%1: line %2 of %3 gives %4 again (first on line %5)")
+                         .arg(kKeysFileVar)
+                         .arg(lineNumber)
+                         .arg(path, name)
+                         .arg(earlier->line);
+            return std::nullopt;
+        }
+        values.insert(name, {line.mid(eq + 1).trimmed(), lineNumber});
     }
     return values;
 }
@@ -90,15 +124,23 @@ KeySettings DefaultKeySettings() {
 
 KeySettingsResult LoadKeySettings(const EnvironmentLookup& environment) {
     KeySettingsResult result;
-    QHash<QString, QString> fileValues;
+    QHash<QString, FileValue> fileValues;
+    QString keysFile;
     if (const auto path = environment(kKeysFileVar); path && !path->isEmpty()) {
         auto values = ReadKeyFile(*path, &result.error);
         if (!values) return result;
         fileValues = *values;
+        keysFile = *path;
     }
+    // The value in force, and where it came from when that was the key file.
+    QString origin;
     const auto lookup = [&](const char* name) -> std::optional<QString> {
+        origin.clear();
         if (auto value = environment(name)) return value;
-        if (auto it = fileValues.constFind(QLatin1String(name)); it != fileValues.constEnd()) return *it;
+        if (auto it = fileValues.constFind(QLatin1String(name)); it != fileValues.constEnd()) {
+            origin = QStringLiteral(" (line %1 of %2)").arg(it->line).arg(keysFile);
+            return it->value;
+        }
         return std::nullopt;
     };
 
@@ -113,10 +155,10 @@ KeySettingsResult LoadKeySettings(const EnvironmentLookup& environment) {
          [](const QString& t, KeySettings* k) { return ParseDigits(t, &k->programModeCode); },
          "9 decimal digits"},
         {kPrimaryIdCodeVar, [](const QString& t, KeySettings* k) { return ParseAscii(t, &k->primaryIdCode); },
-         "16 printable ASCII characters"},
+         "16 printable ASCII characters without blanks"},
         {kAlternateIdCodeVar,
          [](const QString& t, KeySettings* k) { return ParseAscii(t, &k->alternateIdCode); },
-         "16 printable ASCII characters"},
+         "16 printable ASCII characters without blanks"},
         {kDiagnosticIdCodeVar,
          [](const QString& t, KeySettings* k) { return ParseHexBytes(t, &k->diagnosticIdCode); },
          "32 hexadecimal digits (16 bytes)"},
@@ -126,7 +168,8 @@ KeySettingsResult LoadKeySettings(const EnvironmentLookup& environment) {
         if (!value) continue;
         if (!field.parse(*value, &keys)) {
             // The value itself is a secret: name the setting and the expected form, never the value.
-            result.error = QStringLiteral("%1 is malformed: expected %2").arg(field.name, field.expected);
+            result.error =
+                QStringLiteral("%1%2 is malformed: expected %3").arg(field.name, origin, field.expected);
             return result;
         }
     }

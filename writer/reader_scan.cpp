@@ -42,7 +42,7 @@ class ProgressWindow {
 };
 
 QString CheckPrefix(uint8_t port) {
-    return QStringLiteral("Check PORT:") + QString::number(port);
+    return QLatin1String(kCheckPortPrefix) + QString::number(port);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void TFlashWrRXCont::StoreFoundPort(uint8_t port) {
     block_.speed = port_->BaudRate();
     mainSettings_.block = block_;
     AddLog(QStringLiteral("Find VK6 R/W "), true);
-    AddLog(QStringLiteral("PORT   : ") + QString::number(block_.portNumber), true);
+    AddLog(QLatin1String(kFoundPortPrefix) + QString::number(block_.portNumber), true);
     AddLog(QStringLiteral("Speed  : ") + QString::number(block_.speed), true);
 }
 

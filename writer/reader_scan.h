@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <optional>
 
+// The scan's log lines that carry a port number: "Check PORT:3" before a port is probed, "PORT   : 3"
+// when the R/W was found there.
+inline constexpr const char* kCheckPortPrefix = "Check PORT:";
+inline constexpr const char* kFoundPortPrefix = "PORT   : ";
+
 // Sorts port texts as the port list box does (as text, so COM10 comes before COM2).
 void SortAsListBox(QStringList* texts);
 // The port number of a port text ("0" is taken as "COM1"); std::nullopt unless it is 1 to 255.

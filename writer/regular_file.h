@@ -17,6 +17,10 @@ QString RegularFileProblem(const QString& path, qint64 maxBytes);
 // The whole file under the same rules; std::nullopt with the reason in *error.
 std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, QString* error);
 
+// Empty when `path` (links followed) names a character device, what a serial port is; else why not, e.g.
+// "is a regular file, not a serial device". Nothing is opened: opening a port may already move its lines.
+QString SerialDeviceProblem(const QString& path);
+
 // The reasons both platforms give, in one place.
 namespace regular_file {
 QString NotRegular(bool directory);

@@ -104,4 +104,16 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, 
     }
     return bytes;
 }
+
+QString SerialDeviceProblem(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (native.isEmpty() || ::stat(native.constData(), &info) != 0)
+        return ErrnoText(native.isEmpty() ? ENOENT : errno);
+    if (S_ISCHR(info.st_mode)) return {};
+    if (S_ISREG(info.st_mode)) return QStringLiteral("is a regular file, not a serial device");
+    if (S_ISDIR(info.st_mode)) return QStringLiteral("is a directory, not a serial device");
+    if (S_ISFIFO(info.st_mode)) return QStringLiteral("is a FIFO (named pipe), not a serial device");
+    return QStringLiteral("is not a serial device");
+}
 #endif

@@ -47,4 +47,13 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qint64 maxBytes, 
     }
     return bytes;
 }
+
+QString SerialDeviceProblem(const QString& path) {
+    // Windows ports are names (COMn, \\.\COMn), not files of the file system; only a file that is
+    // there can be told apart.
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("is a directory, not a serial device");
+    if (info.isFile()) return QStringLiteral("is a regular file, not a serial device");
+    return {};
+}
 #endif

@@ -1,6 +1,9 @@
 #include "system_ports.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "port_names.h"
 
@@ -15,5 +18,15 @@ QStringList MergePortTexts(const QStringList& linkNames, const QStringList& devi
         const QString name = ComPortName(*number);
         if (!texts.contains(name)) texts.append(name);  // a link of that name wins
     }
+    SortNaturally(&texts);
     return texts;
+}
+
+void SortNaturally(QStringList* texts) {
+    const auto key = [](const QString& text) {
+        const std::optional<int> number = ComPortNumber(text);
+        return std::make_pair(number.value_or(std::numeric_limits<int>::max()), text);
+    };
+    std::stable_sort(texts->begin(), texts->end(),
+                     [&](const QString& a, const QString& b) { return key(a) < key(b); });
 }

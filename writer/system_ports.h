@@ -5,8 +5,12 @@
 #include <QStringList>
 
 // Windows: the value data under the registry key of serial ports, in registry order. Elsewhere: the
-// COMn links of $VK6_COM_DIR, then the system's serial devices under the fixed COM mapping.
+// COMn links of $VK6_COM_DIR and the system's serial devices under the fixed COM mapping.
 QStringList SystemPortTexts();
 
-// Links named COMn first (as given), then each device path that maps to a COM number not named yet.
+// The links named COMn and the device paths that map to a COM number no link names (a link wins), in
+// natural order.
 QStringList MergePortTexts(const QStringList& linkNames, const QStringList& devicePaths);
+
+// Port texts by their number where they have one (COM2 before COM10), as text otherwise.
+void SortNaturally(QStringList* texts);

@@ -47,6 +47,10 @@ QString FailureReasonLine(const LinkFailure& failure) {
     return QStringLiteral("原因: ") + failure.detail;
 }
 
+QStringList UpdateRunUi::Advice(FailureStage stage) const {
+    return FailureAdvice(stage);
+}
+
 QStringList FailureAdvice(FailureStage stage) {
     switch (stage) {
         case FailureStage::Write:
@@ -58,6 +62,7 @@ QStringList FailureAdvice(FailureStage stage) {
         case FailureStage::Verify:
             return {kPowerCycle, QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
         case FailureStage::None:
+        case FailureStage::RomVersion:  // the window gives its connection advice here too
             break;
     }
     return {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycle,
@@ -182,6 +187,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             record("rom-version", version);
             if (!version) {
                 s.ok = 0;
+                s.stage = FailureStage::RomVersion;
                 log(QStringLiteral("NG : Get ROM Version"), true);
             } else {
                 s.ok = 1;
@@ -236,7 +242,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         ui.SetUpdateCommandEnabled(false);
         // After a stop the front end says what to do: the advice of a failed step would mislead.
         if (!outcome.interrupted) {
-            for (const QString& line : FailureAdvice(s.stage)) log(line, true);
+            for (const QString& line : ui.Advice(s.stage)) log(line, true);
             log(FailureReasonLine(outcome.failure), true);
         }
     }

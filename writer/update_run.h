@@ -15,9 +15,9 @@
 class TFlashWrRXCont;
 struct WriterSettings;
 
-// The step that failed: 0 port/program mode/boot preparation/version/EEPROM, 1 ID check, 2 erase,
-// 3 write, 4 verify.
-enum class FailureStage { None = 0, IdCheck = 1, Erase = 2, Write = 3, Verify = 4 };
+// The step that failed: 0 port/program mode/boot preparation/EEPROM, 1 ID check, 2 erase, 3 write,
+// 4 verify, 5 the ROM version read-back after a verified flash (the window counts it as 0).
+enum class FailureStage { None = 0, IdCheck = 1, Erase = 2, Write = 3, Verify = 4, RomVersion = 5 };
 
 // What the run shows besides the log: the main window's state and the progress/result window.
 class UpdateRunUi {
@@ -36,6 +36,9 @@ class UpdateRunUi {
     virtual void FinishResultWindow() = 0;
     // An unexpected error that broke off the run, reported after the outcome is shown.
     virtual void ReportUnexpectedError(const QString& text) = 0;
+    // The advice lines logged after a failure: the window's own (FailureAdvice) unless the front end
+    // speaks in its own terms.
+    virtual QStringList Advice(FailureStage stage) const;
 };
 
 // One step of the run as it ended, for reports: "port-open", "program-mode", "boot-setup", "id-check",
@@ -74,7 +77,7 @@ struct UpdateOutcome {
 UpdateOutcome UpdateRun(TFlashWrRXCont& controller, const WriterSettings& settings, UpdateRunUi& ui,
                         const MainLogFn& log, const QString& backupDir = QString());
 
-// The advice lines after a failure, by stage.
+// The window's advice lines after a failure, by stage.
 QStringList FailureAdvice(FailureStage stage);
 // The one short line after the advice that says why the run failed.
 QString FailureReasonLine(const LinkFailure& failure);

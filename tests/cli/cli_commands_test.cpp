@@ -44,6 +44,23 @@ TEST(CliPorts, ListsTheSimulatorsLinkWithItsDevice) {
     EXPECT_TRUE(listed);
 }
 
+TEST(CliPorts, ListsInNumberOrderAndADevicePathAsGiven) {
+    CliRig rig;
+    SimProcess& ten = rig.AddSim(10);
+    ASSERT_TRUE(rig.AddSim(2).Started() && ten.Started());
+    const CliRun all = rig.Run({"ports"});
+    EXPECT_EQ(all.exitCode, 0);
+    QStringList texts;
+    for (const QString& line : all.OutLines()) texts.append(line.section(u' ', 0, 0));
+    ASSERT_TRUE(texts.contains(QStringLiteral("COM2")) && texts.contains(QStringLiteral("COM10")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("COM2")), texts.indexOf(QStringLiteral("COM10")));
+
+    const CliRun given = rig.Run({"ports", "--port", ten.SlavePath(), "--json"});
+    const QJsonArray ports = given.Json()[QStringLiteral("ports")].toArray();
+    ASSERT_EQ(ports.size(), 1);
+    EXPECT_EQ(ports[0].toObject()[QStringLiteral("port")].toString(), ten.SlavePath());
+}
+
 struct ScanCase {
     friend void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
     const char* name;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
@@ -183,33 +184,54 @@ TEST(CliStop, ASecondSignalEndsAtOnceAndLeavesNoTemporaryFiles) {
               QStringList());
 }
 
-// `update ... | grep -m1 イレース`: the reader of the output goes away in the middle of the run.
-TEST(CliStop, AClosedOutputPipeNeverStopsTheUpdate) {
-    CliRig rig;
-    SimProcess& sim = rig.AddSim(kCom, {QStringLiteral("--restart-ms"), QStringLiteral("10")}, true);
-    ASSERT_TRUE(sim.Started());
-    QTemporaryDir dir;
-    const QString errFile = QDir(dir.path()).filePath(QStringLiteral("err.txt"));
-    QProcess shell;
-    shell.setProcessEnvironment(CleanChildEnvironment(rig.ComDir()));
-    shell.start(
-        QStringLiteral("/bin/bash"),
-        QStringList{
-            QStringLiteral("-c"),
-            QStringLiteral("\"$0\" \"$@\" 2>'%1' | grep -m1 'イレース' >/dev/null; exit ${PIPESTATUS[0]}")
-                .arg(errFile),
-            QStringLiteral(VK6CLI_EXECUTABLE), QStringLiteral("update"), QStringLiteral("--port"),
-            QStringLiteral("COM%1").arg(kCom)} +
-            FastUpdateArgs());
-    ASSERT_TRUE(shell.waitForFinished(120000));
-    QFile err(errFile);
-    ASSERT_TRUE(err.open(QIODevice::ReadOnly));
-    const QByteArray errText = err.readAll();
-    EXPECT_EQ(shell.exitCode(), 0) << errText.toStdString();
-    EXPECT_TRUE(errText.contains("stdout cannot be written any more")) << errText.toStdString();
-    const QJsonObject report = sim.Stop();
-    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
-    EXPECT_EQ(Commands(report, "Restart"), 1);
+// The reader of the output goes away in the middle of the run (`update ... | grep -m1 イレース`), or there
+// never was one (stdout closed): the update runs to its end all the same, its facts go to stderr, and the
+// exit status says that output was lost.
+TEST(CliStop, ALostStdoutNeverStopsTheUpdate) {
+    const struct {
+        const char* name;
+        const char* shell;  // runs the tool ("$0" "$@") with stderr to '%1'
+        bool json;
+    } cases[] = {
+        {"PipeClosedMidway", "\"$0\" \"$@\" 2>'%1' | grep -m1 'イレース' >/dev/null; exit ${PIPESTATUS[0]}",
+         false},
+        {"StdoutClosed", "\"$0\" \"$@\" 2>'%1' >&-", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        SimProcess& sim = rig.AddSim(kCom, {QStringLiteral("--restart-ms"), QStringLiteral("10")}, true);
+        ASSERT_TRUE(sim.Started());
+        QTemporaryDir dir;
+        const QString errFile = QDir(dir.path()).filePath(QStringLiteral("err.txt"));
+        QProcess shell;
+        shell.setProcessEnvironment(CleanChildEnvironment(rig.ComDir()));
+        QStringList args = {QStringLiteral("-c"),
+                            QString::fromUtf8(c.shell).arg(errFile),
+                            QStringLiteral(VK6CLI_EXECUTABLE),
+                            QStringLiteral("update"),
+                            QStringLiteral("--port"),
+                            QStringLiteral("COM%1").arg(kCom)};
+        args += FastUpdateArgs();
+        if (c.json) args << QStringLiteral("--json");
+        shell.start(QStringLiteral("/bin/bash"), args);
+        ASSERT_TRUE(shell.waitForFinished(120000));
+        QFile err(errFile);
+        ASSERT_TRUE(err.open(QIODevice::ReadOnly));
+        const QByteArray errText = err.readAll();
+        EXPECT_EQ(shell.exitCode(), 1) << errText.toStdString();
+        EXPECT_TRUE(errText.contains("stdout cannot be written any more")) << errText.toStdString();
+        if (c.json) {
+            const QList<QByteArray> lines = errText.trimmed().split('\n');
+            const QJsonObject json = QJsonDocument::fromJson(lines.last()).object();
+            EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("OK"))
+                << errText.toStdString();
+            EXPECT_EQ(json[QStringLiteral("module_state")].toString(), QStringLiteral("updated"));
+        }
+        const QJsonObject report = sim.Stop();
+        EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+        EXPECT_EQ(Commands(report, "Restart"), 1);
+    }
 }
 
 }  // namespace

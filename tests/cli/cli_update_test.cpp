@@ -145,18 +145,25 @@ struct StageCase {
     QStringList cliArgs;
     int failureStage;
     const char* failedStep;
+    QStringList advice;  // the lines that end the log; the last one ends with the command to run
 };
+
+// The advice's command as words for the rig (without the program name).
+QStringList AdvisedCommand(const QString& line) {
+    const qsizetype at = line.indexOf(QStringLiteral("vk6update-cli "));
+    if (at < 0) return {};
+    return line.mid(at).split(QLatin1Char(' ')).mid(1);
+}
 
 class CliFailureStage : public ::testing::TestWithParam<StageCase> {};
 
-TEST_P(CliFailureStage, EndsWithExitStatusOneStageAndAdvice) {
+TEST_P(CliFailureStage, EndsWithItsStageAndAdviceWhoseCommandWorksAfterAPowerCycle) {
     const StageCase& c = GetParam();
     CliRig rig;
     SimProcess& sim = rig.AddSim(kCom, c.simArgs);
     ASSERT_TRUE(sim.Started());
     const CliRun run = rig.Run(UpdateArgs(
         QStringList{QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--json")} + c.cliArgs));
-    const QJsonObject report = sim.Stop();
     ExpectPlainOutput(run);
     EXPECT_EQ(run.exitCode, 1);
     const QJsonObject json = run.Json();
@@ -166,29 +173,81 @@ TEST_P(CliFailureStage, EndsWithExitStatusOneStageAndAdvice) {
     EXPECT_EQ(json[QStringLiteral("failed_step")].toString(), QString::fromLatin1(c.failedStep));
     EXPECT_EQ(StepResult(json, QString::fromLatin1(c.failedStep)), QStringLiteral("NG"));
     EXPECT_EQ(StepNames(json).last(), QString::fromLatin1(c.failedStep)) << "no step after the failed one";
-    // The log ends with the advice for that stage and the reason, which the JSON carries too.
+    // The log ends with the tool's own advice (no check box, no program to start again) and the reason,
+    // which the JSON carries too.
     const QString detail = json[QStringLiteral("failure_detail")].toString();
     EXPECT_FALSE(json[QStringLiteral("failure_reason")].toString().isEmpty());
     EXPECT_FALSE(detail.isEmpty());
-    const QStringList ending = FailureAdvice(static_cast<FailureStage>(c.failureStage)) +
-                               QStringList{FailureReasonLine({LinkFailureKind::StepFailed, detail})};
+    const QStringList ending =
+        c.advice + QStringList{FailureReasonLine({LinkFailureKind::StepFailed, detail})};
     const QStringList log = run.ErrLines();
     ASSERT_GE(log.size(), ending.size());
     EXPECT_EQ(log.mid(log.size() - ending.size()), ending);
-    EXPECT_TRUE(report[QStringLiteral("violations")].toArray().isEmpty());
+    EXPECT_FALSE(run.err.contains("［再書込み行う］")) << run.err.toStdString();
+    EXPECT_TRUE(sim.PowerCycle()[QStringLiteral("violations")].toArray().isEmpty());
+
+    // What the advice says to type, typed: the module comes back with the new firmware.
+    const QStringList command = AdvisedCommand(c.advice.last());
+    ASSERT_FALSE(command.isEmpty());
+    const CliRun again = rig.Run(command + QStringList{QStringLiteral("--json")});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    const QJsonObject report = sim.Stop();
+    EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    if (command.first() == QLatin1String("scan")) {
+        EXPECT_EQ(again.Json()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    }
 }
+
+const QString kPowerCycleLine = QStringLiteral("R/Wの電源を入れ直してください。");
+const QString kRewriteLine = QStringLiteral(
+    "その後、再書込みを行ってください: vk6update-cli update --rewrite --port COM5 --reset-wait 50");
+const QString kAgainLine = QStringLiteral(
+    "その後、もう一度書き込みを行ってください: vk6update-cli update --port COM5 --reset-wait 50");
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CliFailureStage,
     ::testing::Values(
-        StageCase{"ProgramModeRefused", {"--reject-program-code"}, {}, 0, "program-mode"},
-        StageCase{"NoBitRateMatch", {"--refuse-bit-rate-match"}, {}, 0, "boot-setup"},
-        StageCase{"UnknownIdCode", {"--id-code", "0123456789ABCDEF"}, {}, 1, "id-check"},
-        StageCase{"EraseRefused", {"--nak-erase", "3"}, {}, 2, "erase"},
-        StageCase{"PageRefused", {"--nak-page", "5"}, {}, 3, "write"},
-        StageCase{"PageCorrupted", {"--corrupt-page", "5"}, {}, 4, "verify"},
-        // Re-write mode does not probe, so a firmware without a ROM version answer gets as far as the end.
-        StageCase{"NoRomVersionAfterwards", {"--no-rom-version"}, {"--rewrite"}, 0, "rom-version"}),
+        StageCase{"ProgramModeRefused",
+                  {"--reject-program-code"},
+                  {},
+                  0,
+                  "program-mode",
+                  {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycleLine, kAgainLine}},
+        StageCase{"NoBitRateMatch",
+                  {"--refuse-bit-rate-match"},
+                  {},
+                  0,
+                  "boot-setup",
+                  {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycleLine, kAgainLine}},
+        StageCase{"UnknownIdCode",
+                  {"--id-code", "0123456789ABCDEF"},
+                  {},
+                  1,
+                  "id-check",
+                  {kPowerCycleLine, kAgainLine}},
+        // Blocks 1 and 2 are erased: after the power cycle the module answers only in its boot program.
+        StageCase{"EraseRefused", {"--nak-erase", "3"}, {}, 2, "erase", {kPowerCycleLine, kRewriteLine}},
+        // The options that decide what is written go with the command; the output options do not.
+        StageCase{
+            "PageRefused",
+            {"--nak-page", "5"},
+            {"--cpu", "RX231"},
+            3,
+            "write",
+            {kPowerCycleLine,
+             QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite --port COM5 "
+                            "--reset-wait 50 --cpu RX231")}},
+        StageCase{"PageCorrupted", {"--corrupt-page", "5"}, {}, 4, "verify", {kPowerCycleLine, kRewriteLine}},
+        // Re-write mode does not probe, so a firmware without a ROM version answer gets as far as the end:
+        // the flash is verified, only the new firmware's start is left to see.
+        StageCase{
+            "NoRomVersionAfterwards",
+            {"--no-rom-version"},
+            {"--rewrite"},
+            5,
+            "rom-version",
+            {QStringLiteral("書き込みとベリファイは正常に終了しています。"),
+             QStringLiteral("R/Wの電源を入れ直し、起動を確認してください: vk6update-cli scan --port COM5")}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliUpdate, APageRefusedCountsOnlyThePagesBeforeIt) {
@@ -244,21 +303,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"SilentModule", {"--silent"}, true, "COM5", "scan"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CliUpdate, ADevicePathGetsAComNumberForTheRun) {
+// The path gets a COM number for the run, but the user sees the path: in the JSON and in the scan's lines.
+TEST(CliUpdate, ADevicePathIsNamedAsGiven) {
     CliRig rig;
     SimProcess& sim = rig.AddSim(kCom);
     ASSERT_TRUE(sim.Started());
     // Another COM directory without the simulator's link: only the path leads to the module.
     QTemporaryDir elsewhere;
-    const CliRun run =
-        rig.Run(UpdateArgs({QStringLiteral("--port"), sim.SlavePath(), QStringLiteral("--json")}),
-                {QStringLiteral("VK6_COM_DIR=") + elsewhere.path()});
+    const CliRun run = rig.Run(UpdateArgs({QStringLiteral("--port"), sim.SlavePath(),
+                                           QStringLiteral("--json"), QStringLiteral("--debug")}),
+                               {QStringLiteral("VK6_COM_DIR=") + elsewhere.path()});
     const QJsonObject report = sim.Stop();
     ExpectPlainOutput(run);
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     const QJsonObject json = run.Json();
     EXPECT_EQ(json[QStringLiteral("device")].toString(), sim.SlavePath());
-    EXPECT_TRUE(json[QStringLiteral("port")].toString().startsWith(QStringLiteral("COM")));
+    EXPECT_EQ(json[QStringLiteral("port")].toString(), sim.SlavePath());
+    const QStringList log = run.ErrLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Check PORT:") + sim.SlavePath()));
+    EXPECT_TRUE(log.contains(QStringLiteral("PORT   : ") + sim.SlavePath()));
+    EXPECT_FALSE(run.err.contains("PORT:100") || run.err.contains("PORT   : 100"))
+        << "the run's number shows";
     EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()) << "the user's COM directory is left alone";
 }
@@ -304,6 +369,33 @@ TEST(CliSeveralModules, OneFailingModuleLeavesTheOthersUpdated) {
     EXPECT_EQ(modules.sims[2]->Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
 }
 
+// A port is named as it was given, in the table and in the JSON, also where nothing was found; a device
+// path never shows as the COM number it got for the run.
+TEST(CliSeveralModules, EveryRowNamesItsPortAsGiven) {
+    CliRig rig;
+    ASSERT_TRUE(rig.AddSim(5).Started());
+    SimProcess& silent = rig.AddSim(6, {QStringLiteral("--silent")});
+    ASSERT_TRUE(silent.Started());
+    const QStringList given = {QStringLiteral("COM5"), silent.SlavePath(), QStringLiteral("COM150")};
+    const CliRun run = rig.Run(UpdateArgs({"--port", given[0], "--port", given[1], "--port", given[2]}));
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList lines = run.OutLines();
+    ASSERT_GE(lines.size(), 4);
+    const QStringList table = lines.mid(lines.size() - 3);
+    const QStringList results = {QStringLiteral("OK"), QStringLiteral("NG"), QStringLiteral("NG")};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(table[i].startsWith(given[i] + QStringLiteral("  "))) << table[i].toStdString();
+        EXPECT_EQ(table[i].split(u' ', Qt::SkipEmptyParts).value(1), results[i]) << table[i].toStdString();
+    }
+    EXPECT_FALSE((run.out + run.err).contains("COM10")) << "an invented COM number shows";
+
+    const CliRun json =
+        rig.Run(UpdateArgs({"--port", given[0], "--port", given[1], "--port", given[2], "--json"}));
+    const QJsonArray modules = json.Json()[QStringLiteral("modules")].toArray();
+    ASSERT_EQ(modules.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(modules[i].toObject()[QStringLiteral("port")].toString(), given[i]);
+}
+
 TEST(CliSeveralModules, LogLinesCarryThePortAndATableEndsTheOutput) {
     ThreeModules modules;
     ASSERT_TRUE(modules.Started());
@@ -332,7 +424,10 @@ TEST(CliSeveralModules, LogLinesCarryThePortAndATableEndsTheOutput) {
     EXPECT_EQ(byPort[QStringLiteral("COM7")], alone.OutLines());
     const QStringList& failed = byPort[QStringLiteral("COM6")];
     ASSERT_GE(failed.size(), 3);
-    EXPECT_EQ(failed.mid(failed.size() - 3, 2), FailureAdvice(FailureStage::Write));
+    EXPECT_EQ(failed.mid(failed.size() - 3, 2),
+              (QStringList{QStringLiteral("R/Wの電源を入れ直してください。"),
+                           QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite "
+                                          "--port COM6 --reset-wait 50")}));
     EXPECT_TRUE(failed.last().startsWith(QStringLiteral("原因: "))) << failed.last().toStdString();
 }
 

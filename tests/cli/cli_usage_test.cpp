@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include "child_environment.h"
 #include "cli_rig.h"
 
 using namespace clitest;
@@ -90,15 +92,90 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MalformedKey",
                   {"update", "--port", "COM5"},
                   {"VK6_PROGRAM_MODE_CODE=12"},
-                  "VK6_PROGRAM_MODE_CODE"}),
+                  "VK6_PROGRAM_MODE_CODE"},
+        // Anything but a plain decimal: no nan, inf or exponent, no third decimal that would be cut off.
+        UsageCase{"FreqNotANumber", {"update", "--freq", "nan"}, {}, "--freq"},
+        UsageCase{"FreqInfinite", {"update", "--freq", "inf"}, {}, "--freq"},
+        UsageCase{"FreqWithExponent", {"update", "--freq", "1e-9"}, {}, "--freq"},
+        UsageCase{"FreqTooFine", {"update", "--freq", "13.567"}, {}, "--freq"},
+        UsageCase{"FreqZero", {"update", "--freq=0.00"}, {}, "--freq"},
+        UsageCase{"SpeedWithBlank", {"rom-version", "--port", "COM5", "--speed", " 19200"}, {}, "--speed"},
+        UsageCase{"ResetWaitWithBlank", {"update", "--reset-wait", "50 "}, {}, "--reset-wait"},
+        UsageCase{"PortWithBlank", {"update", "--port", "COM 5"}, {}, "COM 5"},
+        UsageCase{"PortIsARegularFile", {"update", "--port", VK6CLI_EXECUTABLE}, {}, "is a regular file"},
+        UsageCase{"PortIsADirectory", {"scan", "--port", "/tmp"}, {}, "is a directory"},
+        UsageCase{"KeyWithBlank",
+                  {"update", "--port", "COM5"},
+                  {"VK6_PRIMARY_ID_CODE=VK6M517H 9RWIDC"},
+                  "VK6_PRIMARY_ID_CODE"},
+        UsageCase{"HexKeyWithBlank",
+                  {"update", "--port", "COM5"},
+                  {"VK6_DIAGNOSTIC_ID_CODE=A5C3F00F1E2D3C4B5A69788796A5B4C 3"},
+                  "VK6_DIAGNOSTIC_ID_CODE"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(CliUsage, AUsageErrorWithJsonStillGivesTheObject) {
+// --json holds for every way a run ends: one object on stdout, the exit status as without it.
+TEST(CliUsage, JsonGivesOneObjectForHelpVersionAndUsageErrors) {
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* command;  // nullptr: none could be told
+        const char* field;
+        const char* fieldHolds;
+    } cases[] = {
+        {"Help", {"--json", "--help"}, 0, nullptr, "help", "vk6update-cli [options] COMMAND"},
+        {"CommandHelp", {"update", "--help", "--json"}, 0, "update", "help", "vk6update-cli update -"},
+        {"HelpCommand", {"--json", "help", "scan"}, 0, "scan", "help", "vk6update-cli scan -"},
+        {"Version", {"--version", "--json"}, 0, nullptr, "version", "vk6update-cli "},
+        {"BadValue", {"update", "--json", "--cpu", "Z80"}, 2, "update", "error", "Z80"},
+        {"BadValueBeforeTheCommand", {"--json", "--freq", "nan", "scan"}, 2, "scan", "error", "--freq"},
+        {"UnknownCommand", {"--json", "flash"}, 2, nullptr, "error", "flash"},
+    };
     CliRig rig;
-    const CliRun run = rig.Run({"update", "--json", "--cpu", "Z80"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.Json()[QStringLiteral("exit_code")].toInt(), 2);
-    EXPECT_TRUE(run.Json()[QStringLiteral("error")].toString().contains(QStringLiteral("Z80")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun run = rig.Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        ASSERT_EQ(run.OutLines().size(), 1) << run.out.toStdString();
+        const QJsonObject json = run.Json();
+        EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(-1), c.exitCode);
+        if (c.command)
+            EXPECT_EQ(json[QStringLiteral("command")].toString(), QLatin1String(c.command));
+        else
+            EXPECT_TRUE(json[QStringLiteral("command")].isNull());
+        EXPECT_TRUE(json[QLatin1String(c.field)].toString().contains(QLatin1String(c.fieldHolds)))
+            << run.out.toStdString();
+    }
+}
+
+// stdout that cannot be written: exit status 1 and a line on stderr, never a silent 0.
+TEST(CliUsage, ALostStdoutEndsWithOne) {
+    const struct {
+        const char* name;
+        const char* redirect;
+        QStringList args;
+    } cases[] = {
+        {"PortsToAFullDisk", ">/dev/full", {"ports"}},
+        {"JsonToAFullDisk", ">/dev/full", {"ports", "--json"}},
+        {"VersionToAFullDisk", ">/dev/full", {"--version"}},
+        {"PortsToAClosedStdout", ">&-", {"ports"}},
+        {"HelpToAClosedStdout", ">&-", {"--help", "--json"}},
+    };
+    CliRig rig;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess shell;
+        shell.setProcessEnvironment(CleanChildEnvironment(rig.ComDir()));
+        shell.start(QStringLiteral("/bin/bash"),
+                    QStringList{QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" %1").arg(c.redirect),
+                                QStringLiteral(VK6CLI_EXECUTABLE)} +
+                        c.args);
+        ASSERT_TRUE(shell.waitForFinished(30000));
+        EXPECT_EQ(shell.exitCode(), 1);
+        const QByteArray err = shell.readAllStandardError();
+        EXPECT_TRUE(err.contains("stdout cannot be written")) << err.toStdString();
+    }
 }
 
 TEST(CliUsage, EveryCommandHasAManualPage) {

@@ -30,4 +30,15 @@ TEST(RecoveryCommand, KeepsWhatDecidesTheWriteAndDropsTheRest) {
     for (const auto& c : cases) EXPECT_EQ(RecoveryCommand(c.arguments, c.port), c.expected) << c.name;
 }
 
+// The same update again keeps re-write mode only where the user chose it; a scan that found a module in
+// its boot program hands on its options to the re-write.
+TEST(RecoveryCommand, RetryAndTheRewriteAfterAScan) {
+    EXPECT_EQ(RetryCommand({"update", "--port", "COM5", "--cpu", "RX630"}, "COM5"),
+              "vk6update-cli update --port COM5 --cpu RX630");
+    EXPECT_EQ(RetryCommand({"--rewrite", "update", "--port", "COM5", "--json"}, "COM5"),
+              "vk6update-cli update --rewrite --port COM5");
+    EXPECT_EQ(RecoveryCommand({"scan", "--port=/dev/ttyUSB0", "--speed", "38400"}, "/dev/ttyUSB0"),
+              "vk6update-cli update --rewrite --port /dev/ttyUSB0 --speed 38400");
+}
+
 }  // namespace

@@ -145,9 +145,10 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          QStringList{QStringLiteral("ライト     : OK")} + stage124,
          {QStringLiteral("ベリファイ : OK"), QStringLiteral("ベリファイ : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("Restart"), 0u); }},
+        // Its own stage, with the window's connection advice all the same.
         {"no ROM version after the restart",
          [](auto& c) { c.faults.noRomVersion = true; },
-         FailureStage::None,
+         FailureStage::RomVersion,
          "timeout",
          "ＲＯＭのバージョン情報 within 1000 ms",
          QStringList{QStringLiteral("ベリファイ : OK"), QStringLiteral("NG : Get ROM Version")} + stage0,

@@ -25,6 +25,14 @@ CliRun RunUpdate(const SimUpdateRig& rig, bool rewrite, bool restoreEeprom = fal
     return RunCli(rig.dir.path(), args, {}, kRunBoundMs);
 }
 
+// The update command the advice at the end of the log names, as words (without the program name).
+QStringList AdvisedUpdate(const QString& err) {
+    const QString line = err.trimmed().section(u'\n', -1);
+    const qsizetype at = line.indexOf(QStringLiteral("vk6update-cli update "));
+    if (at < 0) return {};
+    return line.mid(at).split(u' ').mid(1);
+}
+
 TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
     for (const FaultCase& c : FaultCases()) {
         SCOPED_TRACE(c.name);
@@ -54,7 +62,10 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
             if (c.outcome == Outcome::Ng) {
                 EXPECT_EQ(run.json.value(QStringLiteral("failure_stage")).toInt(-1),
                           static_cast<int>(c.stage));
-                EXPECT_TRUE(run.err.contains(FailureAdvice(c.stage).join(u'\n'))) << run.err.toStdString();
+                // The tool's own advice: a command to type, never the window's check box.
+                EXPECT_TRUE(run.err.contains(QStringLiteral("vk6update-cli update --")))
+                    << run.err.toStdString();
+                EXPECT_FALSE(run.err.contains(FailureAdvice(c.stage).last())) << run.err.toStdString();
                 // The reason: its token and text in the JSON, the text on the line after the advice.
                 EXPECT_EQ(reason, QLatin1String(c.reason)) << detail.toStdString();
                 EXPECT_FALSE(detail.isEmpty());
@@ -72,7 +83,11 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
         if (c.outcome != Outcome::Either && !c.cliRefusal) {
             EXPECT_EQ(damaged, c.damagesFirmware);
         }
-        const CliRun again = RunUpdate(rig, damaged);
+        // The advised command where there is one (its re-write mode also finds an intact module), else the
+        // update in re-write mode exactly when the firmware is gone.
+        const QStringList advised = AdvisedUpdate(run.err);
+        const CliRun again =
+            advised.isEmpty() ? RunUpdate(rig, damaged) : RunCli(rig.dir.path(), advised, {}, kRunBoundMs);
         EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
         EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
         EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));

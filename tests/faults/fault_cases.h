@@ -45,8 +45,8 @@ inline const std::vector<FaultCase>& FaultCases() {
          false, &kUnsupported},
         // Flashed and verified; only the read-back after the restart fails (the command-line tool's probe
         // reads the version too, so it finds no R/W).
-        {"no ROM version", [](auto& c) { c.faults.noRomVersion = true; }, Outcome::Ng, Stage::None, "timeout",
-         false, false, &kNotFound},
+        {"no ROM version", [](auto& c) { c.faults.noRomVersion = true; }, Outcome::Ng, Stage::RomVersion,
+         "timeout", false, false, &kNotFound},
         {"program-mode code refused", [](auto& c) { c.faults.rejectProgramCode = true; }, Outcome::Ng,
          Stage::None, "refused", false},
         {"bit-rate matching refused", [](auto& c) { c.faults.refuseBitRateMatch = true; }, Outcome::Ng,

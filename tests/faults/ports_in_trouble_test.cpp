@@ -103,7 +103,7 @@ TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
         {"during the write", "Program256Bytes", 30, FailureStage::Write},
         {"during the verify", "Checksum", 1, FailureStage::Verify},
         // The restart went out; the port cannot be opened again for the version read-back.
-        {"at the restart", "Restart", 1, FailureStage::None},
+        {"at the restart", "Restart", 1, FailureStage::RomVersion},
     };
     for (const VanishCase& c : cases) {
         SCOPED_TRACE(c.name);

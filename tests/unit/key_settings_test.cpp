@@ -61,6 +61,8 @@ TEST(KeySettings, MalformedValuesNameTheSettingButNeverShowTheValue) {
         {"VK6_PRIMARY_ID_CODE", "SHORTCODE"},
         {"VK6_ALTERNATE_ID_CODE", "ABCDEFGHIJKLMNOPQ"},  // 17 characters
         {"VK6_DIAGNOSTIC_ID_CODE", "00112233445566778899AABBCCDDEEGG"},
+        {"VK6_PRIMARY_ID_CODE", "VK6M517H 9RWIDC0"},                     // a blank inside
+        {"VK6_DIAGNOSTIC_ID_CODE", "00112233445566778899AABBCCDDEE F"},  // toUInt would take " F"
     };
     for (const auto& c : cases) {
         const auto result =
@@ -68,6 +70,33 @@ TEST(KeySettings, MalformedValuesNameTheSettingButNeverShowTheValue) {
         EXPECT_FALSE(result.keys) << c.name << "=" << c.value;
         EXPECT_TRUE(result.error.contains(QLatin1String(c.name))) << result.error.toStdString();
         EXPECT_FALSE(result.error.contains(QLatin1String(c.value))) << result.error.toStdString();
+    }
+}
+
+// A name the file does not know, or one it gives twice, would leave a default in force without a word.
+TEST(KeySettings, AKeyFileLineThatCannotCountIsAnErrorNamingTheLine) {
+    const struct {
+        const char* name;
+        const char* text;
+        const char* expected;  // the error holds this
+    } cases[] = {
+        {"UnknownName",
+         "# bench 3\nVK6_PRIMARY_ID_CODE=ABCDEFGHIJKLMNOP\nVK6_PRIMARY_IDCODE=ABCDEFGHIJKLMNOP\n", "line 3"},
+        {"RepeatedName", "VK6_PROGRAM_MODE_CODE=111111111\n\nVK6_PROGRAM_MODE_CODE=222222222\n", "line 3"},
+        {"BlankInsideAValue", "\nVK6_ALTERNATE_ID_CODE=ABCDEFGH JKLMNOP\n", "line 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(c.text);
+        file.close();
+        const auto result =
+            LoadKeySettings(FakeEnvironment({{QStringLiteral("VK6_KEYS_FILE"), file.fileName()}}));
+        EXPECT_FALSE(result.keys);
+        EXPECT_TRUE(result.error.contains(QLatin1String(c.expected))) << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(file.fileName())) << result.error.toStdString();
+        EXPECT_FALSE(result.error.contains(QStringLiteral("ABCDEFGH"))) << "a value shows";
     }
 }
 

@@ -100,22 +100,31 @@ TEST(PortTexts, ListBoxOrderIsTextOrder) {
                                   QStringLiteral("COM2")}));
 }
 
-TEST(PortTexts, LinksFirstThenMappedDevicesAndALinkWins) {
+TEST(PortTexts, LinksAndMappedDevicesByNumberAndALinkWins) {
     const QStringList merged = MergePortTexts(
-        {QStringLiteral("COM3"), QStringLiteral("COMx"), QStringLiteral("COM40")},
+        {QStringLiteral("COM30"), QStringLiteral("COMx"), QStringLiteral("COM3")},
         {QStringLiteral("/dev/ttyS0"), QStringLiteral("/dev/ttyS2"), QStringLiteral("/dev/pts/4"),
          QStringLiteral("/dev/ttyUSB7"), QStringLiteral("/dev/ttyACM0")});
-    EXPECT_EQ(merged, (QStringList{QStringLiteral("COM3"), QStringLiteral("COM40"), QStringLiteral("COM1"),
-                                   QStringLiteral("COM65")}));
+    EXPECT_EQ(merged, (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM30"),
+                                   QStringLiteral("COM40"), QStringLiteral("COM65")}));
 }
 
-TEST(PortTexts, SystemPortsBeginWithTheLinksThatLeadSomewhere) {
+TEST(PortTexts, NaturalOrderPutsCom2BeforeCom10) {
+    QStringList texts{QStringLiteral("COM10"), QStringLiteral("COM2"), QStringLiteral("COM100"),
+                      QStringLiteral("COM1")};
+    SortNaturally(&texts);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM10"),
+                                  QStringLiteral("COM100")}));
+}
+
+TEST(PortTexts, SystemPortsHoldTheLinksThatLeadSomewhereByNumber) {
     ComDir dir({QStringLiteral("COM5"), QStringLiteral("COM12")});
     QFile::link(dir.Path() + QStringLiteral("/gone"), dir.Path() + QStringLiteral("/COM7"));  // dangling
     QFile::link(QStringLiteral("/dev/null"), dir.Path() + QStringLiteral("/ttyX"));
     const QStringList texts = SystemPortTexts();
     ASSERT_GE(texts.size(), 2);
-    EXPECT_EQ(texts.mid(0, 2), (QStringList{QStringLiteral("COM12"), QStringLiteral("COM5")}));
+    ASSERT_TRUE(texts.contains(QStringLiteral("COM5")) && texts.contains(QStringLiteral("COM12")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("COM5")), texts.indexOf(QStringLiteral("COM12")));
     EXPECT_FALSE(texts.contains(QStringLiteral("COM7")));
     for (const QString& text : texts)
         EXPECT_TRUE(text.startsWith(QStringLiteral("COM"))) << text.toStdString();
