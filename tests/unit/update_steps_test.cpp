@@ -110,13 +110,70 @@ TEST(PrepareBoot, OtherCpusSelectTheFirstListedClockModeAndSendTheSettings) {
     ScriptedBoot t(cpu_kind::kRX630);
     auto block = t.controller->Block();
     block.newBitRate = 57600;
-    block.inputFrequencyMHz = 1234.5f;
+    block.inputFrequencyMHz = 12.5f;
     t.controller->CopyBlock(block);
     EXPECT_EQ(t.controller->PrepareBoot(), 1);
     EXPECT_EQ(t.FramesStartingWith(0x11),
               (std::vector<Bytes>{{0x11, 0x01, 0x05, BootSum(Bytes{0x11, 0x01, 0x05})}}));
-    EXPECT_EQ(t.FramesStartingWith(0x3F)[0], NewBitRateFrame(576, static_cast<uint16_t>(123450), 4, 2));
-    EXPECT_EQ(t.log.lines, (QStringList{"SPEED :57600", "FREQ :1,234.50MHz", "逓倍比１ :4", "逓倍比２ :2"}));
+    EXPECT_EQ(t.FramesStartingWith(0x3F)[0], NewBitRateFrame(576, 1250, 4, 2));
+    EXPECT_EQ(t.log.lines, (QStringList{"SPEED :57600", "FREQ :12.50MHz", "逓倍比１ :4", "逓倍比２ :2"}));
+}
+
+// What the frame carries is what the log shows: a value its field cannot hold is refused before the first
+// byte, never cut down (1234.5 MHz once reached the chip as 579.14 MHz under a log of 1,234.50MHz).
+TEST(PrepareBoot, SendsEveryValueThatFitsItsFieldAndRefusesTheRestBeforeAnyByte) {
+    const auto with = [](float mhz, int32_t bps, uint8_t ratio1, uint8_t ratio2) {
+        SerialTargetBlock b;
+        b.cpuKind = cpu_kind::kRX630;
+        b.inputFrequencyMHz = mhz;
+        b.newBitRate = bps;
+        b.ratio1 = ratio1;
+        b.ratio2 = ratio2;
+        return b;
+    };
+    const struct {
+        const char* name;
+        SerialTargetBlock block;
+        Bytes frame;        // the new-bit-rate frame; empty: nothing at all was sent
+        QStringList lines;  // the forced lines (debug display off)
+    } cases[] = {
+        {"top of every field", with(655.35f, 6553599, 255, 255), NewBitRateFrame(65535, 65534, 255, 255), {}},
+        {"bottom of every field", with(0.0f, 100, 1, 1), NewBitRateFrame(1, 0, 1, 1), {}},
+        {"frequency above 655.35 MHz",
+         with(1234.5f, 115200, 4, 2),
+         {},
+         {"入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
+        {"frequency negative",
+         with(-13.56f, 115200, 4, 2),
+         {},
+         {"入力周波数 -13.56MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
+        {"bit rate one above the field",
+         with(13.56f, 6553600, 4, 2),
+         {},
+         {"通信スピード 6553600bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
+        {"bit rate 0",
+         with(13.56f, 0, 4, 2),
+         {},
+         {"通信スピード 0bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
+        {"ratio 0",
+         with(13.56f, 115200, 0, 2),
+         {},
+         {"逓倍比１ 0 は範囲外です（1～255）", "NG: 新ビットレート選択"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBoot t(cpu_kind::kRX630);
+        t.controller->DebugDisplay = false;
+        t.controller->CopyBlock(c.block);
+        EXPECT_EQ(t.controller->PrepareBoot(), c.frame.empty() ? 0 : 1);
+        if (c.frame.empty()) {
+            EXPECT_TRUE(t.frames.empty());
+        } else {
+            ASSERT_EQ(t.FramesStartingWith(0x3F).size(), 1u);
+            EXPECT_EQ(t.FramesStartingWith(0x3F)[0], c.frame);
+        }
+        EXPECT_EQ(t.log.lines, c.lines);
+    }
 }
 
 TEST(PrepareBoot, FailedMatchingSendsNothingMore) {
