@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include "sim_update_rig.h"
 
@@ -281,15 +280,11 @@ TEST(UpdateRun, APowerCutMidWriteIsRecoveredInReWriteMode) {
 
 TEST(UpdateRun, APortLostMidRunEndsInNgWithoutHanging) {
     SimUpdateRig rig;
-    std::atomic<bool> done{false};
-    std::thread unplug([&] {
-        while (!done && rig.Count("Program256Bytes") < 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        rig.sim->stop();  // the device goes away: the pty master closes
-    });
+    size_t pages = 0;
+    // The device goes away as the 20th page arrives: the pty master closes, the page is never acknowledged.
+    rig.sim->setFrameHook(
+        [&](const vk6sim::FrameRecord& frame) { return frame.name == "Program256Bytes" && ++pages == 20; });
     const auto outcome = rig.Update();
-    done = true;
-    unplug.join();
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.stage, FailureStage::Write);
     EXPECT_EQ(rig.ui.outcome, QStringLiteral("NG"));
