@@ -1,11 +1,21 @@
 // The settings menu's "環境設定...": runs the settings dialog and applies what it says.
 #include "config_dlg.h"
+#include "number_edit.h"
 #include "rx_prog_app_form.h"
 
 void TRXProgAppForm::MnSetConfigClick() {
     TConfigDlg dialog(this);
     dialog.ShowSettings(settings_);
-    if (RunModal(dialog) != QDialog::Accepted) return;
+    for (;;) {
+        if (RunModal(dialog) != QDialog::Accepted) return;
+        const auto unfit = dialog.FirstUnfitValue();
+        if (!unfit) break;
+        // A value the boot frame cannot carry is refused at OK: nothing is stored, and the dialog comes
+        // back with the entries as typed and the field to fix selected.
+        ShowMessage(FrameValueLogLine(unfit->problem), MessageKind::Plain);
+        unfit->edit->setFocus();
+        unfit->edit->selectAll();
+    }
 
     SerialTargetBlock& block = settings_.block;
     MainWindowSettings& main = settings_.main;

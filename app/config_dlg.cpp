@@ -272,6 +272,17 @@ int32_t TConfigDlg::RomSizeIndex() const {
     return ChosenItem(CBRomSize);
 }
 
+std::optional<TConfigDlg::UnfitValue> TConfigDlg::FirstUnfitValue() const {
+    // What the stored setting would be before any narrowing: the value cut toward zero, or the frequency.
+    if (auto p = CheckInputFrequency(EdFreq->value())) return UnfitValue{*p, EdFreq};
+    if (auto p = CheckRatio(FrameValue::Ratio1, Truncated(EdTeibai1->value())))
+        return UnfitValue{*p, EdTeibai1};
+    if (auto p = CheckRatio(FrameValue::Ratio2, Truncated(EdTeibai2->value())))
+        return UnfitValue{*p, EdTeibai2};
+    if (auto p = CheckNewBitRate(Truncated(EdSpeed->value()))) return UnfitValue{*p, EdSpeed};
+    return std::nullopt;
+}
+
 void TConfigDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     CentreOnScreen(this);

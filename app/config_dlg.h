@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <optional>
 
+#include "frame_values.h"
 #include "writer_settings.h"
 
 class QButtonGroup;
@@ -45,6 +47,13 @@ class TConfigDlg final : public QDialog {
     int32_t CpuKind() const;
     // -1 when the typed text names no entry.
     int32_t RomSizeIndex() const;
+
+    // The first value, top to bottom, that its boot-frame field cannot carry, and the edit that holds it.
+    struct UnfitValue {
+        FrameValueProblem problem;
+        NumberEdit* edit;
+    };
+    std::optional<UnfitValue> FirstUnfitValue() const;
 
     QTabWidget* PageControl1;
     QComboBox* CBSelCPU;

@@ -3,10 +3,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <functional>
+#include <limits>
 #include <map>
 #include <utility>
 
 #include "boot_menu.h"
+#include "frame_values.h"
 #include "port_plan.h"
 #include "reader_scan.h"
 #include "regular_file.h"
@@ -61,6 +63,15 @@ QString Bad(const QString& option, const QString& value, const QString& expected
     return QStringLiteral("%1: '%2' is not %3").arg(option, value, expected);
 }
 
+// A value the boot frame cannot carry: the option, the value and its range.
+QString OutOfFrame(const char* option, const FrameValueProblem& problem) {
+    return QString::fromLatin1(option) + QStringLiteral(": ") + FrameValueReason(problem);
+}
+
+// Any integer the text holds; the range is the frame check's to judge.
+constexpr std::pair<int64_t, int64_t> kAnyInteger = {std::numeric_limits<int64_t>::min(),
+                                                     std::numeric_limits<int64_t>::max()};
+
 const std::map<QString, ValueSetter>& ValueOptions() {
     static const std::map<QString, ValueSetter> kOptions = {
         {QStringLiteral("--port"),
@@ -104,37 +115,40 @@ const std::map<QString, ValueSetter>& ValueOptions() {
          }},
         {QStringLiteral("--freq"),
          [](CliOptions& o, const QString& v) {
-             // The boot protocol carries the frequency in 1/100 MHz in 16 bits: a plain decimal with at
-             // most two places, 0.01 to 655.35 (no exponent, nan or inf).
+             // A plain decimal with at most two places (no exponent, nan or inf), then the frame's range.
              static const QRegularExpression kDecimal(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,2})?$"));
              bool ok = kDecimal.match(v).hasMatch();
              const double mhz = ok ? v.toDouble(&ok) : 0.0;
-             if (!ok || mhz < 0.01 || mhz > 655.35)
+             if (!ok || mhz < 0.01)
                  return Bad(QStringLiteral("--freq"), v,
                             QStringLiteral("a frequency in MHz (0.01 to 655.35, at most two decimals)"));
+             if (const auto problem = CheckInputFrequency(mhz)) return OutOfFrame("--freq", *problem);
              o.frequencyMHz = static_cast<float>(mhz);
              return QString();
          }},
         {QStringLiteral("--ratio1"),
          [](CliOptions& o, const QString& v) {
-             const auto n = Integer(v, 1, 255);
+             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
              if (!n) return Bad(QStringLiteral("--ratio1"), v, QStringLiteral("a ratio of 1 to 255"));
+             if (const auto problem = CheckRatio(FrameValue::Ratio1, *n))
+                 return OutOfFrame("--ratio1", *problem);
              o.ratio1 = static_cast<uint8_t>(*n);
              return QString();
          }},
         {QStringLiteral("--ratio2"),
          [](CliOptions& o, const QString& v) {
-             const auto n = Integer(v, 1, 255);
+             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
              if (!n) return Bad(QStringLiteral("--ratio2"), v, QStringLiteral("a ratio of 1 to 255"));
+             if (const auto problem = CheckRatio(FrameValue::Ratio2, *n))
+                 return OutOfFrame("--ratio2", *problem);
              o.ratio2 = static_cast<uint8_t>(*n);
              return QString();
          }},
         {QStringLiteral("--bitrate"),
          [](CliOptions& o, const QString& v) {
-             // Sent in units of 100 bit/s in 16 bits.
-             const auto n = Integer(v, 100, 6553500);
-             if (!n)
-                 return Bad(QStringLiteral("--bitrate"), v, QStringLiteral("a bit rate of 100 to 6553500"));
+             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
+             if (!n) return Bad(QStringLiteral("--bitrate"), v, QStringLiteral("a bit rate in bit/s"));
+             if (const auto problem = CheckNewBitRate(*n)) return OutOfFrame("--bitrate", *problem);
              o.newBitRate = static_cast<int32_t>(*n);
              return QString();
          }},

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "boot_program_hint.h"
+#include "frame_values.h"
 #include "port_names.h"
 #include "reader_scan.h"
 #include "recovery_command.h"
@@ -202,6 +203,12 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
 
     TerminalUpdateUi ui(console, prefix, progress, AdviceCommandsFor(options.arguments, r.port));
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
+    if (outcome.settingsRefusal) {
+        // The options were checked as they were read; the run's own check stands behind it.
+        r.error = FrameValueReason(*outcome.settingsRefusal);
+        console.Error(prefix + r.error);
+        return finish();
+    }
     if (!outcome.ran) {
         // Checked above already; the run's own check stands behind it.
         return refuse(RefusalToken(outcome.refusal),

@@ -8,9 +8,11 @@ build=${VK6_ASAN_BUILD_DIR:-$root/build-asan}
 exclude=${VK6_ASAN_EXCLUDE:-noise_soak}
 
 # GCC's -Wmaybe-uninitialized misfires inside std::regex and std::function at -O1 with ASan.
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all -Wno-maybe-uninitialized"
+# float-cast-overflow is not part of "undefined": a setting cast into a narrower frame field would pass.
+sanitizers="address,undefined,float-cast-overflow"
+flags="-O1 -g -fno-omit-frame-pointer -fsanitize=$sanitizers -fno-sanitize-recover=all -Wno-maybe-uninitialized"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$flags" \
-  -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" >/dev/null
 cmake --build "$build" --parallel
 
 export QT_QPA_PLATFORM=offscreen

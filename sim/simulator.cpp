@@ -151,6 +151,11 @@ void Simulator::powerCycle() {
     device_->PowerCycle(Clock::now());
 }
 
+void Simulator::setFrameHook(FrameHook hook) {
+    std::lock_guard lock(mutex_);
+    frameHook_ = std::move(hook);
+}
+
 void Simulator::Run() {
     struct RxByte {
         uint8_t value;
@@ -166,6 +171,7 @@ void Simulator::Run() {
     TimePoint quietAt = Clock::now();
     const bool paced = config_.wireTiming;
     uint8_t buf[4096];
+    size_t framesSeen = 0;  // frames already shown to the hook
 #ifdef __linux__
     // The kernel may let a timed wait run up to 50 us late by default; a paced byte run or a device time
     // that ends late would be charged to the tool. Ask for wake-ups on time.
@@ -228,10 +234,22 @@ void Simulator::Run() {
         now = Clock::now();
         {
             std::lock_guard lock(mutex_);
-            while (!rx.empty() && rx.front().due <= now && (!paced || device_->freeAt() <= now)) {
+            bool unplugged = false;
+            while (!unplugged && !rx.empty() && rx.front().due <= now &&
+                   (!paced || device_->freeAt() <= now)) {
                 const uint8_t b = device_->faultState().MaybeCorrupt(rx.front().value);
                 device_->Receive(b, rx.front().line, now);
                 rx.pop_front();
+                const auto& frames = device_->frames();
+                if (frames.size() < framesSeen) framesSeen = 0;  // the frame log was cleared
+                for (; framesSeen < frames.size(); ++framesSeen)
+                    if (frameHook_ && frameHook_(frames[framesSeen])) unplugged = true;
+            }
+            if (unplugged) {
+                // Gone before the answer left: the tool's port sees the device vanish. stop() still joins.
+                link_.Remove();
+                pty_.Close();
+                return;
             }
             // Bytes still queued belong to what the tool wrote: nothing is incomplete while they wait.
             if (rx.empty())

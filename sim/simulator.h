@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,6 +53,13 @@ class Simulator {
     // Power off and on (a restart of the module on the same flash and EEPROM).
     void powerCycle();
 
+    // Called on the loop thread, with the lock held (it must not call the simulator), for each frame the
+    // module has received, before the module answers it. Returning true takes the module off the wire right
+    // there, as an unplugged USB adapter: the pty and the COM link go and nothing more is answered. A test
+    // thus loses the device at an exact command instead of racing the run with a timer.
+    using FrameHook = std::function<bool(const FrameRecord&)>;
+    void setFrameHook(FrameHook hook);
+
   private:
     void Run();
 
@@ -63,6 +71,7 @@ class Simulator {
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
+    FrameHook frameHook_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
 };

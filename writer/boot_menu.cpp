@@ -1,10 +1,10 @@
 #include "boot_menu.h"
 
 #include <array>
-#include <cmath>
 
 #include "boot_decoders.h"
 #include "flash_wr_rx_cont.h"
+#include "frame_values.h"
 
 namespace {
 
@@ -64,8 +64,15 @@ using Decoder = QStringList (*)(std::span<const uint8_t>);
 
 struct Outcome {
     Outcome(int result = 0) : ok(result) {}  // NOLINT: a plain result converts
+    // Not sent at all: the reason comes (forced) before the NG line.
+    static Outcome Refused(const QString& reason) {
+        Outcome outcome;
+        outcome.refusal = reason;
+        return outcome;
+    }
     int ok;
     QStringList details;
+    QString refusal;
 };
 
 Outcome RunInquiry(TFlashWrRXCont& c, Inquiry inquiry, Decoder decode) {
@@ -95,11 +102,12 @@ Outcome Run(TFlashWrRXCont& c, Item item) {
             return RunInquiry(c, &TFlashWrRXCont::MultiplicationRatioInquiry, DecodeMultiplicationRatios);
         case Item::GetClockInfo:
             return RunInquiry(c, &TFlashWrRXCont::OperatingFrequencyInquiry, DecodeOperatingFrequencies);
-        case Item::SelectBitRate:
-            return {c.NewBitRateSelection(
-                static_cast<uint16_t>(main.block.newBitRate / 100),
-                static_cast<uint16_t>(std::trunc(static_cast<double>(main.block.inputFrequencyMHz) * 100.0)),
-                main.block.ratio1, main.block.ratio2)};
+        case Item::SelectBitRate: {
+            const CheckedBitRateSettings checked = CheckBitRateSettings(main.block);
+            if (!checked.arguments) return Outcome::Refused(FrameValueLogLine(*checked.problem));
+            const NewBitRateArguments& a = *checked.arguments;
+            return {c.NewBitRateSelection(a.rate100, a.frequency100, a.ratio1, a.ratio2)};
+        }
         case Item::BootAreaInfo:
             return RunInquiry(c, &TFlashWrRXCont::UserBootAreaInfoInquiry, DecodeAreas);
         case Item::UserAreaInfo:
@@ -191,6 +199,7 @@ int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MainLog
     const QString title = QString::fromUtf8(BootMenuEntryFor(item).title);
     const Outcome outcome = Run(controller, item);
     if (!outcome.ok) {
+        if (!outcome.refusal.isEmpty()) log(outcome.refusal, true);
         log(QStringLiteral("NG: ") + title, true);
         return 0;
     }

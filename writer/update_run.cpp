@@ -78,6 +78,12 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         outcome.refusal = refusal;
         return outcome;
     }
+    // So is every setting that goes into a boot frame: one that does not fit is refused, not cut down.
+    if (const CheckedBitRateSettings checked = CheckBitRateSettings(c.Block()); checked.problem) {
+        log(FrameValueLogLine(*checked.problem), true);
+        outcome.settingsRefusal = checked.problem;
+        return outcome;
+    }
     outcome.ran = true;
     Host& host = c.HostUi();
     Clock& clock = c.ClockSource();

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "frame_values.h"
 #include "image_checks.h"
 #include "link_failure.h"
 #include "log_area.h"
@@ -62,6 +64,7 @@ const char* ModuleStateToken(ModuleState state);
 struct UpdateOutcome {
     bool ran = false;  // false: refused before anything was sent, for the reason below
     ImageRefusal refusal = ImageRefusal::None;
+    std::optional<FrameValueProblem> settingsRefusal;  // a setting the boot frames cannot carry
     bool ok = false;
     FailureStage stage = FailureStage::None;
     // The run stopped at a safe point because the front end asked it to (StopRequested).

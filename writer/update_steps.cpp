@@ -4,6 +4,7 @@
 #include "boot_frame.h"
 #include "crc16.h"
 #include "flash_wr_rx_cont.h"
+#include "frame_values.h"
 #include "hex_dump.h"
 #include "timeouts.h"
 
@@ -30,6 +31,13 @@ QString GroupedTwoDecimals(double value) {
 }  // namespace
 
 int TFlashWrRXCont::PrepareBoot() {
+    // Settings the frame cannot carry are refused before the first byte, never cut down to fit.
+    const CheckedBitRateSettings checked = CheckBitRateSettings(block_);
+    if (!checked.arguments) {
+        AddLog(FrameValueLogLine(*checked.problem), true);
+        AddLog(QStringLiteral("NG: 新ビットレート選択"), true);
+        return 0;
+    }
     int ok = BitRateMatch();
     if (!ok) AddLog(QStringLiteral("NG: ビットレート合わせ込み"), false);
     if (ok) {
@@ -46,9 +54,7 @@ int TFlashWrRXCont::PrepareBoot() {
     }
     if (!ok) return 0;
 
-    const auto rate100 = static_cast<uint16_t>(static_cast<uint32_t>(block_.newBitRate) / 100);
-    const auto frequency100 =
-        static_cast<uint16_t>(std::trunc(static_cast<double>(block_.inputFrequencyMHz) * 100.0));
+    const uint16_t rate100 = checked.arguments->rate100;
     int result = 0;
     if (IsRX231()) {
         // The RX231 runs the boot program from its internal clock: no input frequency, fixed ratios.
@@ -56,7 +62,7 @@ int TFlashWrRXCont::PrepareBoot() {
         block_.ratio2 = 1;
         result = NewBitRateSelection(rate100, 0, 2, 1);
     } else {
-        result = NewBitRateSelection(rate100, frequency100, block_.ratio1, block_.ratio2);
+        result = NewBitRateSelection(rate100, checked.arguments->frequency100, block_.ratio1, block_.ratio2);
     }
     AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
     AddLog(QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),

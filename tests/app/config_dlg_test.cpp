@@ -122,12 +122,12 @@ TEST_F(MainWindowTest, SettingsDialogCancelKeepsEverything) {
     EXPECT_FALSE(form.controller()->ReceiveLog);
 }
 
-TEST_F(MainWindowTest, SettingsDialogRatiosKeepLowEightBitsOfTheCutValue) {
+TEST_F(MainWindowTest, SettingsDialogRatiosKeepTheCutValue) {
     struct Case {
         const char* typed;
         uint8_t stored;
     };
-    const Case cases[] = {{"4.9", 4}, {"260", 4}, {"255.99", 255}, {"-1", 255}, {"-0.5", 0}};
+    const Case cases[] = {{"4.9", 4}, {"255.99", 255}, {"1", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         RunConfig(
@@ -139,6 +139,77 @@ TEST_F(MainWindowTest, SettingsDialogRatiosKeepLowEightBitsOfTheCutValue) {
         EXPECT_EQ(form.settings().block.ratio1, c.stored);
         EXPECT_EQ(form.settings().block.ratio2, c.stored);
         EXPECT_EQ(form.controller()->Block().ratio1, c.stored);
+    }
+}
+
+// A value its boot-frame field cannot carry is refused at OK with a message that names it and its range;
+// the dialog comes back with the entry as typed and selected, and nothing is stored. Before, 1234.5 MHz
+// reached the chip as 579.14 MHz.
+TEST_F(MainWindowTest, SettingsDialogRefusesValuesTheBootFrameCannotCarry) {
+    struct Case {
+        const char* edit;
+        const char* typed;
+        const char* message;  // nullptr: stored as typed (cut to an integer except the frequency)
+    };
+    const Case cases[] = {
+        {"EdFreq", "655.35", nullptr},
+        {"EdFreq", "655.36", "入力周波数 655.36MHz は範囲外です（0.00～655.35MHz）"},
+        {"EdFreq", "1234.5", "入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）"},
+        {"EdFreq", "0", nullptr},
+        {"EdFreq", "-0.01", "入力周波数 -0.01MHz は範囲外です（0.00～655.35MHz）"},
+        {"EdTeibai1", "255", nullptr},
+        {"EdTeibai1", "256", "逓倍比１ 256 は範囲外です（1～255）"},
+        {"EdTeibai1", "0", "逓倍比１ 0 は範囲外です（1～255）"},
+        {"EdTeibai2", "260", "逓倍比２ 260 は範囲外です（1～255）"},
+        {"EdTeibai2", "-1", "逓倍比２ -1 は範囲外です（1～255）"},
+        {"EdSpeed", "6553599", nullptr},
+        {"EdSpeed", "6553600", "通信スピード 6553600bps は範囲外です（100～6553599bps）"},
+        {"EdSpeed", "99", "通信スピード 99bps は範囲外です（100～6553599bps）"},
+        {"EdSpeed", "-115200", "通信スピード -115200bps は範囲外です（100～6553599bps）"},
+        // Beyond 32 bits: once stored as its low 32 bits, 115200.
+        {"EdSpeed", "4295082496", "通信スピード 4295082496bps は範囲外です（100～6553599bps）"},
+    };
+    const auto stored = [](const SerialTargetBlock& b, const QString& edit) -> double {
+        if (edit == QLatin1String("EdFreq")) return b.inputFrequencyMHz;
+        if (edit == QLatin1String("EdTeibai1")) return b.ratio1;
+        if (edit == QLatin1String("EdTeibai2")) return b.ratio2;
+        return b.newBitRate;
+    };
+    for (const Case& c : cases) {
+        const QString editName = QString::fromLatin1(c.edit);
+        const QString typed = QString::fromLatin1(c.typed);
+        SCOPED_TRACE(std::string(c.edit) + " " + c.typed);
+        const WriterSettings before = form.settings();
+        messages.clear();
+        int shown = 0;
+        answerDialog = [&](QDialog& dialog) {
+            auto* edit = dialog.findChild<NumberEdit*>(editName);
+            if (edit == nullptr) return int(QDialog::Rejected);
+            if (++shown == 1) {
+                Type(edit, typed);
+                return int(QDialog::Accepted);
+            }
+            EXPECT_DOUBLE_EQ(edit->value(), typed.toDouble()) << "the entry stays as typed";
+            const auto* line = edit->findChild<QLineEdit*>();
+            EXPECT_TRUE(line != nullptr && line->hasSelectedText() && line->selectedText() == line->text());
+            return int(QDialog::Rejected);
+        };
+        form.MnSetConfigClick();
+        answerDialog = nullptr;
+        if (c.message == nullptr) {
+            EXPECT_EQ(shown, 1);
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(stored(form.settings().block, editName), double(float(typed.toDouble())));
+            EXPECT_EQ(form.controller()->Block(), form.settings().block);
+        } else {
+            EXPECT_EQ(shown, 2) << "refused at OK: the dialog comes back";
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(messages[0].icon, QMessageBox::NoIcon);
+            EXPECT_EQ(form.settings().block, before.block);
+            EXPECT_EQ(form.settings().main, before.main);
+            EXPECT_EQ(form.controller()->Block(), before.block);
+        }
     }
 }
 

@@ -52,6 +52,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"UnknownRomSize", {"update", "--rom-size", "300K"}, {}, "300K"},
         UsageCase{"RatioOutOfRange", {"update", "--ratio1", "0"}, {}, "--ratio1"},
         UsageCase{"BitRateOutOfRange", {"update", "--bitrate", "99"}, {}, "--bitrate"},
+        // Values the boot frame cannot carry are named with their range, never cut down to fit.
+        UsageCase{"FrequencyAboveTheFrame",
+                  {"update", "--freq", "655.36"},
+                  {},
+                  "--freq: input frequency 655.36 MHz does not fit the boot-mode frame: allowed 0.00 to "
+                  "655.35 MHz"},
+        UsageCase{"BitRateAboveTheFrame",
+                  {"update", "--bitrate", "6553600"},
+                  {},
+                  "--bitrate: new bit rate 6553600 bit/s does not fit the boot-mode frame"},
+        UsageCase{
+            "RatioAboveAByte", {"update", "--ratio2", "256"}, {}, "--ratio2: multiplication ratio 2 256"},
         UsageCase{"FlagWithValue", {"update", "--debug=1"}, {}, "--debug"},
         // A second value of a one-value option would silently win over the first.
         UsageCase{

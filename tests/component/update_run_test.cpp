@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include "sim_update_rig.h"
 
@@ -248,6 +247,39 @@ TEST(UpdateRun, RefusesAnImageItCannotWriteBeforeSendingAByte) {
     }
 }
 
+// Settings however they came (the dialog, a command line, a record kept elsewhere) are checked like the
+// image: a value the boot frame cannot carry stops the run before the port opens.
+TEST(UpdateRun, RefusesSettingsTheBootFrameCannotCarryBeforeThePortOpens) {
+    const struct {
+        const char* name;
+        std::function<void(SerialTargetBlock&)> spoil;
+        FrameValue value;
+        const char* line;
+    } cases[] = {
+        {"frequency above 655.35 MHz", [](SerialTargetBlock& b) { b.inputFrequencyMHz = 1234.5f; },
+         FrameValue::InputFrequency, "入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）"},
+        {"bit rate above the field", [](SerialTargetBlock& b) { b.newBitRate = 6553600; },
+         FrameValue::NewBitRate, "通信スピード 6553600bps は範囲外です（100～6553599bps）"},
+        {"ratio 0", [](SerialTargetBlock& b) { b.ratio2 = 0; }, FrameValue::Ratio2,
+         "逓倍比２ 0 は範囲外です（1～255）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimUpdateRig rig;
+        SerialTargetBlock block = rig.controller->Block();
+        c.spoil(block);
+        rig.controller->CopyBlock(block);
+        const UpdateOutcome outcome = rig.Update();
+        EXPECT_FALSE(outcome.ran);
+        ASSERT_TRUE(outcome.settingsRefusal.has_value());
+        EXPECT_EQ(outcome.settingsRefusal->value, c.value);
+        EXPECT_EQ(rig.log.lines.last(), QString::fromUtf8(c.line));
+        EXPECT_EQ(rig.ui.resultWindowsOpened, 0);
+        EXPECT_FALSE(rig.controller->PortIsOpen());
+        EXPECT_TRUE(rig.sim->frameLog().empty()) << "a byte was sent";
+    }
+}
+
 TEST(UpdateRun, APowerCutMidWriteIsRecoveredInReWriteMode) {
     vk6sim::SimConfig config;
     config.faults.powerCutAfterPage = 40;
@@ -275,15 +307,11 @@ TEST(UpdateRun, APowerCutMidWriteIsRecoveredInReWriteMode) {
 
 TEST(UpdateRun, APortLostMidRunEndsInNgWithoutHanging) {
     SimUpdateRig rig;
-    std::atomic<bool> done{false};
-    std::thread unplug([&] {
-        while (!done && rig.Count("Program256Bytes") < 20)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        rig.sim->stop();  // the device goes away: the pty master closes
-    });
+    size_t pages = 0;
+    // The device goes away as the 20th page arrives: the pty master closes, the page is never acknowledged.
+    rig.sim->setFrameHook(
+        [&](const vk6sim::FrameRecord& frame) { return frame.name == "Program256Bytes" && ++pages == 20; });
     const auto outcome = rig.Update();
-    done = true;
-    unplug.join();
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.stage, FailureStage::Write);
     EXPECT_EQ(rig.ui.outcome, QStringLiteral("NG"));

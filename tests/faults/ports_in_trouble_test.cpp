@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <thread>
+#include <atomic>
 
 #include "port_access_hint.h"
 #include "sim_update_rig.h"
@@ -90,7 +90,7 @@ TEST(PortsInTrouble, APortHeldByAnotherProgramIsNotOpenedAndNothingIsSent) {
 
 struct VanishCase {
     const char* name;
-    const char* frame;  // the module goes away once it has received this many of these
+    const char* frame;  // the module goes away as it receives the count-th of these, before answering it
     size_t count;
     FailureStage stage;
 };
@@ -107,26 +107,21 @@ TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
     };
     for (const VanishCase& c : cases) {
         SCOPED_TRACE(c.name);
-        vk6sim::SimConfig config;
-        config.faults.replyDelayMs = 40;  // the module is gone before it answers the command
-        SimUpdateRig rig(config);
-        std::atomic<bool> done{false};
+        SimUpdateRig rig;
         std::atomic<double> cpuAtVanish{-1};
         QElapsedTimer sinceVanish;
-        std::thread unplug([&] {
-            while (!done && rig.Count(c.frame) < c.count)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (done) return;
-            rig.sim->stop();  // the pty master closes and the COM link goes
+        size_t seen = 0;
+        // The simulator itself pulls the plug on the command: no thread races the run on a busy machine.
+        rig.sim->setFrameHook([&](const vk6sim::FrameRecord& frame) {
+            if (frame.name != c.frame || ++seen != c.count) return false;
             sinceVanish.start();
             cpuAtVanish = CpuSeconds();
+            return true;  // the pty master closes and the COM link goes, the command unanswered
         });
         QElapsedTimer timer;
         timer.start();
         const UpdateOutcome outcome = rig.Update();
         const double cpuAtEnd = CpuSeconds();
-        done = true;
-        unplug.join();
         EXPECT_LT(timer.elapsed(), kRunBoundMs);
         ASSERT_GE(cpuAtVanish.load(), 0.0) << "the run ended before the module went away";
         EXPECT_FALSE(outcome.ok);

@@ -22,9 +22,13 @@ class FakeSerialPort final : public SerialPort {
                                [tick](const Arrival& a) { return static_cast<int32_t>(a.tick - tick) > 0; });
         arrivals_.insert(at, {tick, std::move(bytes)});
     }
-    void ArriveAfter(uint32_t delayMs, QByteArray bytes) { ArriveAt(clock_.TickMs() + delayMs, std::move(bytes)); }
+    void ArriveAfter(uint32_t delayMs, QByteArray bytes) {
+        ArriveAt(clock_.TickMs() + delayMs, std::move(bytes));
+    }
     // A scripted peer: called with every block written, may schedule replies.
     std::function<void(const std::vector<uint8_t>& block)> onWrite;
+    // Called after every successful Open (a peer that restarts with the line, say).
+    std::function<void()> onOpen;
 
     void SetDevice(const QString& device) override { device_ = device; }
     void SetBaudRate(int32_t bps) override { baud_ = bps; }
@@ -39,6 +43,7 @@ class FakeSerialPort final : public SerialPort {
         }
         open_ = true;
         ++openCount;
+        if (onOpen) onOpen();
         return true;
     }
     void Close() override { open_ = false; }

@@ -145,6 +145,41 @@ TEST(BootMenu, FramesOfTheFixedItems) {
     }
 }
 
+TEST(BootMenu, NewBitRateRefusesSettingsItsFrameCannotCarry) {
+    const struct {
+        const char* name;
+        float mhz;
+        int32_t bps;
+        Bytes frame;  // empty: nothing sent
+        QStringList lines;
+    } cases[] = {
+        {"top of both fields",
+         655.35f,
+         6553599,
+         {0x3F, 0x07, 0xFF, 0xFF, 0xFF, 0xFE, 0x02, 0x04, 0x02, 0xB7},
+         {}},
+        {"frequency above the field",
+         1234.5f,
+         115200,
+         {},
+         {"入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
+        {"bit rate above the field",
+         13.56f,
+         6553600,
+         {},
+         {"通信スピード 6553600bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
+    };
+    for (const auto& c : cases) {
+        MenuRig rig;
+        rig.settings.block.inputFrequencyMHz = c.mhz;
+        rig.settings.block.newBitRate = c.bps;
+        rig.Run(BootMenuItem::SelectBitRate);
+        EXPECT_EQ(rig.port->written, c.frame) << c.name;
+        if (!c.frame.empty()) continue;  // the silent target fails it later, by its timeout
+        EXPECT_EQ(rig.log.lines, c.lines) << c.name;
+    }
+}
+
 TEST(BootMenu, TheCommandCheckRunsAllFifteenAgainstASilentTarget) {
     MenuRig rig;
     rig.Run(BootMenuItem::CmdCheck);

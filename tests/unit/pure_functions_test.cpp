@@ -1,9 +1,12 @@
-// Frames, checksums, dumps, port texts and the device tables: exact values.
+// Frames, checksums, dumps, port texts, the device tables and what fits a boot frame: exact values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "crc16.h"
+#include "frame_values.h"
 #include "hex_dump.h"
 #include "port_names.h"
 #include "reader_frame.h"
@@ -82,6 +85,105 @@ TEST(TargetMap, DeviceCodesAndRomStarts) {
     for (int index = 0; index < 19; ++index)
         EXPECT_EQ(RomStartFor(index), expected[index]) << "index " << index;
     for (const int outside : {-1, 19, 1000}) EXPECT_EQ(RomStartFor(outside), 0xFFFF0000u) << outside;
+}
+
+TEST(FrameValues, EdgesOfEveryFieldOfTheNewBitRateFrame) {
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::optional<FrameValueProblem> problem;
+        std::optional<FrameValueProblem> expected;
+    } cases[] = {
+        {"frequency at the top", CheckInputFrequency(655.35), std::nullopt},
+        {"frequency one step above", CheckInputFrequency(655.36),
+         FrameValueProblem{FrameValue::InputFrequency, "655.36"}},
+        {"frequency the old bug", CheckInputFrequency(1234.5),
+         FrameValueProblem{FrameValue::InputFrequency, "1234.5"}},
+        {"frequency 0 (what the RX231 is sent)", CheckInputFrequency(0.0), std::nullopt},
+        {"frequency negative", CheckInputFrequency(-0.01),
+         FrameValueProblem{FrameValue::InputFrequency, "-0.01"}},
+        {"frequency NaN", CheckInputFrequency(kNan), FrameValueProblem{FrameValue::InputFrequency, "nan"}},
+        {"frequency infinite", CheckInputFrequency(kInf),
+         FrameValueProblem{FrameValue::InputFrequency, "inf"}},
+        {"bit rate at the top", CheckNewBitRate(6553599), std::nullopt},
+        {"bit rate one above", CheckNewBitRate(6553600),
+         FrameValueProblem{FrameValue::NewBitRate, "6553600"}},
+        {"bit rate at the bottom", CheckNewBitRate(100), std::nullopt},
+        {"bit rate below one unit", CheckNewBitRate(99), FrameValueProblem{FrameValue::NewBitRate, "99"}},
+        {"bit rate 0", CheckNewBitRate(0), FrameValueProblem{FrameValue::NewBitRate, "0"}},
+        {"bit rate negative", CheckNewBitRate(-115200), FrameValueProblem{FrameValue::NewBitRate, "-115200"}},
+        {"bit rate beyond 32 bits", CheckNewBitRate(4294967296 + 115200),
+         FrameValueProblem{FrameValue::NewBitRate, "4295082496"}},
+        {"ratio at the top", CheckRatio(FrameValue::Ratio1, 255), std::nullopt},
+        {"ratio one above", CheckRatio(FrameValue::Ratio1, 256),
+         FrameValueProblem{FrameValue::Ratio1, "256"}},
+        {"ratio 1", CheckRatio(FrameValue::Ratio2, 1), std::nullopt},
+        {"ratio 0", CheckRatio(FrameValue::Ratio2, 0), FrameValueProblem{FrameValue::Ratio2, "0"}},
+        {"ratio negative", CheckRatio(FrameValue::Ratio2, -1), FrameValueProblem{FrameValue::Ratio2, "-1"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.problem, c.expected) << c.name;
+}
+
+TEST(FrameValues, MessagesNameTheValueAndItsRange) {
+    const struct {
+        FrameValueProblem problem;
+        const char* logLine;
+        const char* reason;
+    } cases[] = {
+        {{FrameValue::InputFrequency, "1234.5"},
+         "入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）",
+         "input frequency 1234.5 MHz does not fit the boot-mode frame: allowed 0.00 to 655.35 MHz"},
+        {{FrameValue::NewBitRate, "6553600"},
+         "通信スピード 6553600bps は範囲外です（100～6553599bps）",
+         "new bit rate 6553600 bit/s does not fit the boot-mode frame: allowed 100 to 6553599 bit/s"},
+        {{FrameValue::Ratio1, "260"},
+         "逓倍比１ 260 は範囲外です（1～255）",
+         "multiplication ratio 1 260 does not fit the boot-mode frame: allowed 1 to 255"},
+        {{FrameValue::Ratio2, "0"},
+         "逓倍比２ 0 は範囲外です（1～255）",
+         "multiplication ratio 2 0 does not fit the boot-mode frame: allowed 1 to 255"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FrameValueLogLine(c.problem), QString::fromUtf8(c.logLine));
+        EXPECT_EQ(FrameValueReason(c.problem), QString::fromUtf8(c.reason));
+    }
+}
+
+TEST(FrameValues, SettingsBecomeFrameArgumentsOnlyWhenEveryValueFits) {
+    const auto block = [](float mhz, int32_t bps, uint8_t ratio1, uint8_t ratio2) {
+        SerialTargetBlock b;
+        b.inputFrequencyMHz = mhz;
+        b.newBitRate = bps;
+        b.ratio1 = ratio1;
+        b.ratio2 = ratio2;
+        return b;
+    };
+    const struct {
+        const char* name;
+        SerialTargetBlock settings;
+        std::optional<NewBitRateArguments> arguments;
+        std::optional<FrameValueProblem> problem;
+    } cases[] = {
+        {"defaults", SerialTargetBlock{}, NewBitRateArguments{1152, 1356, 4, 2}, std::nullopt},
+        // The single-precision 655.35 lies just below 655.35: cut toward zero like every frequency.
+        {"top of every field", block(655.35f, 6553599, 255, 255), NewBitRateArguments{65535, 65534, 255, 255},
+         std::nullopt},
+        {"bottom of every field", block(0.0f, 100, 1, 1), NewBitRateArguments{1, 0, 1, 1}, std::nullopt},
+        {"frequency shown as set", block(655.36f, 115200, 4, 2), std::nullopt,
+         FrameValueProblem{FrameValue::InputFrequency, "655.36"}},
+        {"negative bit rate", block(13.56f, -1, 4, 2), std::nullopt,
+         FrameValueProblem{FrameValue::NewBitRate, "-1"}},
+        {"ratio 2 of 0", block(13.56f, 115200, 4, 0), std::nullopt,
+         FrameValueProblem{FrameValue::Ratio2, "0"}},
+        {"the first of several, top to bottom as the dialog shows them", block(-1.0f, 0, 0, 0), std::nullopt,
+         FrameValueProblem{FrameValue::InputFrequency, "-1"}},
+    };
+    for (const auto& c : cases) {
+        const CheckedBitRateSettings checked = CheckBitRateSettings(c.settings);
+        EXPECT_EQ(checked.arguments, c.arguments) << c.name;
+        EXPECT_EQ(checked.problem, c.problem) << c.name;
+    }
 }
 
 }  // namespace

@@ -24,26 +24,43 @@ TEST(GetRomVersion, TakesNineCharactersAfterFiveAndLeavesTheRest) {
     EXPECT_EQ(s.port->written, (std::vector<uint8_t>{0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03, 0xE6, 0x0D}));
 }
 
-TEST(GetRomVersion, SixteenBytesAreNotAReply) {
-    ScriptedController s;
-    s.controller->DebugDisplay = true;
-    s.controller->TransmitLog = false;
-    s.controller->ReceiveLog = false;
-    ASSERT_EQ(s.controller->OpenPort(1), 1);
-    s.port->ArriveAt(30, VersionReply("V1.02.000").left(16));
-    EXPECT_EQ(s.controller->GetRomVersion(true), 0);
-    EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("Time Over(10)")});
+TEST(GetRomVersion, AWholeReplyWithinOneSecondOrTimeOver) {
+    const struct {
+        const char* name;
+        QByteArray reply;
+        uint32_t at;
+        int expected;
+    } cases[] = {
+        {"sixteen bytes are not a reply", VersionReply("V1.02.000").left(16), 30, 0},
+        {"just inside the wait", VersionReply("V1.02.000"), 999, 1},
+        {"just outside the wait", VersionReply("V1.02.000"), 1001, 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedController s;
+        s.controller->DebugDisplay = true;
+        s.controller->TransmitLog = false;
+        s.controller->ReceiveLog = false;
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        s.port->ArriveAt(c.at, c.reply);
+        EXPECT_EQ(s.controller->GetRomVersion(false), c.expected) << c.name;
+        EXPECT_EQ(s.log.lines, c.expected ? QStringList{} : QStringList{QStringLiteral("Time Over(10)")})
+            << c.name;
+    }
 }
 
 TEST(SetProgramMode, SendsTheCodeMaskedInEveryDumpAndEndsAt19200) {
     const struct {
         QByteArray reply;
+        uint32_t at;
         int expected;
         const char* line;
     } cases[] = {
-        {QByteArray("\x02\x00\x30\x01\x9B\x03", 6), 1, "ACK Recieve"},
-        {QByteArray("\x02\x00\x31\x01\x9B\x03", 6), 0, "Error"},
-        {QByteArray(), 1, "Time Over(10)"},  // a module already in its boot program cannot answer
+        {QByteArray("\x02\x00\x30\x01\x9B\x03", 6), 40, 1, "ACK Recieve"},
+        {QByteArray("\x02\x00\x31\x01\x9B\x03", 6), 40, 0, "Error"},
+        {QByteArray(), 0, 1, "Time Over(10)"},  // a module already in its boot program cannot answer
+        // The wait for the answer is 1.5 s: just inside, just outside.
+        {QByteArray("\x02\x00\x30\x01\x9B\x03", 6), 1499, 1, "ACK Recieve"},
+        {QByteArray("\x02\x00\x30\x01\x9B\x03", 6), 1501, 1, "Time Over(10)"},
     };
     for (const auto& c : cases) {
         WriterSettings settings;
@@ -51,7 +68,7 @@ TEST(SetProgramMode, SendsTheCodeMaskedInEveryDumpAndEndsAt19200) {
         ScriptedController s(settings);
         s.ShowEverything();
         ASSERT_EQ(s.controller->OpenPort(1), 1);
-        if (!c.reply.isEmpty()) s.port->ArriveAt(40, c.reply);
+        if (!c.reply.isEmpty()) s.port->ArriveAt(c.at, c.reply);
         EXPECT_EQ(s.controller->SetProgramMode(), c.expected) << c.line;
         EXPECT_EQ(s.log.lines.last(), QString::fromLatin1(c.line));
         EXPECT_EQ(s.port->BaudRate(), 19200);

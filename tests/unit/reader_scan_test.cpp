@@ -417,20 +417,24 @@ TEST(CheckModule, ComparesOverTheReceivedText) {
     const struct {
         QByteArray name;  // nine bytes
         int expected;
+        uint32_t at = 20;  // the wait for the name is one second
     } cases[] = {
         {QByteArray("M517H9   "), 1},          {QByteArray("M517H8   "), 0},
         {QByteArray("M517H9XYZ"), 0},          {QByteArray(9, '\0'), 1},
         {QByteArray("M51\0\0\0\0\0\0", 9), 1}, {QByteArray("X\0\0\0\0\0\0\0\0", 9), 0},
+        {QByteArray("M517H9   "), 1, 999},     {QByteArray("M517H9   "), 0, 1001},
     };
     for (const auto& c : cases) {
         ScriptedController s;
         s.ShowEverything();
         ASSERT_EQ(s.controller->OpenPort(1), 1);
-        s.port->ArriveAt(20, Accepted(QByteArray("\x93") + c.name));
-        EXPECT_EQ(s.controller->CheckModule(true), c.expected) << c.name.toHex().constData();
+        s.port->ArriveAt(c.at, Accepted(QByteArray("\x93") + c.name));
+        EXPECT_EQ(s.controller->CheckModule(true), c.expected)
+            << c.name.toHex().constData() << " at " << c.at;
         EXPECT_EQ(s.port->written, Bytes({0x02, 0x00, 0x4F, 0x01, 0x93, 0x03, 0xE8, 0x0D}));
         EXPECT_TRUE(s.log.lines.contains(QStringLiteral("機種名（ModelName）の取得")));
-        EXPECT_TRUE(s.log.lines.filter(QStringLiteral("Module : ")).size() == 1);
+        const bool answered = c.at < 1000;  // a late name is no name: no module line at all
+        EXPECT_EQ(s.log.lines.filter(QStringLiteral("Module : ")).size(), answered ? 1 : 0);
     }
     ScriptedController silent;
     ASSERT_EQ(silent.controller->OpenPort(1), 1);

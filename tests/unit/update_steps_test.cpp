@@ -5,6 +5,8 @@
 
 #include "boot_frame.h"
 #include "controller_fixture.h"
+#include "recording_update_ui.h"
+#include "update_run.h"
 
 namespace {
 
@@ -31,15 +33,17 @@ struct ScriptedBoot : ScriptedController {
     }
     bool Rx231() const { return controller->IsRX231(); }
     void Reply(const Bytes& bytes) {
-        port->ArriveAfter(
-            2, QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+        port->ArriveAfter(delayMs_, QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<qsizetype>(bytes.size())));
     }
     void Answer(const Bytes& f) {
         if (f.empty() || silent) return;
+        const auto late = replyAfterMs.find(f[0]);
+        delayMs_ = late != replyAfterMs.end() ? late->second : 2;
         const uint8_t ack = boot::kAck;
         switch (f[0]) {
             case 0x00:
-                if (matchAnswer) Reply({*matchAnswer});
+                if (matchAnswer && clock.TickMs() >= listensFrom) Reply({*matchAnswer});
                 break;
             case 0x55:
                 Reply({0xE6});
@@ -72,6 +76,9 @@ struct ScriptedBoot : ScriptedController {
             case 0x9F:
                 Reply(checksumReply);
                 break;
+            case 0x9D:
+                Reply({0x9D});  // the restart's acknowledgement
+                break;
             default:
                 Reply({ack});
                 break;  // selections, clock mode, new bit rate, the 0x06 at the new speed
@@ -91,6 +98,11 @@ struct ScriptedBoot : ScriptedController {
     bool silent = false, blank = false;
     int erases = 0, pages = 0, rejectErase = 0, rejectPage = 0;
     Bytes checksumReply;
+    std::map<uint8_t, uint32_t> replyAfterMs;  // by command byte; else 2 ms
+    uint32_t listensFrom = 0;                  // the boot program ignores 0x00 bytes before this tick
+
+  private:
+    uint32_t delayMs_ = 2;
 };
 
 TEST(PrepareBoot, Rx231SkipsTheClockModeAndForcesItsRatios) {
@@ -110,13 +122,70 @@ TEST(PrepareBoot, OtherCpusSelectTheFirstListedClockModeAndSendTheSettings) {
     ScriptedBoot t(cpu_kind::kRX630);
     auto block = t.controller->Block();
     block.newBitRate = 57600;
-    block.inputFrequencyMHz = 1234.5f;
+    block.inputFrequencyMHz = 12.5f;
     t.controller->CopyBlock(block);
     EXPECT_EQ(t.controller->PrepareBoot(), 1);
     EXPECT_EQ(t.FramesStartingWith(0x11),
               (std::vector<Bytes>{{0x11, 0x01, 0x05, BootSum(Bytes{0x11, 0x01, 0x05})}}));
-    EXPECT_EQ(t.FramesStartingWith(0x3F)[0], NewBitRateFrame(576, static_cast<uint16_t>(123450), 4, 2));
-    EXPECT_EQ(t.log.lines, (QStringList{"SPEED :57600", "FREQ :1,234.50MHz", "逓倍比１ :4", "逓倍比２ :2"}));
+    EXPECT_EQ(t.FramesStartingWith(0x3F)[0], NewBitRateFrame(576, 1250, 4, 2));
+    EXPECT_EQ(t.log.lines, (QStringList{"SPEED :57600", "FREQ :12.50MHz", "逓倍比１ :4", "逓倍比２ :2"}));
+}
+
+// What the frame carries is what the log shows: a value its field cannot hold is refused before the first
+// byte, never cut down (1234.5 MHz once reached the chip as 579.14 MHz under a log of 1,234.50MHz).
+TEST(PrepareBoot, SendsEveryValueThatFitsItsFieldAndRefusesTheRestBeforeAnyByte) {
+    const auto with = [](float mhz, int32_t bps, uint8_t ratio1, uint8_t ratio2) {
+        SerialTargetBlock b;
+        b.cpuKind = cpu_kind::kRX630;
+        b.inputFrequencyMHz = mhz;
+        b.newBitRate = bps;
+        b.ratio1 = ratio1;
+        b.ratio2 = ratio2;
+        return b;
+    };
+    const struct {
+        const char* name;
+        SerialTargetBlock block;
+        Bytes frame;        // the new-bit-rate frame; empty: nothing at all was sent
+        QStringList lines;  // the forced lines (debug display off)
+    } cases[] = {
+        {"top of every field", with(655.35f, 6553599, 255, 255), NewBitRateFrame(65535, 65534, 255, 255), {}},
+        {"bottom of every field", with(0.0f, 100, 1, 1), NewBitRateFrame(1, 0, 1, 1), {}},
+        {"frequency above 655.35 MHz",
+         with(1234.5f, 115200, 4, 2),
+         {},
+         {"入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
+        {"frequency negative",
+         with(-13.56f, 115200, 4, 2),
+         {},
+         {"入力周波数 -13.56MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
+        {"bit rate one above the field",
+         with(13.56f, 6553600, 4, 2),
+         {},
+         {"通信スピード 6553600bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
+        {"bit rate 0",
+         with(13.56f, 0, 4, 2),
+         {},
+         {"通信スピード 0bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
+        {"ratio 0",
+         with(13.56f, 115200, 0, 2),
+         {},
+         {"逓倍比１ 0 は範囲外です（1～255）", "NG: 新ビットレート選択"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBoot t(cpu_kind::kRX630);
+        t.controller->DebugDisplay = false;
+        t.controller->CopyBlock(c.block);
+        EXPECT_EQ(t.controller->PrepareBoot(), c.frame.empty() ? 0 : 1);
+        if (c.frame.empty()) {
+            EXPECT_TRUE(t.frames.empty());
+        } else {
+            ASSERT_EQ(t.FramesStartingWith(0x3F).size(), 1u);
+            EXPECT_EQ(t.FramesStartingWith(0x3F)[0], c.frame);
+        }
+        EXPECT_EQ(t.log.lines, c.lines);
+    }
 }
 
 TEST(PrepareBoot, FailedMatchingSendsNothingMore) {
@@ -238,20 +307,61 @@ TEST(ProgramUserRom, AFailedPageSendsNoEndFrame) {
 TEST(VerifyByChecksum, ComparesTheModulesCrcWithTheImage) {
     const struct {
         Bytes reply;
+        uint32_t afterMs;
         int expected;
         QStringList lines;
     } cases[] = {
-        {{0x9F, 0x39, 0x9F}, 1, {"CRC Data: 0x399F"}},
-        {{0x9F, 0x39, 0x9E}, 0, {"CRC Data: 0x399E"}},
-        {{0x9E, 0x39, 0x9F}, 0, {}},  // not a checksum reply
-        {{0x9F, 0x39}, 0, {}},        // short
+        {{0x9F, 0x39, 0x9F}, 2, 1, {"CRC Data: 0x399F"}},
+        {{0x9F, 0x39, 0x9E}, 2, 0, {"CRC Data: 0x399E"}},
+        {{0x9E, 0x39, 0x9F}, 2, 0, {}},  // not a checksum reply
+        {{0x9F, 0x39}, 2, 0, {}},        // short
+        // The wait for the reply is one second: just inside, just outside.
+        {{0x9F, 0x39, 0x9F}, 999, 1, {"CRC Data: 0x399F"}},
+        {{0x9F, 0x39, 0x9F}, 1001, 0, {}},
     };
     for (const auto& c : cases) {
         ScriptedBoot t;  // the created image is erased: CRC 0x399F
         t.checksumReply = c.reply;
+        t.replyAfterMs[0x9F] = c.afterMs;
         EXPECT_EQ(t.controller->VerifyByChecksum(), c.expected);
         EXPECT_EQ(t.log.lines, c.lines);
         EXPECT_EQ(t.frames, std::vector<Bytes>{{0x9F}});
+    }
+}
+
+TEST(RestartTarget, WaitsForItsAcknowledgementAtMostOneSecond) {
+    const struct {
+        uint32_t afterMs;
+        uint32_t waitedMs;
+    } cases[] = {{2, 2}, {999, 999}, {1001, 1000}};
+    for (const auto& c : cases) {
+        ScriptedBoot t;
+        t.replyAfterMs[0x9D] = c.afterMs;
+        const uint32_t start = t.clock.TickMs();
+        t.controller->RestartTarget();
+        EXPECT_EQ(t.clock.TickMs() - start, c.waitedMs) << "answered after " << c.afterMs << " ms";
+        EXPECT_EQ(t.frames, std::vector<Bytes>{{0x9D}});
+    }
+}
+
+// After the reopen at 19200 the run lets the restarted module settle for 200 ms, and the matching pauses
+// another 100 ms before its first 0x00: a boot program that listens 299 ms after the reopen answers that
+// byte; one that listens only after 301 ms loses it and needs a second.
+TEST(UpdateRun, TheRestartedModuleGetsItsSettlePauseBeforeTheMatching) {
+    const struct {
+        uint32_t listensAfterMs;
+        size_t zerosSent;
+    } cases[] = {{299, 1}, {301, 2}};
+    for (const auto& c : cases) {
+        ScriptedBoot t;
+        std::vector<uint8_t> image(262144, 0xFF);
+        image[0] = 0x00;  // a page to write: the run is not refused
+        t.controller->ImageLoadEmbedded(image);
+        t.port->onOpen = [&t, &c] { t.listensFrom = t.clock.TickMs() + c.listensAfterMs; };  // the last open
+        RecordingUpdateUi ui;
+        UpdateRun(*t.controller, t.settings, ui, [](const QString&, bool) {});
+        EXPECT_EQ(t.FramesStartingWith(0x00).size(), c.zerosSent) << "listens after " << c.listensAfterMs;
+        EXPECT_EQ(t.FramesStartingWith(0x55).size(), 1u);
     }
 }
 
