@@ -9,17 +9,21 @@ int TFlashWrRXCont::SendBootFrame(std::span<const uint8_t> frame, SecretSpan sec
     return SendBytes(frame, true, secret);
 }
 
-int TFlashWrRXCont::BitRateMatch() {
+int TFlashWrRXCont::SendMatchingZeros(bool stopEarly) {
     clock_.SleepMs(timeouts::kMatchFirstPauseMs);
-    NameExchange(QStringLiteral("bit-rate matching"));
     const uint8_t zero = boot::kMatchByte;
-    for (int attempt = 0; attempt < boot::kMatchTries; ++attempt) {
+    for (int attempt = 0; attempt < boot::kMatchTries && RxAvailable() == 0; ++attempt) {
+        if (stopEarly && Stopping()) break;
         SendBytes({&zero, 1}, false);
         clock_.SleepMs(timeouts::kMatchBytePauseMs);
         host_.ProcessEvents();
-        if (RxAvailable() >= 1) break;
     }
-    if (RxAvailable() < 1) {
+    return RxAvailable() >= 1 ? 1 : 0;
+}
+
+int TFlashWrRXCont::BitRateMatch() {
+    NameExchange(QStringLiteral("bit-rate matching"));
+    if (!SendMatchingZeros(false)) {
         NoteFailure(LinkFailureKind::Timeout,
                     QStringLiteral("no answer to bit-rate matching after %1 zeros").arg(boot::kMatchTries));
         return 0;

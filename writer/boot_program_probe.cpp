@@ -2,7 +2,6 @@
 
 #include "boot_frame.h"
 #include "flash_wr_rx_cont.h"
-#include "timeouts.h"
 
 namespace {
 
@@ -14,15 +13,7 @@ std::optional<int32_t> BootProgramAnswerSpeed(TFlashWrRXCont& c, uint8_t portNum
     for (const int32_t speed : kProbeSpeeds) {
         if (c.Stopping()) break;
         if (!c.OpenPortAt(portNumber, speed)) break;  // a port that does not open at one speed opens at none
-        c.ClockSource().SleepMs(timeouts::kMatchFirstPauseMs);
-        const uint8_t zero = boot::kMatchByte;
-        for (int attempt = 0; attempt < boot::kMatchTries && c.RxAvailable() == 0 && !c.Stopping();
-             ++attempt) {
-            c.SendBytes({&zero, 1}, false);
-            c.ClockSource().SleepMs(timeouts::kMatchBytePauseMs);
-            c.HostUi().ProcessEvents();
-        }
-        const bool answered = c.RxAvailable() >= 1 && c.RxGetByte() == boot::kMatchByte;
+        const bool answered = c.SendMatchingZeros(true) && c.RxGetByte() == boot::kMatchByte;
         c.ClosePort();
         if (answered) return speed;
     }

@@ -167,6 +167,9 @@ class TFlashWrRXCont {
     // --- boot link (boot_link.cpp) ---------------------------------------------------------------------
     std::array<uint8_t, boot::kReplyBufferSize> ReplyBuffer{};
     int BitRateMatch();
+    // The matching's first pause, then one 0x00 per pause until something arrives or the tries run out (or,
+    // with stopEarly, a stop is asked for). 1 when a byte arrived; the byte stays in the ring.
+    int SendMatchingZeros(bool stopEarly);
     int WaitAck(uint8_t expected, uint32_t ms);
     // The buffer receives code, size, data and checksum; a reply longer than the buffer fails unread.
     int ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength, std::span<uint8_t> buffer);
