@@ -1,4 +1,4 @@
-#include "about_box.h"
+#include "app/about_box.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "screen_centre.h"
+#include "ports/screen_centre.h"
 
 QString ProductVersion() {
 #ifdef VK6_PRODUCT_VERSION

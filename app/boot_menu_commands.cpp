@@ -2,8 +2,8 @@
 // command against the controller and logging under the window's log rule.
 #include <QMenu>
 
-#include "boot_menu.h"
-#include "rx_prog_app_form.h"
+#include "app/rx_prog_app_form.h"
+#include "writer/boot_menu.h"
 
 namespace {
 // The table keeps a title's trailing blank for the log line; the menu does not show it. The command check

@@ -1,7 +1,7 @@
 // The settings menu's "環境設定...": runs the settings dialog and applies what it says.
-#include "config_dlg.h"
-#include "number_edit.h"
-#include "rx_prog_app_form.h"
+#include "app/config_dlg.h"
+#include "app/number_edit.h"
+#include "app/rx_prog_app_form.h"
 
 void TRXProgAppForm::MnSetConfigClick() {
     TConfigDlg dialog(this);

@@ -1,4 +1,4 @@
-#include "config_dlg.h"
+#include "app/config_dlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "number_edit.h"
-#include "screen_centre.h"
-#include "target_map.h"
+#include "app/number_edit.h"
+#include "ports/screen_centre.h"
+#include "writer/target_map.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame_values.h"
-#include "writer_settings.h"
+#include "writer/frame_values.h"
+#include "writer/writer_settings.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -1,11 +1,11 @@
-#include "confirm1_dlg.h"
+#include "app/confirm1_dlg.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 
-#include "screen_centre.h"
+#include "ports/screen_centre.h"
 
 namespace {
 const QColor kMaroon(128, 0, 0);

@@ -7,8 +7,8 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
-#include "file_import.h"
-#include "rx_prog_app_form.h"
+#include "app/rx_prog_app_form.h"
+#include "writer/file_import.h"
 
 namespace {
 QStringList LocalFiles(const QMimeData* data) {

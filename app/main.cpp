@@ -3,9 +3,9 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "about_box.h"
-#include "key_settings.h"
-#include "rx_prog_app_form.h"
+#include "app/about_box.h"
+#include "app/rx_prog_app_form.h"
+#include "writer/key_settings.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -2,7 +2,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "rx_prog_app_form.h"
+#include "app/rx_prog_app_form.h"
 
 namespace {
 // A hint "short|long": the short part is the tool tip, the long part goes to the status bar. Without a

@@ -1,4 +1,4 @@
-#include "memo_log_area.h"
+#include "app/memo_log_area.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -1,7 +1,7 @@
 // The main window's log widget seen as the log area of the writer controller and of MainLog.
 #pragma once
 
-#include "log_area.h"
+#include "writer/log_area.h"
 
 class QPlainTextEdit;
 

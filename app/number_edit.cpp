@@ -1,4 +1,4 @@
-#include "number_edit.h"
+#include "app/number_edit.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 // Settings-menu commands on the R/W's own protocol: the COM port setting and the EEPROM maintenance items.
 // They expect the port open at the R/W's speed, as the startup connection leaves it.
-#include "port_set_dlg.h"
-#include "reader_maintenance.h"
-#include "rx_prog_app_form.h"
+#include "app/rx_prog_app_form.h"
+#include "ports/port_set_dlg.h"
+#include "writer/reader_maintenance.h"
 
 namespace {
 MainLogFn MainLogOf(TRXProgAppForm* form) {

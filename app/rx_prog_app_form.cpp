@@ -1,5 +1,5 @@
 // Creation, showing and closing of the main window, its log and its Host side.
-#include "rx_prog_app_form.h"
+#include "app/rx_prog_app_form.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +15,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "about_box.h"
-#include "qt_serial_port.h"
-#include "sounds.h"
-#include "timer_resolution.h"
+#include "app/about_box.h"
+#include "app/sounds.h"
+#include "app/timer_resolution.h"
+#include "writer/qt_serial_port.h"
 
 namespace {
 // Title of the message boxes: the program's name.

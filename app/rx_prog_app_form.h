@@ -10,14 +10,14 @@
 #include <functional>
 #include <memory>
 
-#include "boot_menu.h"
-#include "clock.h"
-#include "flash_wr_rx_cont.h"
-#include "host.h"
-#include "key_settings.h"
-#include "memo_log_area.h"
-#include "update_run.h"
-#include "writer_settings.h"
+#include "app/memo_log_area.h"
+#include "writer/boot_menu.h"
+#include "writer/clock.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/host.h"
+#include "writer/key_settings.h"
+#include "writer/update_run.h"
+#include "writer/writer_settings.h"
 
 class QAction;
 class QDialog;

@@ -1,4 +1,4 @@
-#include "sounds.h"
+#include "app/sounds.h"
 
 #include <QSoundEffect>
 #include <QUrl>

@@ -4,8 +4,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "rx_prog_app_form.h"
-#include "widget_startup_ui.h"
+#include "app/rx_prog_app_form.h"
+#include "ports/widget_startup_ui.h"
 
 void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
     TB_Write->setEnabled(enabled);

@@ -1,4 +1,4 @@
-#include "timer_resolution.h"
+#include "app/timer_resolution.h"
 
 #ifdef _WIN32
 #include <mmsystem.h>

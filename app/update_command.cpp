@@ -6,9 +6,9 @@
 #include <QPushButton>
 #include <memory>
 
-#include "confirm1_dlg.h"
-#include "rx_prog_app_form.h"
-#include "update_run.h"
+#include "app/confirm1_dlg.h"
+#include "app/rx_prog_app_form.h"
+#include "writer/update_run.h"
 
 namespace {
 const QString kUpdateRunningNotice =

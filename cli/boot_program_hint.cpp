@@ -1,9 +1,9 @@
-#include "boot_program_hint.h"
+#include "cli/boot_program_hint.h"
 
-#include "boot_program_probe.h"
-#include "reader_scan.h"
-#include "recovery_command.h"
-#include "session.h"
+#include "cli/recovery_command.h"
+#include "cli/session.h"
+#include "writer/boot_program_probe.h"
+#include "writer/reader_scan.h"
 
 std::vector<BootProgramPort> FindBootProgramPorts(Session& session, const std::vector<ScannedPort>& ports) {
     std::vector<BootProgramPort> found;

@@ -1,23 +1,23 @@
-#include "commands.h"
+#include "cli/commands.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTimer>
 
-#include "boot_menu.h"
-#include "boot_program_hint.h"
-#include "hex_dump.h"
-#include "image_checks.h"
-#include "json_report.h"
-#include "port_names.h"
-#include "reader_maintenance.h"
-#include "reader_scan.h"
-#include "regular_file.h"
-#include "session.h"
-#include "system_ports.h"
-#include "update_job.h"
-#include "update_run.h"
+#include "cli/boot_program_hint.h"
+#include "cli/json_report.h"
+#include "cli/session.h"
+#include "cli/update_job.h"
+#include "writer/boot_menu.h"
+#include "writer/hex_dump.h"
+#include "writer/image_checks.h"
+#include "writer/port_names.h"
+#include "writer/reader_maintenance.h"
+#include "writer/reader_scan.h"
+#include "writer/regular_file.h"
+#include "writer/system_ports.h"
+#include "writer/update_run.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // status: 0 success, 1 the operation failed, 2 a file could not be read.
 #pragma once
 
-#include "console.h"
-#include "key_settings.h"
-#include "options.h"
-#include "port_plan.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "cli/port_plan.h"
+#include "writer/key_settings.h"
 
 int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                     const PortPlan& plan);

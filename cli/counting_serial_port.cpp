@@ -1,4 +1,4 @@
-#include "counting_serial_port.h"
+#include "cli/counting_serial_port.h"
 
 CountingSerialPort::CountingSerialPort(std::unique_ptr<SerialPort> inner) : inner_(std::move(inner)) {
     // The controller hooks this port; the real one's notifications pass through.

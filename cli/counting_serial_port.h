@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "serial_port.h"
+#include "writer/serial_port.h"
 
 class CountingSerialPort final : public SerialPort {
   public:

@@ -1,6 +1,6 @@
-#include "failure_advice.h"
+#include "cli/failure_advice.h"
 
-#include "recovery_command.h"
+#include "cli/recovery_command.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "help_text.h"
+#include "cli/help_text.h"
 
-#include "boot_menu.h"
+#include "writer/boot_menu.h"
 
 namespace {
 

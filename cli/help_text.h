@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "options.h"
+#include "cli/options.h"
 
 QString HelpText(std::optional<Command> command);
 QString ProductVersionLine();

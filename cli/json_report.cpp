@@ -1,10 +1,10 @@
-#include "json_report.h"
+#include "cli/json_report.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "hex_dump.h"
-#include "stop_signals.h"
+#include "cli/stop_signals.h"
+#include "writer/hex_dump.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "update_job.h"
+#include "cli/update_job.h"
 
 // "OK" / "NG" as the result window shows them.
 QString ResultText(bool ok);

@@ -1,16 +1,16 @@
 // vk6update-cli: the firmware update tool for the VK6 R/W without windows.
 #include <QCoreApplication>
 
-#include "commands.h"
-#include "console.h"
-#include "help_text.h"
-#include "json_report.h"
-#include "key_settings.h"
-#include "multi_update.h"
-#include "options.h"
-#include "port_plan.h"
-#include "standard_streams.h"
-#include "stop_signals.h"
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/help_text.h"
+#include "cli/json_report.h"
+#include "cli/multi_update.h"
+#include "cli/options.h"
+#include "cli/port_plan.h"
+#include "cli/standard_streams.h"
+#include "cli/stop_signals.h"
+#include "writer/key_settings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "multi_update.h"
+#include "cli/multi_update.h"
 
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 #include <memory>
 
-#include "image_checks.h"
-#include "json_report.h"
-#include "progress_bar.h"
+#include "cli/json_report.h"
+#include "cli/progress_bar.h"
+#include "writer/image_checks.h"
 
 namespace {
 

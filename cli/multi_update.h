@@ -5,11 +5,11 @@
 #include <QStringList>
 #include <vector>
 
-#include "console.h"
-#include "key_settings.h"
-#include "options.h"
-#include "port_plan.h"
-#include "update_job.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "cli/port_plan.h"
+#include "cli/update_job.h"
+#include "writer/key_settings.h"
 
 // Runs one job per planned port at the same time (one job scanning every port when none is given).
 std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeySettings& keys,

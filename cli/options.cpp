@@ -1,4 +1,4 @@
-#include "options.h"
+#include "cli/options.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -7,12 +7,12 @@
 #include <map>
 #include <utility>
 
-#include "boot_menu.h"
-#include "frame_values.h"
-#include "port_plan.h"
-#include "reader_scan.h"
-#include "regular_file.h"
-#include "target_map.h"
+#include "cli/port_plan.h"
+#include "writer/boot_menu.h"
+#include "writer/frame_values.h"
+#include "writer/reader_scan.h"
+#include "writer/regular_file.h"
+#include "writer/target_map.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "writer_settings.h"
+#include "writer/writer_settings.h"
 
 enum class Command { Ports, Scan, Update, Image, RomVersion, Boot, Eeprom };
 

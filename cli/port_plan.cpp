@@ -1,4 +1,4 @@
-#include "port_plan.h"
+#include "cli/port_plan.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "device_lock.h"
-#include "port_names.h"
-#include "reader_scan.h"
+#include "writer/device_lock.h"
+#include "writer/port_names.h"
+#include "writer/reader_scan.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "recovery_command.h"
+#include "cli/recovery_command.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
-#include "session.h"
+#include "cli/session.h"
 
-#include "counting_serial_port.h"
-#include "log_area.h"
-#include "qt_serial_port.h"
-#include "stop_signals.h"
+#include "cli/counting_serial_port.h"
+#include "cli/stop_signals.h"
+#include "writer/log_area.h"
+#include "writer/qt_serial_port.h"
 
 Session::Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
                  const QStringList& portList, const QString& prefix)

@@ -7,15 +7,15 @@
 #include <QStringList>
 #include <memory>
 
-#include "clock.h"
-#include "console.h"
-#include "file_import.h"
-#include "flash_wr_rx_cont.h"
-#include "key_settings.h"
-#include "options.h"
-#include "progress_bar.h"
-#include "reader_maintenance.h"
-#include "terminal_host.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "cli/progress_bar.h"
+#include "cli/terminal_host.h"
+#include "writer/clock.h"
+#include "writer/file_import.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/key_settings.h"
+#include "writer/reader_maintenance.h"
 
 class CountingSerialPort;
 

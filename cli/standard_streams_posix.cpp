@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "standard_streams.h"
+#include "cli/standard_streams.h"
 
 bool ReserveStandardStreams() {
     bool stdoutClosed = false;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "standard_streams.h"
+#include "cli/standard_streams.h"
 
 bool ReserveStandardStreams() {
     // A port on Windows is a handle, never a C runtime descriptor: only the loss of stdout matters.

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "stop_signals.h"
+#include "cli/stop_signals.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "stop_signals.h"
+#include "cli/stop_signals.h"
 
 namespace {
 

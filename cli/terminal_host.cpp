@@ -1,10 +1,10 @@
-#include "terminal_host.h"
+#include "cli/terminal_host.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <initializer_list>
 
-#include "reader_scan.h"
+#include "writer/reader_scan.h"
 
 void TerminalLogArea::AppendLine(const QString& line) {
     QString shown = line;

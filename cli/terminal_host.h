@@ -7,10 +7,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "console.h"
-#include "host.h"
-#include "log_area.h"
-#include "progress_bar.h"
+#include "cli/console.h"
+#include "cli/progress_bar.h"
+#include "writer/host.h"
+#include "writer/log_area.h"
 
 class TerminalLogArea final : public LogArea {
   public:

@@ -1,6 +1,6 @@
-#include "terminal_startup_ui.h"
+#include "cli/terminal_startup_ui.h"
 
-#include "reader_scan.h"
+#include "writer/reader_scan.h"
 
 PortChoiceResult TerminalStartupUi::ChoosePort(const PortChoiceRequest& request) {
     PortChoiceResult result;

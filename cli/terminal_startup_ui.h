@@ -5,8 +5,8 @@
 
 #include <QString>
 
-#include "progress_bar.h"
-#include "startup_ui.h"
+#include "cli/progress_bar.h"
+#include "writer/startup_ui.h"
 
 class TerminalStartupUi final : public StartupUi {
   public:

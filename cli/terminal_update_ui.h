@@ -4,10 +4,10 @@
 
 #include <QString>
 
-#include "console.h"
-#include "failure_advice.h"
-#include "progress_bar.h"
-#include "update_run.h"
+#include "cli/console.h"
+#include "cli/failure_advice.h"
+#include "cli/progress_bar.h"
+#include "writer/update_run.h"
 
 class TerminalUpdateUi final : public UpdateRunUi {
   public:

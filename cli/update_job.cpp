@@ -1,17 +1,17 @@
-#include "update_job.h"
+#include "cli/update_job.h"
 
 #include <QElapsedTimer>
 
-#include "boot_program_hint.h"
-#include "frame_values.h"
-#include "port_names.h"
-#include "reader_scan.h"
-#include "recovery_command.h"
-#include "session.h"
-#include "stop_signals.h"
-#include "terminal_startup_ui.h"
-#include "terminal_update_ui.h"
-#include "update_run.h"
+#include "cli/boot_program_hint.h"
+#include "cli/recovery_command.h"
+#include "cli/session.h"
+#include "cli/stop_signals.h"
+#include "cli/terminal_startup_ui.h"
+#include "cli/terminal_update_ui.h"
+#include "writer/frame_values.h"
+#include "writer/port_names.h"
+#include "writer/reader_scan.h"
+#include "writer/update_run.h"
 
 FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found) {
     const LinkFailure& failure = c.LastFailure();

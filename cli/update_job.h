@@ -7,11 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "console.h"
-#include "key_settings.h"
-#include "options.h"
-#include "port_plan.h"
-#include "progress_bar.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "cli/port_plan.h"
+#include "cli/progress_bar.h"
+#include "writer/key_settings.h"
 
 class Session;
 class TFlashWrRXCont;

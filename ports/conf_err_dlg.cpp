@@ -1,4 +1,4 @@
-#include "conf_err_dlg.h"
+#include "ports/conf_err_dlg.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

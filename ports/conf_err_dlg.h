@@ -1,7 +1,7 @@
 // The re-write setting dialog: one check box that switches the re-write mode, with advice.
 #pragma once
 
-#include "fixed_dialog.h"
+#include "ports/fixed_dialog.h"
 
 class QCheckBox;
 class QPlainTextEdit;

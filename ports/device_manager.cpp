@@ -1,4 +1,4 @@
-#include "device_manager.h"
+#include "ports/device_manager.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "port_names.h"
+#include "writer/port_names.h"
 
 #ifdef _WIN32
 #include <shellapi.h>

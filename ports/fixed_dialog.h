@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "screen_centre.h"
+#include "ports/screen_centre.h"
 
 class FixedDialog : public QDialog {
   public:

@@ -1,4 +1,4 @@
-#include "guage1_dlg.h"
+#include "ports/guage1_dlg.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The progress window of the reader scan (and, by design, of any long conversion).
 #pragma once
 
-#include "fixed_dialog.h"
+#include "ports/fixed_dialog.h"
 
 class QFrame;
 class QLabel;

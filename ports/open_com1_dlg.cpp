@@ -1,4 +1,4 @@
-#include "open_com1_dlg.h"
+#include "ports/open_com1_dlg.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "conf_err_dlg.h"
-#include "device_manager.h"
+#include "ports/conf_err_dlg.h"
+#include "ports/device_manager.h"
 
 namespace {
 const char* const kSpeedTexts[] = {"9600bps", "19.2kbps", "38.4kbps", "115.2kbps"};

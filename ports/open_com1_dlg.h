@@ -1,9 +1,9 @@
 // The port choice dialog of the startup connection.
 #pragma once
 
-#include "fixed_dialog.h"
-#include "modal_runner.h"
-#include "startup_ui.h"
+#include "ports/fixed_dialog.h"
+#include "ports/modal_runner.h"
+#include "writer/startup_ui.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,14 +1,14 @@
-#include "port_set_dlg.h"
+#include "ports/port_set_dlg.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "device_manager.h"
-#include "flash_wr_rx_cont.h"
-#include "port_names.h"
-#include "reader_scan.h"
+#include "ports/device_manager.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/port_names.h"
+#include "writer/reader_scan.h"
 
 TPortSetDlg::TPortSetDlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("PortSetDlg"));

@@ -1,9 +1,9 @@
 // The COM port setting dialog of the settings menu, and the main window's command that runs it.
 #pragma once
 
-#include "fixed_dialog.h"
-#include "modal_runner.h"
-#include "reader_maintenance.h"
+#include "ports/fixed_dialog.h"
+#include "ports/modal_runner.h"
+#include "writer/reader_maintenance.h"
 
 class QComboBox;
 class QPushButton;

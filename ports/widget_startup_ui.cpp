@@ -1,4 +1,4 @@
-#include "widget_startup_ui.h"
+#include "ports/widget_startup_ui.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "open_com1_dlg.h"
+#include "ports/open_com1_dlg.h"
 
 WidgetStartupUi::~WidgetStartupUi() {
     delete progress_;

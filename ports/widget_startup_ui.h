@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <functional>
 
-#include "guage1_dlg.h"
-#include "modal_runner.h"
-#include "startup_ui.h"
+#include "ports/guage1_dlg.h"
+#include "ports/modal_runner.h"
+#include "writer/startup_ui.h"
 
 class QWidget;
 

@@ -1,9 +1,9 @@
-#include "boot_program.h"
+#include "sim/boot_program.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "checksums.h"
+#include "sim/checksums.h"
 
 namespace vk6sim {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cpu_profile.h"
-#include "device_services.h"
-#include "flash_model.h"
-#include "sim_config.h"
+#include "sim/cpu_profile.h"
+#include "sim/device_services.h"
+#include "sim/flash_model.h"
+#include "sim/sim_config.h"
 
 namespace vk6sim {
 

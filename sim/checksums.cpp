@@ -1,4 +1,4 @@
-#include "checksums.h"
+#include "sim/checksums.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "cpu_profile.h"
+#include "sim/cpu_profile.h"
 
 #include <algorithm>
 #include <cctype>

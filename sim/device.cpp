@@ -1,8 +1,8 @@
-#include "device.h"
+#include "sim/device.h"
 
 #include <algorithm>
 
-#include "wire_timing.h"
+#include "sim/wire_timing.h"
 
 namespace vk6sim {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "boot_program.h"
-#include "device_services.h"
-#include "eeprom_model.h"
-#include "flash_model.h"
-#include "reader_firmware.h"
-#include "sim_config.h"
+#include "sim/boot_program.h"
+#include "sim/device_services.h"
+#include "sim/eeprom_model.h"
+#include "sim/flash_model.h"
+#include "sim/reader_firmware.h"
+#include "sim/sim_config.h"
 
 namespace vk6sim {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "faults.h"
+#include "sim/faults.h"
 
 namespace vk6sim {
 

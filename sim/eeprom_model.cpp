@@ -1,4 +1,4 @@
-#include "eeprom_model.h"
+#include "sim/eeprom_model.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "flash_model.h"
+#include "sim/flash_model.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "checksums.h"
-#include "sample_firmware.h"
+#include "sim/checksums.h"
+#include "sim/sample_firmware.h"
 
 namespace vk6sim {
 

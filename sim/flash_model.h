@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu_profile.h"
+#include "sim/cpu_profile.h"
 
 namespace vk6sim {
 

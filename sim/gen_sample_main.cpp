@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "sample_firmware.h"
+#include "sim/sample_firmware.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {

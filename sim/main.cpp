@@ -9,8 +9,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "options.h"
-#include "simulator.h"
+#include "sim/options.h"
+#include "sim/simulator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_config.h"
+#include "sim/sim_config.h"
 
 namespace vk6sim {
 

@@ -1,8 +1,8 @@
-#include "reader_firmware.h"
+#include "sim/reader_firmware.h"
 
 #include <algorithm>
 
-#include "checksums.h"
+#include "sim/checksums.h"
 
 namespace vk6sim {
 

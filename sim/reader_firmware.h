@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "device_services.h"
-#include "eeprom_model.h"
-#include "flash_model.h"
-#include "sim_config.h"
+#include "sim/device_services.h"
+#include "sim/eeprom_model.h"
+#include "sim/flash_model.h"
+#include "sim/sim_config.h"
 
 namespace vk6sim {
 

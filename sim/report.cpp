@@ -1,9 +1,9 @@
-#include "report.h"
+#include "sim/report.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "device.h"
+#include "sim/device.h"
 
 namespace vk6sim {
 

@@ -1,9 +1,9 @@
-#include "sample_firmware.h"
+#include "sim/sample_firmware.h"
 
 #include <cstring>
 #include <stdexcept>
 
-#include "cpu_profile.h"
+#include "sim/cpu_profile.h"
 
 namespace vk6sim {
 

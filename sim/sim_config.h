@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cpu_profile.h"
-#include "faults.h"
-#include "sim_keys.h"
+#include "sim/cpu_profile.h"
+#include "sim/faults.h"
+#include "sim/sim_keys.h"
 
 namespace vk6sim {
 

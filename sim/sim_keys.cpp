@@ -1,4 +1,4 @@
-#include "sim_keys.h"
+#include "sim/sim_keys.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "sim_keys_defaults.h"
+#include "sim/sim_keys_defaults.h"
 
 namespace vk6sim {
 

@@ -3,7 +3,7 @@
 // unconfigured checkout. Real modules carry other values.
 #pragma once
 
-#include "vk6_key_defaults.h"
+#include "generated/vk6_key_defaults.h"
 
 namespace vk6sim::defaults {
 

@@ -1,4 +1,4 @@
-#include "simulator.h"
+#include "sim/simulator.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +17,9 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "report.h"
-#include "sample_firmware.h"
-#include "wire_timing.h"
+#include "sim/report.h"
+#include "sim/sample_firmware.h"
+#include "sim/wire_timing.h"
 
 namespace vk6sim {
 

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "device.h"
-#include "pty_port.h"
-#include "sim_config.h"
+#include "sim/device.h"
+#include "sim/pty_port.h"
+#include "sim/sim_config.h"
 
 namespace vk6sim {
 

@@ -1,4 +1,4 @@
-#include "wire_timing.h"
+#include "sim/wire_timing.h"
 
 namespace vk6sim {
 

@@ -1,7 +1,7 @@
 // Boot commands of the update path: one operation per command byte.
-#include "boot_frame.h"
-#include "flash_wr_rx_cont.h"
-#include "timeouts.h"
+#include "writer/boot_frame.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/timeouts.h"
 
 int TFlashWrRXCont::DeviceSelection(const std::array<uint8_t, 4>& deviceCode) {
     SendBootFrame(BootFrame(boot::cmd::kDeviceSelection, deviceCode));

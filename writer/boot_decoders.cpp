@@ -1,8 +1,8 @@
-#include "boot_decoders.h"
+#include "writer/boot_decoders.h"
 
 #include <array>
 
-#include "hex_dump.h"
+#include "writer/hex_dump.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Diagnostic inquiries, sum checks, user boot area and lock-bit commands of the command menu.
-#include "boot_decoders.h"
-#include "boot_frame.h"
-#include "flash_wr_rx_cont.h"
-#include "timeouts.h"
+#include "writer/boot_decoders.h"
+#include "writer/boot_frame.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/timeouts.h"
 
 using namespace boot;
 

@@ -1,4 +1,4 @@
-#include "boot_frame.h"
+#include "writer/boot_frame.h"
 
 #include <algorithm>
 

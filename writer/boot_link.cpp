@@ -1,8 +1,8 @@
 // The boot link: bit-rate matching, acknowledgement and reply waits, the two command primitives.
-#include "boot_decoders.h"
-#include "boot_frame.h"
-#include "flash_wr_rx_cont.h"
-#include "timeouts.h"
+#include "writer/boot_decoders.h"
+#include "writer/boot_frame.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/timeouts.h"
 
 int TFlashWrRXCont::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
     if (!frame.empty()) NameExchange(BootCommandName(frame[0]));

@@ -1,10 +1,10 @@
-#include "boot_menu.h"
+#include "writer/boot_menu.h"
 
 #include <array>
 
-#include "boot_decoders.h"
-#include "flash_wr_rx_cont.h"
-#include "frame_values.h"
+#include "writer/boot_decoders.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/frame_values.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "log_area.h"
+#include "writer/log_area.h"
 
 class TFlashWrRXCont;
 

@@ -1,7 +1,7 @@
-#include "boot_program_probe.h"
+#include "writer/boot_program_probe.h"
 
-#include "boot_frame.h"
-#include "flash_wr_rx_cont.h"
+#include "writer/boot_frame.h"
+#include "writer/flash_wr_rx_cont.h"
 
 namespace {
 

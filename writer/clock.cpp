@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "writer/clock.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "crc16.h"
+#include "writer/crc16.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // The parts of the device lock that are the same on every system: names, texts and ownership.
-#include "device_lock.h"
+#include "writer/device_lock.h"
 
 QString LockFileName(const QString& realDevice) {
     QString name = realDevice.startsWith(QLatin1Char('/')) ? realDevice.mid(1) : realDevice;

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <thread>
 
-#include "device_lock.h"
+#include "writer/device_lock.h"
 
 namespace {
 

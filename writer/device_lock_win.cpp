@@ -1,7 +1,7 @@
 // The device lock on Windows: the system already opens a COM port for one user at a time, whatever the
 // account and in this process too, so there is nothing to add; the lock only names the device.
 #ifdef _WIN32
-#include "device_lock.h"
+#include "writer/device_lock.h"
 
 QString RealDevicePath(const QString& device) {
     QString name = device;

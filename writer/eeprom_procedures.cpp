@@ -4,9 +4,9 @@
 #include <QStandardPaths>
 #include <vector>
 
-#include "flash_wr_rx_cont.h"
-#include "hex_dump.h"
-#include "reader_maintenance.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/hex_dump.h"
+#include "writer/reader_maintenance.h"
 
 namespace eeprom {
 

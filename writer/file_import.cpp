@@ -1,6 +1,6 @@
-#include "file_import.h"
+#include "writer/file_import.h"
 
-#include "flash_wr_rx_cont.h"
+#include "writer/flash_wr_rx_cont.h"
 
 FileImportResult ImportAndLog(TFlashWrRXCont& c, const QString& path, const MainLogFn& log) {
     FileImportResult result;

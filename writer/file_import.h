@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "log_area.h"
+#include "writer/log_area.h"
 
 class TFlashWrRXCont;
 

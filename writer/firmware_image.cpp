@@ -2,10 +2,10 @@
 #include <QFile>
 #include <algorithm>
 
-#include "crc16.h"
-#include "flash_wr_rx_cont.h"
-#include "hex_dump.h"
-#include "image_import.h"
+#include "writer/crc16.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/hex_dump.h"
+#include "writer/image_import.h"
 
 namespace {
 

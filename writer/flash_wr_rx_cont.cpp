@@ -1,7 +1,7 @@
 // Creation, settings and log of the writer controller.
-#include "flash_wr_rx_cont.h"
+#include "writer/flash_wr_rx_cont.h"
 
-#include "port_names.h"
+#include "writer/port_names.h"
 
 QString ReplyText(const std::array<char, 10>& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(qstrnlen(text.data(), 9)));
@@ -15,7 +15,12 @@ void TFlashWrRXCont::ApplyDisplaySwitches(const MainWindowSettings& main) {
 
 TFlashWrRXCont::TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host& host,
                                std::unique_ptr<SerialPort> port, Clock& clock, const KeySettings& keys)
-    : logArea_(logArea), mainSettings_(settings), host_(host), clock_(clock), port_(std::move(port)), keys_(keys) {
+    : logArea_(logArea),
+      mainSettings_(settings),
+      host_(host),
+      clock_(clock),
+      port_(std::move(port)),
+      keys_(keys) {
     // 1. the log area is kept; ErrorText starts empty
     // 2. copy of the serial and target block
     block_ = settings.block;

@@ -15,20 +15,20 @@
 #include <span>
 #include <vector>
 
-#include "boot_frame.h"
-#include "clock.h"
-#include "device_lock.h"
-#include "hex_dump.h"
-#include "host.h"
-#include "image_checks.h"
-#include "key_settings.h"
-#include "link_failure.h"
-#include "log_area.h"
-#include "receive_ring.h"
-#include "serial_port.h"
-#include "startup_ui.h"
-#include "target_map.h"
-#include "writer_settings.h"
+#include "writer/boot_frame.h"
+#include "writer/clock.h"
+#include "writer/device_lock.h"
+#include "writer/hex_dump.h"
+#include "writer/host.h"
+#include "writer/image_checks.h"
+#include "writer/key_settings.h"
+#include "writer/link_failure.h"
+#include "writer/log_area.h"
+#include "writer/receive_ring.h"
+#include "writer/serial_port.h"
+#include "writer/startup_ui.h"
+#include "writer/target_map.h"
+#include "writer/writer_settings.h"
 
 class TFlashWrRXCont {
   public:

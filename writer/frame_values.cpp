@@ -1,4 +1,4 @@
-#include "frame_values.h"
+#include "writer/frame_values.h"
 
 #include <charconv>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "writer_settings.h"
+#include "writer/writer_settings.h"
 
 // The values of the new-bit-rate frame (0x3F), in the units the settings hold them:
 // input frequency in MHz, sent in 0.01 MHz in 16 bits: 0.00 to 655.35 (0 is what the RX231 is sent);

@@ -1,4 +1,4 @@
-#include "hex_dump.h"
+#include "writer/hex_dump.h"
 
 QString HexDigits(uint32_t value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();

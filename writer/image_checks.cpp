@@ -1,8 +1,8 @@
-#include "image_checks.h"
+#include "writer/image_checks.h"
 
 #include <algorithm>
 
-#include "regular_file.h"
+#include "writer/regular_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "image_import.h"
-#include "target_map.h"
+#include "writer/image_import.h"
+#include "writer/target_map.h"
 
 // The ROM range an image's bytes were laid out for: offset 0 holds the byte for romStart.
 struct ImageLayout {

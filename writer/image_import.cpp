@@ -1,9 +1,9 @@
-#include "image_import.h"
+#include "writer/image_import.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include "regular_file.h"
+#include "writer/regular_file.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "target_map.h"
+#include "writer/target_map.h"
 
 // Hex value of the characters at 1-based positions [position, position + length). Any character that is
 // not a hex digit counts as 0 but keeps its place; positions past the end of the line are absent.

@@ -1,4 +1,4 @@
-#include "key_settings.h"
+#include "writer/key_settings.h"
 
 #include <QHash>
 #include <QStringList>
@@ -6,8 +6,8 @@
 #include <cctype>
 #include <iterator>
 
-#include "regular_file.h"
-#include "vk6_key_defaults.h"
+#include "generated/vk6_key_defaults.h"
+#include "writer/regular_file.h"
 
 namespace {
 

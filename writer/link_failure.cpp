@@ -1,10 +1,10 @@
-#include "link_failure.h"
+#include "writer/link_failure.h"
 
 #include <array>
 
-#include "boot_decoders.h"
-#include "boot_frame.h"
-#include "hex_dump.h"
+#include "writer/boot_decoders.h"
+#include "writer/boot_frame.h"
+#include "writer/hex_dump.h"
 
 namespace {
 

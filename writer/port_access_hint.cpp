@@ -1,4 +1,4 @@
-#include "port_access_hint.h"
+#include "writer/port_access_hint.h"
 
 #include <QFile>
 

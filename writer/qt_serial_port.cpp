@@ -1,4 +1,4 @@
-#include "qt_serial_port.h"
+#include "writer/qt_serial_port.h"
 
 #include <QEventLoop>
 #include <QTimer>

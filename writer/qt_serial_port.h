@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QSerialPort>
 
-#include "serial_port.h"
+#include "writer/serial_port.h"
 
 class QtSerialPort final : public QObject, public SerialPort {
     Q_OBJECT

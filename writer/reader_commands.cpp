@@ -1,9 +1,9 @@
 // Core commands of the R/W's own protocol, spoken while its normal firmware runs.
 #include <algorithm>
 
-#include "flash_wr_rx_cont.h"
-#include "reader_frame.h"
-#include "timeouts.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/reader_frame.h"
+#include "writer/timeouts.h"
 
 namespace {
 constexpr size_t kVersionReplyLength = 17;

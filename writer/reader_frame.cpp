@@ -1,4 +1,4 @@
-#include "reader_frame.h"
+#include "writer/reader_frame.h"
 
 #include <algorithm>
 

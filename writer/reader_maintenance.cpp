@@ -1,11 +1,11 @@
 // Maintenance commands of the R/W's own protocol: transmitter switch, pass-through, EEPROM.
-#include "reader_maintenance.h"
+#include "writer/reader_maintenance.h"
 
 #include <algorithm>
 
-#include "flash_wr_rx_cont.h"
-#include "reader_frame.h"
-#include "timeouts.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/reader_frame.h"
+#include "writer/timeouts.h"
 
 namespace {
 

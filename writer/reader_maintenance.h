@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "log_area.h"
+#include "writer/log_area.h"
 
 class TFlashWrRXCont;
 

@@ -1,11 +1,11 @@
 // Finding the R/W at start: the port list, the port choice, and the probe over ports and speeds.
-#include "reader_scan.h"
+#include "writer/reader_scan.h"
 
 #include <algorithm>
 
-#include "flash_wr_rx_cont.h"
-#include "port_names.h"
-#include "system_ports.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/port_names.h"
+#include "writer/system_ports.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "regular_file.h"
+#include "writer/regular_file.h"
 
 namespace regular_file {
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "regular_file.h"
+#include "writer/regular_file.h"
 
 namespace {
 

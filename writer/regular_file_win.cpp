@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "regular_file.h"
+#include "writer/regular_file.h"
 
 namespace {
 

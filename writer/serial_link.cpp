@@ -1,8 +1,8 @@
 // The byte layer: port, receive ring, dumps and timed waits.
-#include "flash_wr_rx_cont.h"
-#include "port_access_hint.h"
-#include "port_names.h"
-#include "timeouts.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/port_access_hint.h"
+#include "writer/port_names.h"
+#include "writer/timeouts.h"
 
 bool TFlashWrRXCont::LockDevice(const QString& device, const QString& portName, QString* refusal) {
     if (lock_ && lock_->Held() && lock_->Device() == RealDevicePath(device)) return true;

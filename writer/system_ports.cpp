@@ -1,11 +1,11 @@
-#include "system_ports.h"
+#include "writer/system_ports.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "port_names.h"
+#include "writer/port_names.h"
 
 QStringList MergePortTexts(const QStringList& linkNames, const QStringList& devicePaths) {
     static const QRegularExpression kComName(QStringLiteral("^COM[1-9][0-9]*$"));

@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
-#include "port_names.h"
-#include "system_ports.h"
+#include "writer/port_names.h"
+#include "writer/system_ports.h"
 
 QStringList SystemPortTexts() {
     QStringList links;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "system_ports.h"
+#include "writer/system_ports.h"
 
 QStringList SystemPortTexts() {
     QStringList texts;

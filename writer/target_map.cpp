@@ -1,6 +1,6 @@
-#include "target_map.h"
+#include "writer/target_map.h"
 
-#include "writer_settings.h"
+#include "writer/writer_settings.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "update_run.h"
+#include "writer/update_run.h"
 
 #include <QStringList>
 #include <exception>
 
-#include "flash_wr_rx_cont.h"
-#include "reader_maintenance.h"
-#include "timeouts.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/reader_maintenance.h"
+#include "writer/timeouts.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "frame_values.h"
-#include "image_checks.h"
-#include "link_failure.h"
-#include "log_area.h"
+#include "writer/frame_values.h"
+#include "writer/image_checks.h"
+#include "writer/link_failure.h"
+#include "writer/log_area.h"
 
 class TFlashWrRXCont;
 struct WriterSettings;

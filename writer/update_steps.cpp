@@ -1,12 +1,12 @@
 // The update's own steps: boot preparation, ID unlock, erase, program, verify and restart.
 #include <cmath>
 
-#include "boot_frame.h"
-#include "crc16.h"
-#include "flash_wr_rx_cont.h"
-#include "frame_values.h"
-#include "hex_dump.h"
-#include "timeouts.h"
+#include "writer/boot_frame.h"
+#include "writer/crc16.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/frame_values.h"
+#include "writer/hex_dump.h"
+#include "writer/timeouts.h"
 
 namespace {
 

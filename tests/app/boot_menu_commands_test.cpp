@@ -1,7 +1,7 @@
 // The command menu's boot-mode items, run from the window against the simulated R/W in its boot program.
 #include <QMenu>
 
-#include "sim_window_fixture.h"
+#include "tests/app/sim_window_fixture.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 
-#include "main_window_fixture.h"
-#include "number_edit.h"
+#include "app/number_edit.h"
+#include "tests/app/main_window_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // against a pseudo-terminal standing in for the R/W's COM port.
 #include <thread>
 
-#include "main_window_fixture.h"
-#include "pty_pair.h"
+#include "tests/app/main_window_fixture.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 

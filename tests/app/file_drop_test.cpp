@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "crc16.h"
-#include "main_window_fixture.h"
+#include "tests/app/main_window_fixture.h"
+#include "writer/crc16.h"
 
 namespace {
 

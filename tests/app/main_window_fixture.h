@@ -10,10 +10,10 @@
 #include <functional>
 #include <vector>
 
-#include "config_dlg.h"
-#include "key_settings.h"
-#include "open_com1_dlg.h"
-#include "rx_prog_app_form.h"
+#include "app/config_dlg.h"
+#include "app/rx_prog_app_form.h"
+#include "ports/open_com1_dlg.h"
+#include "writer/key_settings.h"
 
 struct ShownMessage {
     QString text;

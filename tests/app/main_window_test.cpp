@@ -14,9 +14,9 @@
 #include <QtTest/QTest>
 #include <map>
 
-#include "about_box.h"
-#include "main_window_fixture.h"
-#include "sounds.h"
+#include "app/about_box.h"
+#include "app/sounds.h"
+#include "tests/app/main_window_fixture.h"
 
 namespace {
 

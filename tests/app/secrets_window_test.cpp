@@ -3,8 +3,8 @@
 // both dumps on; the log and every message box are searched for the codes as text and as hex.
 #include <QtTest/QTest>
 
-#include "secret_scan.h"
-#include "sim_window_fixture.h"
+#include "tests/app/sim_window_fixture.h"
+#include "tests/support/secret_scan.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QToolButton>
 #include <memory>
 
-#include "main_window_fixture.h"
-#include "simulator.h"
+#include "sim/simulator.h"
+#include "tests/app/main_window_fixture.h"
 
 class SimWindowTest : public MainWindowTest {
   protected:

@@ -10,8 +10,8 @@
 #include <memory>
 #include <set>
 
-#include "main_window_fixture.h"
-#include "simulator.h"
+#include "sim/simulator.h"
+#include "tests/app/main_window_fixture.h"
 
 namespace {
 

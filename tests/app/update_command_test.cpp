@@ -14,10 +14,10 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "confirm1_dlg.h"
-#include "sample_firmware.h"
-#include "sim_window_fixture.h"
-#include "sounds.h"
+#include "app/confirm1_dlg.h"
+#include "app/sounds.h"
+#include "sim/sample_firmware.h"
+#include "tests/app/sim_window_fixture.h"
 
 namespace {
 

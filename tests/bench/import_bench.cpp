@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "image_import.h"
-#include "target_map.h"
+#include "writer/image_import.h"
+#include "writer/target_map.h"
 
 namespace {
 

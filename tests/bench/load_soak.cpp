@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-#include "sample_firmware.h"
+#include "sim/sample_firmware.h"
 
 namespace {
 

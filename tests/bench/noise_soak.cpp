@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_update_rig.h"
+#include "tests/support/sim_update_rig.h"
 
 namespace {
 

@@ -19,12 +19,12 @@
 #include <chrono>
 #include <cstdio>
 
-#include "clock.h"
-#include "flash_wr_rx_cont.h"
-#include "log_area.h"
-#include "qt_serial_port.h"
-#include "sample_firmware.h"
-#include "update_run.h"
+#include "sim/sample_firmware.h"
+#include "writer/clock.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/log_area.h"
+#include "writer/qt_serial_port.h"
+#include "writer/update_run.h"
 
 namespace {
 

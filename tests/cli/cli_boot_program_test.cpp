@@ -5,7 +5,7 @@
 
 #include <QJsonArray>
 
-#include "cli_rig.h"
+#include "tests/cli/cli_rig.h"
 
 using namespace clitest;
 

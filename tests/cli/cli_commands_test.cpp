@@ -13,9 +13,9 @@
 #include <atomic>
 #include <thread>
 
-#include "cli_rig.h"
-#include "crc16.h"
-#include "sample_firmware.h"
+#include "sim/sample_firmware.h"
+#include "tests/cli/cli_rig.h"
+#include "writer/crc16.h"
 
 using namespace clitest;
 

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "cli_rig.h"
-#include "device_lock.h"
-#include "port_plan.h"
+#include "cli/port_plan.h"
+#include "tests/cli/cli_rig.h"
+#include "writer/device_lock.h"
 
 using namespace clitest;
 

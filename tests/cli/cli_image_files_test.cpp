@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <functional>
 
-#include "cli_rig.h"
-#include "sample_firmware.h"
+#include "sim/sample_firmware.h"
+#include "tests/cli/cli_rig.h"
 
 using namespace clitest;
 

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <csignal>
 
-#include "child_environment.h"
-#include "cli_rig.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/support/child_environment.h"
 
 using namespace clitest;
 

@@ -1,4 +1,4 @@
-#include "cli_rig.h"
+#include "tests/cli/cli_rig.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <QThread>
 #include <csignal>
 
-#include "child_environment.h"
+#include "tests/support/child_environment.h"
 
 namespace clitest {
 

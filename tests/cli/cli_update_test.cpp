@@ -6,13 +6,13 @@
 #include <QFile>
 #include <QJsonArray>
 
-#include "cli_rig.h"
-#include "flash_wr_rx_cont.h"
-#include "qt_serial_port.h"
-#include "recording_host.h"
-#include "recording_startup_ui.h"
-#include "recording_update_ui.h"
-#include "update_run.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/recording_startup_ui.h"
+#include "tests/support/recording_update_ui.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/qt_serial_port.h"
+#include "writer/update_run.h"
 
 using namespace clitest;
 

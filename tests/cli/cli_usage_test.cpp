@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
-#include "child_environment.h"
-#include "cli_rig.h"
+#include "tests/cli/cli_rig.h"
+#include "tests/support/child_environment.h"
 
 using namespace clitest;
 

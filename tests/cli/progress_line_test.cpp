@@ -1,7 +1,7 @@
 // The progress line as text: what it shows in each state and that it always fits the terminal.
 #include <gtest/gtest.h>
 
-#include "progress_bar.h"
+#include "cli/progress_bar.h"
 
 namespace {
 

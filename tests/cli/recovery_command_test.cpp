@@ -1,5 +1,5 @@
 // The command printed after a stop: the user copies it into a shell as it stands.
-#include "recovery_command.h"
+#include "cli/recovery_command.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "sim_update_rig.h"
+#include "tests/support/sim_update_rig.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // advice at the end of the log, a bounded run, and a module that a following run of the tool brings back.
 #include <gtest/gtest.h>
 
-#include "cli_runner.h"
-#include "fault_cases.h"
-#include "sim_update_rig.h"
+#include "tests/faults/cli_runner.h"
+#include "tests/faults/fault_cases.h"
+#include "tests/support/sim_update_rig.h"
 
 namespace {
 

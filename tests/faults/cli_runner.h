@@ -6,7 +6,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "child_environment.h"
+#include "tests/support/child_environment.h"
 
 struct CliRun {
     bool finished = false;

@@ -2,10 +2,10 @@
 // a malformed key setting stops the tool before it touches the port, naming the setting only.
 #include <gtest/gtest.h>
 
-#include "cli_runner.h"
-#include "secret_scan.h"
-#include "secrets_keys.h"
-#include "sim_update_rig.h"
+#include "tests/faults/cli_runner.h"
+#include "tests/faults/secrets_keys.h"
+#include "tests/support/secret_scan.h"
+#include "tests/support/sim_update_rig.h"
 
 namespace {
 

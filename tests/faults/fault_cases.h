@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "simulator.h"
-#include "update_run.h"
+#include "sim/simulator.h"
+#include "writer/update_run.h"
 
 enum class Outcome { Ok, Ng, Either };
 

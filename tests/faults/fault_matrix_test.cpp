@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 
-#include "fault_cases.h"
-#include "sim_update_rig.h"
+#include "tests/faults/fault_cases.h"
+#include "tests/support/sim_update_rig.h"
 
 namespace {
 

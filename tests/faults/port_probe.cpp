@@ -9,13 +9,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "clock.h"
-#include "flash_wr_rx_cont.h"
-#include "qt_serial_port.h"
-#include "recording_host.h"
-#include "recording_update_ui.h"
-#include "sample_firmware.h"
-#include "update_run.h"
+#include "sim/sample_firmware.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/recording_update_ui.h"
+#include "writer/clock.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/qt_serial_port.h"
+#include "writer/update_run.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QProcess>
 #include <atomic>
 
-#include "port_access_hint.h"
-#include "sim_update_rig.h"
+#include "tests/support/sim_update_rig.h"
+#include "writer/port_access_hint.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // hide a leak of the configured ones.
 #pragma once
 
-#include "key_settings.h"
+#include "writer/key_settings.h"
 
 inline constexpr const char* kTestProgramModeCode = "864213579";
 inline constexpr const char* kTestPrimaryIdCode = "PRIMARYsecret#01";

@@ -3,10 +3,10 @@
 // start with a message that names the setting.
 #include <gtest/gtest.h>
 
-#include "boot_menu.h"
-#include "secret_scan.h"
-#include "secrets_keys.h"
-#include "sim_update_rig.h"
+#include "tests/faults/secrets_keys.h"
+#include "tests/support/secret_scan.h"
+#include "tests/support/sim_update_rig.h"
+#include "writer/boot_menu.h"
 
 namespace {
 

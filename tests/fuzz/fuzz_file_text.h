@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "image_import.h"
+#include "writer/image_import.h"
 
 namespace fuzz {
 

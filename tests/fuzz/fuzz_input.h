@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "controller_fixture.h"
+#include "tests/support/controller_fixture.h"
 
 namespace fuzz {
 

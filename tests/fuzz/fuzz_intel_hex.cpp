@@ -1,7 +1,7 @@
 // Intel HEX import: the file as read from disk (byte-order mark, line ends) into the image of a chosen map.
-#include "fuzz_file_text.h"
-#include "fuzz_input.h"
-#include "image_import.h"
+#include "tests/fuzz/fuzz_file_text.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "writer/image_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);

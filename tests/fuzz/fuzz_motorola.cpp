@@ -1,9 +1,9 @@
 // Motorola S-record import: the file as read from disk into the image of a chosen map.
 #include <algorithm>
 
-#include "fuzz_file_text.h"
-#include "fuzz_input.h"
-#include "image_import.h"
+#include "tests/fuzz/fuzz_file_text.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "writer/image_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);

@@ -1,6 +1,6 @@
 // The reader protocol's reply readers, fed through the serial-port seam: every block the tool writes is
 // answered with the next piece of the input, early, late or in pieces.
-#include "fuzz_input.h"
+#include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnsureQtApplication();

@@ -3,9 +3,9 @@
 #include <array>
 #include <chrono>
 
-#include "device.h"
-#include "fuzz_input.h"
-#include "sample_firmware.h"
+#include "sim/device.h"
+#include "sim/sample_firmware.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 

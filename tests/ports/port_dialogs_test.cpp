@@ -15,14 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "conf_err_dlg.h"
-#include "controller_fixture.h"
-#include "device_manager.h"
-#include "guage1_dlg.h"
-#include "open_com1_dlg.h"
-#include "port_names.h"
-#include "port_set_dlg.h"
-#include "widget_startup_ui.h"
+#include "ports/conf_err_dlg.h"
+#include "ports/device_manager.h"
+#include "ports/guage1_dlg.h"
+#include "ports/open_com1_dlg.h"
+#include "ports/port_set_dlg.h"
+#include "ports/widget_startup_ui.h"
+#include "tests/support/controller_fixture.h"
+#include "writer/port_names.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // ID code, inquiries, lock bits, memory read, checksum and restart.
 #include <gtest/gtest.h>
 
-#include "sample_firmware.h"
-#include "sim_rig.h"
+#include "sim/sample_firmware.h"
+#include "tests/sim/sim_rig.h"
 
 namespace {
 

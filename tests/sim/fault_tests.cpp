@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "sample_firmware.h"
-#include "sim_rig.h"
+#include "sim/sample_firmware.h"
+#include "tests/sim/sim_rig.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <random>
 
-#include "checksums.h"
-#include "device.h"
-#include "eeprom_model.h"
-#include "flash_model.h"
-#include "options.h"
-#include "sample_firmware.h"
-#include "sim_keys.h"
-#include "wire_client.h"
-#include "wire_timing.h"
+#include "sim/checksums.h"
+#include "sim/device.h"
+#include "sim/eeprom_model.h"
+#include "sim/flash_model.h"
+#include "sim/options.h"
+#include "sim/sample_firmware.h"
+#include "sim/sim_keys.h"
+#include "sim/wire_timing.h"
+#include "tests/sim/wire_client.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "sample_firmware.h"
-#include "wire_client.h"
+#include "sim/sample_firmware.h"
+#include "tests/sim/wire_client.h"
 
 namespace {
 

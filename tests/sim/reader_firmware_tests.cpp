@@ -1,9 +1,9 @@
 // The reader firmware over the pty: frames, replies by position, speeds, program mode and the EEPROM.
 #include <gtest/gtest.h>
 
-#include "eeprom_model.h"
-#include "sample_firmware.h"
-#include "sim_rig.h"
+#include "sim/eeprom_model.h"
+#include "sim/sample_firmware.h"
+#include "tests/sim/sim_rig.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sim_rig.h"
+#include "tests/sim/sim_rig.h"
 
 #include <thread>
 

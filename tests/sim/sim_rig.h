@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "simulator.h"
-#include "wire_client.h"
+#include "sim/simulator.h"
+#include "tests/sim/wire_client.h"
 
 namespace vk6test {
 

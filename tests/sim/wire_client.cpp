@@ -1,4 +1,4 @@
-#include "wire_client.h"
+#include "tests/sim/wire_client.h"
 
 #include <fcntl.h>
 #include <poll.h>

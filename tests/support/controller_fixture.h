@@ -3,10 +3,10 @@
 
 #include <memory>
 
-#include "fake_serial_port.h"
-#include "flash_wr_rx_cont.h"
-#include "manual_clock.h"
-#include "recording_host.h"
+#include "tests/support/fake_serial_port.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/recording_host.h"
+#include "writer/flash_wr_rx_cont.h"
 
 struct ScriptedController {
     explicit ScriptedController(WriterSettings initial = {}, uint32_t startTick = 0)

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "manual_clock.h"
-#include "serial_port.h"
+#include "tests/support/manual_clock.h"
+#include "writer/serial_port.h"
 
 class FakeSerialPort final : public SerialPort {
   public:

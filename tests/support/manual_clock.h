@@ -1,7 +1,7 @@
 // A clock that moves only when told (or when something sleeps on it): timeouts run instantly and exactly.
 #pragma once
 
-#include "clock.h"
+#include "writer/clock.h"
 
 class ManualClock final : public Clock {
   public:

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "device_lock.h"
+#include "writer/device_lock.h"
 
 class PrivateLockDir {
   public:

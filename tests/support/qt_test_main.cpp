@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 
-#include "private_lock_dir.h"
+#include "tests/support/private_lock_dir.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

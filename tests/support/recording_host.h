@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "host.h"
-#include "log_area.h"
+#include "writer/host.h"
+#include "writer/log_area.h"
 
 class RecordingHost final : public Host {
   public:

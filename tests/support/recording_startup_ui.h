@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "startup_ui.h"
+#include "writer/startup_ui.h"
 
 class RecordingStartupUi final : public StartupUi {
   public:

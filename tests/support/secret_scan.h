@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "key_settings.h"
+#include "writer/key_settings.h"
 
 struct SecretForm {
     QString what;  // which code and how it is spelled, for the failure message

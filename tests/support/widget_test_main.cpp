@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "private_lock_dir.h"
+#include "tests/support/private_lock_dir.h"
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,10 +1,10 @@
 // Decoding of the diagnostic replies and the command-menu items' log lines.
 #include <gtest/gtest.h>
 
-#include "boot_decoders.h"
-#include "boot_frame.h"
-#include "boot_menu.h"
-#include "controller_fixture.h"
+#include "tests/support/controller_fixture.h"
+#include "writer/boot_decoders.h"
+#include "writer/boot_frame.h"
+#include "writer/boot_menu.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Boot link primitives and boot commands against a scripted target on the manual clock.
 #include <gtest/gtest.h>
 
-#include "boot_frame.h"
-#include "controller_fixture.h"
+#include "tests/support/controller_fixture.h"
+#include "writer/boot_frame.h"
 
 namespace {
 

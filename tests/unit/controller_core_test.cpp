@@ -1,8 +1,8 @@
 // Creation, settings copy, target map and the log rule of the writer controller.
 #include <gtest/gtest.h>
 
-#include "controller_fixture.h"
-#include "crc16.h"
+#include "tests/support/controller_fixture.h"
+#include "writer/crc16.h"
 
 namespace {
 

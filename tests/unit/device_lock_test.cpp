@@ -1,6 +1,6 @@
 // The device lock on its own: one holder per real device whatever name it is reached by, released with its
 // owner, taken over from a holder that is gone, and nothing locked (but no refusal) where it cannot lock.
-#include "device_lock.h"
+#include "writer/device_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Import of Intel HEX and Motorola files: hand-made lines for the rules, files made by binutils and
 // srecord for real-world shape.
-#include "image_import.h"
+#include "writer/image_import.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "controller_fixture.h"
-#include "crc16.h"
-#include "image_checks.h"
-#include "regular_file.h"
+#include "tests/support/controller_fixture.h"
+#include "writer/crc16.h"
+#include "writer/image_checks.h"
+#include "writer/regular_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "key_settings.h"
+#include "writer/key_settings.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
-#include "vk6_key_defaults.h"
+#include "generated/vk6_key_defaults.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <limits>
 #include <vector>
 
-#include "crc16.h"
-#include "frame_values.h"
-#include "hex_dump.h"
-#include "port_names.h"
-#include "reader_frame.h"
-#include "target_map.h"
+#include "writer/crc16.h"
+#include "writer/frame_values.h"
+#include "writer/hex_dump.h"
+#include "writer/port_names.h"
+#include "writer/reader_frame.h"
+#include "writer/target_map.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The reader commands the connection menu uses, against a scripted R/W.
 #include <gtest/gtest.h>
 
-#include "controller_fixture.h"
+#include "tests/support/controller_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The maintenance commands and the EEPROM procedures against a scripted R/W on the manual clock.
-#include "reader_maintenance.h"
+#include "writer/reader_maintenance.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <array>
 #include <map>
 
-#include "controller_fixture.h"
-#include "reader_replies.h"
-#include "timeouts.h"
+#include "tests/support/controller_fixture.h"
+#include "tests/support/reader_replies.h"
+#include "writer/timeouts.h"
 
 namespace {
 

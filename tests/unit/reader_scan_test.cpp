@@ -1,6 +1,6 @@
 // Finding the R/W at start: port list, port choice, scans and the readiness check, against scripted R/Ws on
 // the manual clock.
-#include "reader_scan.h"
+#include "writer/reader_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "controller_fixture.h"
-#include "port_names.h"
-#include "reader_replies.h"
-#include "recording_startup_ui.h"
-#include "system_ports.h"
+#include "tests/support/controller_fixture.h"
+#include "tests/support/reader_replies.h"
+#include "tests/support/recording_startup_ui.h"
+#include "writer/port_names.h"
+#include "writer/system_ports.h"
 
 namespace {
 

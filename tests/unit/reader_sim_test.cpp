@@ -7,14 +7,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "clock.h"
-#include "device_lock.h"
-#include "flash_wr_rx_cont.h"
-#include "qt_serial_port.h"
-#include "reader_maintenance.h"
-#include "recording_host.h"
-#include "recording_startup_ui.h"
-#include "simulator.h"
+#include "sim/simulator.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/recording_startup_ui.h"
+#include "writer/clock.h"
+#include "writer/device_lock.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/qt_serial_port.h"
+#include "writer/reader_maintenance.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "receive_ring.h"
+#include "writer/receive_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The byte layer against a scripted port and the manual clock: dumps, waits and timeouts.
 #include <gtest/gtest.h>
 
-#include "controller_fixture.h"
+#include "tests/support/controller_fixture.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "clock.h"
-#include "flash_wr_rx_cont.h"
-#include "pty_pair.h"
-#include "qt_serial_port.h"
-#include "recording_host.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/recording_host.h"
+#include "writer/clock.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/qt_serial_port.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <map>
 
-#include "boot_frame.h"
-#include "controller_fixture.h"
-#include "recording_update_ui.h"
-#include "update_run.h"
+#include "tests/support/controller_fixture.h"
+#include "tests/support/recording_update_ui.h"
+#include "writer/boot_frame.h"
+#include "writer/update_run.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "sim_update_rig.h"
+#include "tests/support/sim_update_rig.h"
 
 #include <QDir>
 
-#include "log_area.h"
+#include "writer/log_area.h"
 
 SimUpdateRig::SimUpdateRig(vk6sim::SimConfig config) {
     qputenv("VK6_COM_DIR", dir.path().toLocal8Bit());
