@@ -1,13 +1,5 @@
 #include "cli/console.h"
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
-
 Console::Console(Mode mode, std::FILE* out, std::FILE* err) : mode_(mode), out_(out), err_(err) {}
 
 void Console::WriteLocked(std::FILE* stream, const QString& line) {
@@ -101,31 +93,3 @@ void Console::DrawBarLocked() {
     WriteBytesLocked(err_, bar_.join(QLatin1Char('\n')).toUtf8());
     drawn_ = static_cast<int>(bar_.size());
 }
-
-#ifdef _WIN32
-bool IsTerminal(std::FILE* stream) {
-    if (!_isatty(_fileno(stream))) return false;
-    // Windows 10 consoles draw the bar's escape sequences once asked to.
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD mode = 0;
-    if (!GetConsoleMode(handle, &mode)) return false;
-    return SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
-}
-
-int TerminalColumns(std::FILE* stream) {
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    if (!GetConsoleScreenBufferInfo(handle, &info)) return 80;
-    return info.srWindow.Right - info.srWindow.Left + 1;
-}
-#else
-bool IsTerminal(std::FILE* stream) {
-    return isatty(fileno(stream)) == 1;
-}
-
-int TerminalColumns(std::FILE* stream) {
-    winsize size{};
-    if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
-    return size.ws_col;
-}
-#endif

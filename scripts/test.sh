@@ -1,12 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, checks the format, builds (warnings are errors), runs every test, then the suite
+# again under ASan/LSan/UBSan and every fuzz target for a bounded time. Prints the time of each phase.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup-debian.sh"
-"$root/scripts/build.sh"
 build=${VK6_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 600
-# Reliability: the suite again under ASan/LSan/UBSan, then every fuzz target for a bounded time.
-"$root/scripts/sanitize.sh"
-"$root/scripts/fuzz.sh" "${VK6_FUZZ_SECONDS:-20}"
+
+phases=()
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "==> $name"
+  "$@"
+  phases+=("$(printf '%-10s %4d s' "$name" $((SECONDS - start)))")
+  echo "==> $name: $((SECONDS - start)) s"
+}
+report() {
+  local status=$?
+  echo "==> phases:"
+  printf '    %s\n' "${phases[@]}"
+  echo "==> total: $SECONDS s$( ((status == 0)) || echo ", FAILED (exit $status)")"
+}
+trap report EXIT
+
+phase setup "$root/scripts/setup-debian.sh"
+phase format "$root/scripts/format-check.sh"
+phase build "$root/scripts/build.sh"
+phase tests ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 600
+phase sanitize "$root/scripts/sanitize.sh"
+phase fuzz "$root/scripts/fuzz.sh" "${VK6_FUZZ_SECONDS:-20}"

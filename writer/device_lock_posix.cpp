@@ -1,7 +1,6 @@
 // The device lock on POSIX systems: flock on one file per real device in the lock directory. flock belongs
 // to an open file description, so a second user in this process is refused like one in another process,
 // and a killed holder's lock is gone with it: its file is simply taken over.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -175,5 +174,3 @@ void DeviceLock::Release() {
     ::close(fd_);
     fd_ = -1;
 }
-
-#endif

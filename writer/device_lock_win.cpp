@@ -1,6 +1,5 @@
 // The device lock on Windows: the system already opens a COM port for one user at a time, whatever the
 // account and in this process too, so there is nothing to add; the lock only names the device.
-#ifdef _WIN32
 #include "writer/device_lock.h"
 
 QString RealDevicePath(const QString& device) {
@@ -23,5 +22,3 @@ std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, LockHolder*
 void DeviceLock::Release() {
     fd_ = -1;
 }
-
-#endif

@@ -1,6 +1,5 @@
 // Regular files on POSIX systems: the type comes from stat() before any open, and the open itself never
 // waits (O_NONBLOCK), so a FIFO put in place between the two cannot hang the caller either.
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,4 +115,3 @@ QString SerialDeviceProblem(const QString& path) {
     if (S_ISFIFO(info.st_mode)) return QStringLiteral("is a FIFO (named pipe), not a serial device");
     return QStringLiteral("is not a serial device");
 }
-#endif

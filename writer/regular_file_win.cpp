@@ -1,6 +1,5 @@
 // Regular files on Windows: named pipes and devices live outside the file system's files, so the file
 // information decides before the file is opened.
-#ifdef _WIN32
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,4 +55,3 @@ QString SerialDeviceProblem(const QString& path) {
     if (info.isFile()) return QStringLiteral("is a regular file, not a serial device");
     return {};
 }
-#endif

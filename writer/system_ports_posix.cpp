@@ -1,5 +1,4 @@
 // Serial ports on POSIX systems.
-#ifndef _WIN32
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -24,4 +23,3 @@ QStringList SystemPortTexts() {
         devices.append(info.systemLocation());
     return MergePortTexts(links, devices);
 }
-#endif

@@ -1,5 +1,4 @@
 // Serial ports on Windows: the registry key the serial drivers fill.
-#ifdef _WIN32
 #include <windows.h>
 
 #include <vector>
@@ -36,4 +35,3 @@ QStringList SystemPortTexts() {
     RegCloseKey(key);
     return texts;
 }
-#endif

@@ -1,17 +1,14 @@
-#include "writer/port_access_hint.h"
-
-#include <QFile>
-
-#ifdef __linux__
+// Why a port may not open on POSIX systems: the device belongs to a group the user is not in.
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <cerrno>
-#endif
+
+#include "writer/port_access_hint.h"
 
 QString PortAccessHint(const QString& device) {
-#ifdef __linux__
     const QByteArray path = QFile::encodeName(device);
     if (path.isEmpty() || ::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES) return {};
     QString group;
@@ -25,8 +22,4 @@ QString PortAccessHint(const QString& device) {
                "\n\n  このポートを使う権限がありません。通常はデバイスの所有グループ「%1」への"
                "所属が必要です（例: sudo usermod -aG %1 $USER の後、ログインし直す）。")
         .arg(group);
-#else
-    Q_UNUSED(device);
-    return {};
-#endif
 }

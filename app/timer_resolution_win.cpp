@@ -1,8 +1,8 @@
-#include "app/timer_resolution.h"
-
-#ifdef _WIN32
-#include <mmsystem.h>
 #include <windows.h>
+// mmsystem.h needs windows.h first.
+#include <mmsystem.h>
+
+#include "app/timer_resolution.h"
 
 void RaiseTimerResolution() {
     // Ask for 1 ms; when the system cannot give that period, try the next larger one, up to 1000 ms.
@@ -11,9 +11,3 @@ void RaiseTimerResolution() {
         if (timeBeginPeriod(period) != TIMERR_NOCANDO) return;
     }
 }
-
-#else
-
-void RaiseTimerResolution() {}
-
-#endif

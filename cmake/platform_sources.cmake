@@ -1,0 +1,11 @@
+# Per-OS code lives in file pairs, name_posix.cpp and name_win.cpp; the build picks one of each pair.
+function(vk6_add_platform_sources target)
+  if(WIN32)
+    set(suffix _win)
+  else()
+    set(suffix _posix)
+  endif()
+  foreach(base IN LISTS ARGN)
+    target_sources(${target} PRIVATE ${base}${suffix}.cpp)
+  endforeach()
+endfunction()

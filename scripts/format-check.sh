@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fails, naming the files, when a C++ source of the tree differs from what clang-format makes of it.
+# scripts/format-fix.sh rewrites them.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+# The tree's own sources: git's list in a checkout, else every source outside the build directories.
+sources() {
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z -- '*.cpp' '*.h'
+  else
+    find app cli ports resources sim tests writer \( -name '*.cpp' -o -name '*.h' \) -print0
+  fi
+}
+drift=()
+while IFS= read -r -d '' file; do
+  clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || drift+=("$file")
+done < <(sources)
+if ((${#drift[@]})); then
+  echo "format: ${#drift[@]} file(s) differ from clang-format; run scripts/format-fix.sh:" >&2
+  printf '  %s\n' "${drift[@]}" >&2
+  exit 1
+fi
+echo "format: every source matches clang-format"
