@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "app/number_edit.h"
+#include "ports/dialog_buttons.h"
 #include "ports/screen_centre.h"
 #include "writer/target_map.h"
 
@@ -103,22 +104,13 @@ TConfigDlg::TConfigDlg(QWidget* parent) : QDialog(parent) {
     PageControl1->addTab(BuildCpuPage(), QStringLiteral("マイコン設定"));
     PageControl1->addTab(BuildProgramPage(), QStringLiteral("プログラム設定"));
 
-    OKBtn = new QPushButton(QStringLiteral("OK"));
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"));
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("OK"));
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

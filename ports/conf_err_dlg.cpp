@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ports/dialog_buttons.h"
+
 TConfErrDlg::TConfErrDlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("ConfErrDlg"));
     setWindowTitle(QStringLiteral("書き込みエラー時の設定"));
@@ -36,21 +38,12 @@ TConfErrDlg::TConfErrDlg(QWidget* parent) : FixedDialog(parent) {
                             .join(QLatin1Char('\n')));
     Memo1->setMinimumSize(360, 170);
 
-    OKBtn = new QPushButton(QStringLiteral("設定"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("設定"));
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(CBReWrite);
     layout->addWidget(Memo1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -15,6 +15,7 @@
 
 #include "ports/conf_err_dlg.h"
 #include "ports/device_manager.h"
+#include "ports/dialog_buttons.h"
 
 namespace {
 const char* const kSpeedTexts[] = {"9600bps", "19.2kbps", "38.4kbps", "115.2kbps"};
@@ -53,18 +54,14 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent) : FixedDialog(parent) {
         speedGroup->addButton(RGComSpeedItems[i], i);
         speedLayout->addWidget(RGComSpeedItems[i]);
     }
-    OKBtn = new QPushButton(QStringLiteral("Open"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("Open"));
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
 
     connect(LBComPort, &QListWidget::itemClicked, this, [this] { LBComPortClick(); });
     connect(LBComPort, &QListWidget::currentRowChanged, this, [this] { LBComPortClick(); });
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(MnBtErr, &QPushButton::clicked, this, [this] { MnBtErrClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
@@ -76,11 +73,7 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent) : FixedDialog(parent) {
     grid->addWidget(StaticText1, 3, 1);
     grid->addWidget(CB_WrSpeed, 4, 1);
     grid->addWidget(RGComSpeed, 5, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    grid->addLayout(buttons, 6, 0, 1, 2);
+    grid->addLayout(buttons.row, 6, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // The speed group only carries the re-write speed; it is never shown.

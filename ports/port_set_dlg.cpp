@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ports/device_manager.h"
+#include "ports/dialog_buttons.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/port_names.h"
 #include "writer/reader_scan.h"
@@ -18,24 +19,16 @@ TPortSetDlg::TPortSetDlg(QWidget* parent) : FixedDialog(parent) {
     ComComboBox1->setMinimumWidth(120);
     BTCheckPort = new QPushButton(QStringLiteral("ポートの確認..."), this);
     BTCheckPort->setObjectName(QStringLiteral("BTCheckPort"));
-    OKBtn = new QPushButton(QStringLiteral("設定"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("キャンセル"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("設定"));
+    OKBtn = buttons.ok;
+    CancelBtn = buttons.cancel;
     connect(BTCheckPort, &QPushButton::clicked, this, [this] { BTCheckPortClick(); });
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     auto* top = new QHBoxLayout;
     top->addWidget(ComComboBox1);
     top->addWidget(BTCheckPort);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Fails, naming the files, when a C++ source of the tree differs from what clang-format makes of it.
-# scripts/format-fix.sh rewrites them.
+# With --fix (or as scripts/format-fix.sh) it rewrites them instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+fix=0
+[[ ${1:-} == --fix ]] && fix=1
+
 # The tree's own sources: git's list in a checkout, else every source outside the build directories.
 sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -12,6 +15,11 @@ sources() {
     find app cli ports resources sim tests writer \( -name '*.cpp' -o -name '*.h' \) -print0
   fi
 }
+
+if ((fix)); then
+  sources | xargs -0 -r clang-format -i
+  exit 0
+fi
 drift=()
 while IFS= read -r -d '' file; do
   clang-format --dry-run -Werror "$file" >/dev/null 2>&1 || drift+=("$file")
