@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "sim/pty_port.h"
+
 namespace vk6test {
 
 WireClient::WireClient(const std::string& slavePath, uint32_t speed) {
@@ -19,7 +21,7 @@ WireClient::~WireClient() {
 }
 
 void WireClient::SetSpeed(uint32_t speed) {
-    if (!SetLineSpeed(fd_, speed)) throw std::runtime_error("cannot set the line speed");
+    if (!vk6sim::MakeRaw(fd_, speed)) throw std::runtime_error("cannot set the line speed");
 }
 
 void WireClient::Send(const Bytes& bytes) {

@@ -31,8 +31,6 @@ class WireClient {
     int fd_ = -1;
 };
 
-bool SetLineSpeed(int fd, uint32_t speed);  // termios2, in its own unit
-
 // Independent arithmetic: written from the protocol description, not shared with the simulator.
 uint8_t ComplementSum(const Bytes& bytes);
 uint8_t PlainSum(const Bytes& bytes);
