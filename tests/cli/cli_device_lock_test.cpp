@@ -13,6 +13,7 @@
 
 #include "cli/port_plan.h"
 #include "tests/cli/cli_rig.h"
+#include "tests/support/dead_pid.h"
 #include "writer/device_lock.h"
 
 using namespace clitest;
@@ -41,14 +42,6 @@ class OtherName {
 
 QString LockFileOf(const QString& device) {
     return QDir(CliRig::LockDir()).filePath(LockFileName(RealDevicePath(device)));
-}
-
-qint64 DeadPid() {
-    QProcess child;
-    child.start(QStringLiteral("true"), {});
-    const qint64 pid = child.processId();
-    child.waitForFinished(5000);
-    return pid;
 }
 
 QByteArray ReadAll(const QString& path) {

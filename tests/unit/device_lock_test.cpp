@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "tests/support/dead_pid.h"
+
 namespace {
 
 QString ThisProgram() {
@@ -28,15 +30,6 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-// A PID that no process has any more: a child that has ended and been reaped.
-qint64 DeadPid() {
-    QProcess child;
-    child.start(QStringLiteral("true"), {});
-    const qint64 pid = child.processId();
-    child.waitForFinished(5000);
-    return pid;
 }
 
 // A "device" (any existing file will do) with two more names for it, and a lock directory of its own.
