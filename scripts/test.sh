@@ -7,9 +7,11 @@ build=${VK6_BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=offscreen
 
 phases=()
+current=
 phase() {
   local name=$1 start=$SECONDS
   shift
+  current=$name
   echo "==> $name"
   "$@"
   phases+=("$(printf '%-10s %4d s' "$name" $((SECONDS - start)))")
@@ -19,7 +21,7 @@ report() {
   local status=$?
   echo "==> phases:"
   printf '    %s\n' "${phases[@]}"
-  echo "==> total: $SECONDS s$( ((status == 0)) || echo ", FAILED (exit $status)")"
+  echo "==> total: $SECONDS s$( ((status == 0)) || echo ", FAILED in $current (exit $status)")"
 }
 trap report EXIT
 
