@@ -7,28 +7,15 @@
 #include <map>
 #include <utility>
 
+#include "cli/command_table.h"
 #include "cli/port_plan.h"
 #include "writer/boot_menu.h"
 #include "writer/frame_values.h"
-#include "writer/reader_scan.h"
+#include "writer/port_names.h"
 #include "writer/regular_file.h"
 #include "writer/target_map.h"
 
 namespace {
-
-struct CommandInfo {
-    Command command;
-    const char* name;
-};
-constexpr CommandInfo kCommands[] = {
-    {Command::Ports, "ports"},
-    {Command::Scan, "scan"},
-    {Command::Update, "update"},
-    {Command::Image, "image"},
-    {Command::Boot, "boot"},
-    {Command::Eeprom, "eeprom"},
-    {Command::RomVersion, "rom-version"},
-};
 
 // Plain decimal digits only: no sign, no blanks, no exponent (a blank would be read past silently).
 std::optional<int64_t> Integer(const QString& text, int64_t low, int64_t high) {
@@ -243,22 +230,6 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
     }
     return QString();
 }
-
-}  // namespace
-
-QString CommandName(Command command) {
-    for (const auto& info : kCommands)
-        if (info.command == command) return QString::fromLatin1(info.name);
-    return {};
-}
-
-std::optional<Command> CommandByName(const QString& name) {
-    for (const auto& info : kCommands)
-        if (name == QLatin1String(info.name)) return info.command;
-    return std::nullopt;
-}
-
-namespace {
 
 // The command a refused line names: its first word that is neither an option nor an option's value.
 QString CommandNameIn(const QStringList& args) {

@@ -54,13 +54,6 @@ void SortAsListBox(QStringList* texts) {
     });
 }
 
-std::optional<uint8_t> ScanPortNumber(const QString& portText) {
-    const auto number = ComPortNumber(portText == QStringLiteral("0") ? QStringLiteral("COM1") : portText);
-    // Port numbers travel as one byte: a larger one would open another port.
-    if (!number || *number < 1 || *number > 255) return std::nullopt;
-    return static_cast<uint8_t>(*number);
-}
-
 int PreselectedPort(const QStringList& ports, int portNumber) {
     if (ports.isEmpty()) return -1;
     const QString wanted = QStringLiteral("COM") + QString::number(portNumber);

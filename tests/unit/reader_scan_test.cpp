@@ -141,14 +141,6 @@ TEST(PortTexts, ListComPortsAppendsOnlyTextsWithCOM) {
     EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("COM4"), QStringLiteral("xCOM9")}));
 }
 
-TEST(PortTexts, PortNumbersOfTheScan) {
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("0")), 1);
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM255")), 255);
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM256")), std::nullopt);  // would wrap to another port
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM0")), std::nullopt);
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COMx")), std::nullopt);
-}
-
 TEST(ReaderScan, WalksThePortsInListOrderAtFourSpeedsEach) {
     const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM10"), QStringLiteral("COM2")};
     ComDir dir(ports);
