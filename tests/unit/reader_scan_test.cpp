@@ -141,6 +141,19 @@ TEST(PortTexts, ListComPortsAppendsOnlyTextsWithCOM) {
     EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("COM4"), QStringLiteral("xCOM9")}));
 }
 
+TEST(PortTexts, TheHiddenSpeedGroupBothWays) {
+    const struct {
+        int32_t speed;
+        int item;
+    } speeds[] = {{9600, 0}, {19200, 1}, {38400, 2}, {115200, 3}, {57600, 1}, {0, 1}};
+    for (const auto& c : speeds) EXPECT_EQ(SpeedItemFor(c.speed), c.item) << c.speed;
+    const struct {
+        int item;
+        int32_t speed;
+    } items[] = {{0, 9600}, {1, 19200}, {2, 38400}, {3, 115200}, {4, 115200}, {-1, 115200}};
+    for (const auto& c : items) EXPECT_EQ(SpeedForItem(c.item), c.speed) << c.item;
+}
+
 TEST(ReaderScan, WalksThePortsInListOrderAtFourSpeedsEach) {
     const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM10"), QStringLiteral("COM2")};
     ComDir dir(ports);
