@@ -59,6 +59,17 @@ QString OutOfFrame(const char* option, const FrameValueProblem& problem) {
 constexpr std::pair<int64_t, int64_t> kAnyInteger = {std::numeric_limits<int64_t>::min(),
                                                      std::numeric_limits<int64_t>::max()};
 
+// --ratio1 and --ratio2: any integer the text holds, then that ratio's range in the frame.
+ValueSetter RatioOption(const char* option, FrameValue ratio, std::optional<uint8_t> CliOptions::*field) {
+    return [=](CliOptions& o, const QString& v) {
+        const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
+        if (!n) return Bad(QString::fromLatin1(option), v, QStringLiteral("a ratio of 1 to 255"));
+        if (const auto problem = CheckRatio(ratio, *n)) return OutOfFrame(option, *problem);
+        o.*field = static_cast<uint8_t>(*n);
+        return QString();
+    };
+}
+
 const std::map<QString, ValueSetter>& ValueOptions() {
     static const std::map<QString, ValueSetter> kOptions = {
         {QStringLiteral("--port"),
@@ -113,24 +124,8 @@ const std::map<QString, ValueSetter>& ValueOptions() {
              o.frequencyMHz = static_cast<float>(mhz);
              return QString();
          }},
-        {QStringLiteral("--ratio1"),
-         [](CliOptions& o, const QString& v) {
-             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
-             if (!n) return Bad(QStringLiteral("--ratio1"), v, QStringLiteral("a ratio of 1 to 255"));
-             if (const auto problem = CheckRatio(FrameValue::Ratio1, *n))
-                 return OutOfFrame("--ratio1", *problem);
-             o.ratio1 = static_cast<uint8_t>(*n);
-             return QString();
-         }},
-        {QStringLiteral("--ratio2"),
-         [](CliOptions& o, const QString& v) {
-             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
-             if (!n) return Bad(QStringLiteral("--ratio2"), v, QStringLiteral("a ratio of 1 to 255"));
-             if (const auto problem = CheckRatio(FrameValue::Ratio2, *n))
-                 return OutOfFrame("--ratio2", *problem);
-             o.ratio2 = static_cast<uint8_t>(*n);
-             return QString();
-         }},
+        {QStringLiteral("--ratio1"), RatioOption("--ratio1", FrameValue::Ratio1, &CliOptions::ratio1)},
+        {QStringLiteral("--ratio2"), RatioOption("--ratio2", FrameValue::Ratio2, &CliOptions::ratio2)},
         {QStringLiteral("--bitrate"),
          [](CliOptions& o, const QString& v) {
              const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
