@@ -4,16 +4,18 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTimer>
+#include <functional>
 
 #include "cli/boot_program_hint.h"
+#include "cli/command_table.h"
 #include "cli/json_report.h"
 #include "cli/session.h"
 #include "cli/update_job.h"
 #include "writer/boot_menu.h"
+#include "writer/eeprom_procedures.h"
 #include "writer/hex_dump.h"
 #include "writer/image_checks.h"
 #include "writer/port_names.h"
-#include "writer/reader_maintenance.h"
 #include "writer/reader_scan.h"
 #include "writer/regular_file.h"
 #include "writer/system_ports.h"
@@ -43,12 +45,34 @@ class BarDriver {
     QTimer timer_;
 };
 
-void Finish(Console& console, const CliOptions& options, QJsonObject json) {
-    if (options.json) console.Json(JsonText(json));
-}
+// The start of a command on the ports the command line gave: a session listing them, each named as given.
+struct PlannedSession {
+    PlannedSession(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan& plan)
+        : session(options, keys, console, slot, plan.Texts(), QString()) {
+        session.ShowPortsAs(plan.PathNames());
+    }
+    ProgressSlot slot;
+    Session session;
+};
 
-int PortNumberOf(const PortPlan& plan) {
-    return *ScanPortNumber(plan.Ports().front().text);
+// What a command does on the R/W at its one --port: whether it succeeded, and its own JSON fields.
+using PortWork = std::function<bool(Session& session, int port, QJsonObject* fields)>;
+
+// A command on the R/W at the one --port: the session on that port, the work, then the port closed and
+// the report, which names the port as given.
+int RunOnThePort(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan& plan,
+                 const PortWork& work) {
+    PlannedSession planned(options, keys, console, plan);
+    Session& session = planned.session;
+    const int port = *ScanPortNumber(plan.Ports().front().text);
+    session.UsePort(port);
+    QJsonObject fields;
+    const bool ok = work(session, port, &fields);
+    session.Controller().ClosePort();
+    QJsonObject json = CommandJson(CommandName(*options.command), ok, ok ? 0 : 1);
+    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
+    for (auto it = fields.begin(); it != fields.end(); ++it) json.insert(it.key(), it.value());
+    return Report(console, options.json, json);
 }
 
 // A backup file as `eeprom restore` wrote it, read and checked before the port is opened.
@@ -57,15 +81,6 @@ std::optional<eeprom::BackupBlocks> ReadBackupFile(const QString& path, QString*
     if (!bytes) return std::nullopt;
     return eeprom::ParseBackupText(
         QString::fromUtf8(*bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")), error);
-}
-
-// A file named on the command line that cannot be used: its reason on stderr and in the JSON, exit 2.
-int RefuseFile(Console& console, const CliOptions& options, QJsonObject json, const QString& reason) {
-    const QString error = options.file + QStringLiteral(": ") + reason;
-    console.Error(error);
-    json[QStringLiteral("error")] = error;
-    Finish(console, options, json);
-    return 2;
 }
 
 }  // namespace
@@ -98,16 +113,14 @@ int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console&
     }
     QJsonObject json = CommandJson(QStringLiteral("ports"), true, 0);
     json[QStringLiteral("ports")] = ports;
-    Finish(console, options, json);
-    return 0;
+    return Report(console, options.json, json);
 }
 
 int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                    const PortPlan& plan) {
-    ProgressSlot slot;
-    Session session(options, keys, console, slot, plan.Texts(), QString());
-    session.ShowPortsAs(plan.PathNames());
-    BarDriver bar(console, slot);
+    PlannedSession planned(options, keys, console, plan);
+    Session& session = planned.session;
+    BarDriver bar(console, planned.slot);
     // One port: the single-port scan; none or several: every listed port.
     const QString port = plan.Ports().size() == 1 ? plan.Ports().front().text : QString();
     const ConnectOutcome outcome = ConnectReader(session, port, false);
@@ -142,15 +155,14 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
         json[QStringLiteral("failure_detail")] = why.detail;
     }
     json[QStringLiteral("boot_program_ports")] = QJsonArray::fromStringList(bootProgramPorts);
-    Finish(console, options, json);
-    return exitCode;
+    return Report(console, options.json, json);
 }
 
-int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console& console) {
+int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan&) {
     const auto unreadable = [&](const QString& reason) {
         QJsonObject json = CommandJson(QStringLiteral("image"), false, 2);
         json[QStringLiteral("file")] = options.file;
-        return RefuseFile(console, options, json, reason);
+        return RefuseFile(console, options.json, json, options.file, reason);
     };
     // What the file is decides before anything reads it: a FIFO would hang, /dev/zero fill the memory.
     if (const QString problem = ImageFileProblem(options.file); !problem.isEmpty())
@@ -182,117 +194,88 @@ int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console&
     json[QStringLiteral("image_base")] = ImageBaseName(c.LastImportBase);
     json[QStringLiteral("image_crc")] = crc;
     if (exitCode) json[QStringLiteral("error")] = options.file + QStringLiteral(": ") + reason;
-    Finish(console, options, json);
-    return exitCode;
+    return Report(console, options.json, json);
 }
 
 int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                          const PortPlan& plan) {
-    ProgressSlot slot;
-    Session session(options, keys, console, slot, plan.Texts(), QString());
-    const int port = PortNumberOf(plan);
-    session.UsePort(port);
-    session.ShowPortsAs(plan.PathNames());
-    TFlashWrRXCont& c = session.Controller();
-    bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
-    const QString version = ok ? ReplyText(c.RomVersionText) : QString();
-    if (ok) {
-        session.MainLog(QStringLiteral("ROM Verision : ") + version, true);
-        if (options.quiet) console.Result(version);
-    }
-    c.ClosePort();
-    QJsonObject json = CommandJson(QStringLiteral("rom-version"), ok, ok ? 0 : 1);
-    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
-    json[QStringLiteral("speed")] = options.speed;
-    json[QStringLiteral("rom_version")] = ok ? QJsonValue(version) : QJsonValue();
-    Finish(console, options, json);
-    return ok ? 0 : 1;
+    return RunOnThePort(options, keys, console, plan, [&](Session& session, int port, QJsonObject* fields) {
+        TFlashWrRXCont& c = session.Controller();
+        const bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
+        const QString version = ok ? ReplyText(c.RomVersionText) : QString();
+        if (ok) {
+            session.MainLog(QStringLiteral("ROM Verision : ") + version, true);
+            if (options.quiet) console.Result(version);
+        }
+        (*fields)[QStringLiteral("speed")] = options.speed;
+        (*fields)[QStringLiteral("rom_version")] = ok ? QJsonValue(version) : QJsonValue();
+        return ok;
+    });
 }
 
 int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                    const PortPlan& plan) {
-    ProgressSlot slot;
-    Session session(options, keys, console, slot, plan.Texts(), QString());
-    const int port = PortNumberOf(plan);
-    session.UsePort(port);
-    session.ShowPortsAs(plan.PathNames());
-    TFlashWrRXCont& c = session.Controller();
-    QJsonArray items;
-    bool ok = true;
-    if (options.enterBoot) {
-        // The settings menu's program-mode command, then the reset wait before the boot program answers.
-        ok = session.OpenAt(port, options.speed) && c.SetProgramMode();
-        session.MainLog(
-            QStringLiteral("SetProgMode : ") + (ok ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
-            true);
-        QJsonObject item;
-        item[QStringLiteral("item")] = QStringLiteral("enter-boot");
-        item[QStringLiteral("result")] = ResultText(ok);
-        items.append(item);
-        if (ok) c.ClockSource().SleepMs(static_cast<uint32_t>(session.Settings().main.resetWaitMs));
-    }
-    // The command menu works on the port as the connection commands leave it: open at 19200 bit/s.
-    if (ok) ok = session.OpenAt(port, 19200);
-    for (const QString& name : options.bootItems) {
-        QJsonObject item;
-        item[QStringLiteral("item")] = name;
-        if (ok && c.Stopping()) ok = false;  // a stop asked for ends the list between items
-        if (!ok) {
-            item[QStringLiteral("result")] = QStringLiteral("skipped");
-        } else {
-            // A failed item leaves the boot program in a state the next ones would only fail in.
-            ok = RunBootMenuItem(c, *BootMenuItemByCliName(name), session.LogFn()) != 0;
+    return RunOnThePort(options, keys, console, plan, [&](Session& session, int port, QJsonObject* fields) {
+        TFlashWrRXCont& c = session.Controller();
+        QJsonArray items;
+        bool ok = true;
+        if (options.enterBoot) {
+            // The settings menu's program-mode command, then the reset wait before the boot program answers.
+            ok = session.OpenAt(port, options.speed) && c.SetProgramMode();
+            session.MainLog(
+                QStringLiteral("SetProgMode : ") + (ok ? QStringLiteral(" : OK") : QStringLiteral(" : NG")),
+                true);
+            QJsonObject item;
+            item[QStringLiteral("item")] = QStringLiteral("enter-boot");
             item[QStringLiteral("result")] = ResultText(ok);
+            items.append(item);
+            if (ok) c.ClockSource().SleepMs(static_cast<uint32_t>(session.Settings().main.resetWaitMs));
         }
-        items.append(item);
-    }
-    c.ClosePort();
-    QJsonObject json = CommandJson(QStringLiteral("boot"), ok, ok ? 0 : 1);
-    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
-    json[QStringLiteral("items")] = items;
-    Finish(console, options, json);
-    return ok ? 0 : 1;
+        // The command menu works on the port as the connection commands leave it: open at 19200 bit/s.
+        if (ok) ok = session.OpenAt(port, 19200);
+        for (const QString& name : options.bootItems) {
+            QJsonObject item;
+            item[QStringLiteral("item")] = name;
+            if (ok && c.Stopping()) ok = false;  // a stop asked for ends the list between items
+            if (!ok) {
+                item[QStringLiteral("result")] = QStringLiteral("skipped");
+            } else {
+                // A failed item leaves the boot program in a state the next ones would only fail in.
+                ok = RunBootMenuItem(c, *BootMenuItemByCliName(name), session.LogFn()) != 0;
+                item[QStringLiteral("result")] = ResultText(ok);
+            }
+            items.append(item);
+        }
+        (*fields)[QStringLiteral("items")] = items;
+        return ok;
+    });
 }
 
 int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                      const PortPlan& plan) {
+    const QString& action = options.eepromAction;
     std::optional<eeprom::BackupBlocks> backup;
-    if (options.eepromAction == QLatin1String("restore-from")) {
+    if (action == QLatin1String("restore-from")) {
         QString error;
         backup = ReadBackupFile(options.file, &error);
         if (!backup) {
             QJsonObject json = CommandJson(QStringLiteral("eeprom"), false, 2);
-            json[QStringLiteral("action")] = options.eepromAction;
-            return RefuseFile(console, options, json, error);
+            json[QStringLiteral("action")] = action;
+            return RefuseFile(console, options.json, json, options.file, error);
         }
     }
-    ProgressSlot slot;
-    Session session(options, keys, console, slot, plan.Texts(), QString());
-    const int port = PortNumberOf(plan);
-    session.UsePort(port);
-    session.ShowPortsAs(plan.PathNames());
-    TFlashWrRXCont& c = session.Controller();
-    int result = session.OpenAt(port, options.speed) ? 1 : 0;
-    if (result) {
+    return RunOnThePort(options, keys, console, plan, [&](Session& session, int port, QJsonObject* fields) {
+        (*fields)[QStringLiteral("action")] = action;
+        (*fields)[QStringLiteral("speed")] = options.speed;
+        if (!session.OpenAt(port, options.speed)) return false;
+        TFlashWrRXCont& c = session.Controller();
         const MainLogFn log = session.LogFn();
-        const QString& action = options.eepromAction;
-        if (action == QLatin1String("power"))
-            result = RunGetPowerCommand(c, log);
-        else if (action == QLatin1String("init"))
-            result = RunEepromInitCommand(c, log);
-        else if (action == QLatin1String("factory-read"))
-            result = RunFactoryDataReadCommand(c, log);
-        else if (action == QLatin1String("restore-from"))
-            result = RunRestoreFromBackupCommand(c, log, *backup);
-        else
-            result = RunRestoreEepromCommand(
-                c, log, options.backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : options.backupDir);
-    }
-    c.ClosePort();
-    QJsonObject json = CommandJson(QStringLiteral("eeprom"), result != 0, result ? 0 : 1);
-    json[QStringLiteral("action")] = options.eepromAction;
-    json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
-    json[QStringLiteral("speed")] = options.speed;
-    Finish(console, options, json);
-    return result ? 0 : 1;
+        if (action == QLatin1String("power")) return RunGetPowerCommand(c, log) != 0;
+        if (action == QLatin1String("init")) return RunEepromInitCommand(c, log) != 0;
+        if (action == QLatin1String("factory-read")) return RunFactoryDataReadCommand(c, log) != 0;
+        if (action == QLatin1String("restore-from")) return RunRestoreFromBackupCommand(c, log, *backup) != 0;
+        return RunRestoreEepromCommand(
+                   c, log,
+                   options.backupDir.isEmpty() ? eeprom::DefaultBackupDirectory() : options.backupDir) != 0;
+    });
 }

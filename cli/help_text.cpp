@@ -1,5 +1,6 @@
 #include "cli/help_text.h"
 
+#include "cli/command_table.h"
 #include "writer/boot_menu.h"
 
 namespace {
@@ -36,7 +37,7 @@ EXIT STATUS
        malformed key setting, a name the key file does not know or gives twice
 )";
 
-const char* const kTool = R"(NAME
+const char* const kToolHead = R"(NAME
     vk6update-cli - firmware update tool for the VK6 R/W (VK6X-M517H9), without windows
 
 SYNOPSIS
@@ -47,14 +48,10 @@ DESCRIPTION
     window's log shows; message boxes become lines on stderr. Nothing waits for a key.
 
 COMMANDS
-    ports          list port texts and the device each stands for
-    scan           find the R/W and run the readiness check
-    update         scan, readiness check, then the whole update run (several --port: at the same time)
-    image FILE     import a .HEX/.MOT file under the current map; print bytes and CRC
-    rom-version    read the ROM version at --port/--speed
-    boot ITEM...   run command-menu items in order
-    eeprom ACTION  power | init | factory-read | restore | restore-from FILE
+)";
 
+// After the command list, which the command table gives.
+const char* const kToolEnd = R"(
     vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
 
 ENVIRONMENT
@@ -227,37 +224,43 @@ QString BootItems() {
     return text + line + QLatin1Char('\n');
 }
 
+// One line per command: its usage, then at column 19 what it does.
+QString CommandList() {
+    QString text;
+    for (const CommandRow& row : CommandRows())
+        text += QStringLiteral("    %1%2\n")
+                    .arg(QLatin1String(row.synopsis), -15)
+                    .arg(QLatin1String(row.summary));
+    return text;
+}
+
 }  // namespace
 
+QString PortsPage() {
+    return QString::fromUtf8(kPorts);
+}
+QString ScanPage() {
+    return QString::fromUtf8(kScan);
+}
+QString UpdatePage() {
+    return QString::fromUtf8(kUpdate);
+}
+QString ImagePage() {
+    return QString::fromUtf8(kImage);
+}
+QString RomVersionPage() {
+    return QString::fromUtf8(kRomVersion);
+}
+QString BootPage() {
+    return QString::fromUtf8(kBootHead) + BootItems();
+}
+QString EepromPage() {
+    return QString::fromUtf8(kEeprom);
+}
+
 QString HelpText(std::optional<Command> command) {
-    QString page;
-    if (!command) {
-        page = QString::fromUtf8(kTool);
-    } else {
-        switch (*command) {
-            case Command::Ports:
-                page = QString::fromUtf8(kPorts);
-                break;
-            case Command::Scan:
-                page = QString::fromUtf8(kScan);
-                break;
-            case Command::Update:
-                page = QString::fromUtf8(kUpdate);
-                break;
-            case Command::Image:
-                page = QString::fromUtf8(kImage);
-                break;
-            case Command::RomVersion:
-                page = QString::fromUtf8(kRomVersion);
-                break;
-            case Command::Boot:
-                page = QString::fromUtf8(kBootHead) + BootItems();
-                break;
-            case Command::Eeprom:
-                page = QString::fromUtf8(kEeprom);
-                break;
-        }
-    }
+    const QString page = command ? CommandRowFor(*command).page()
+                                 : QString::fromUtf8(kToolHead) + CommandList() + QString::fromUtf8(kToolEnd);
     return page + QString::fromUtf8(kCommon);
 }
 

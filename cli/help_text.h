@@ -6,5 +6,14 @@
 
 #include "cli/options.h"
 
+// The tool's page (no command) or a command's, each followed by the common options.
 QString HelpText(std::optional<Command> command);
+// Each command's own page, for the command table.
+QString PortsPage();
+QString ScanPage();
+QString UpdatePage();
+QString ImagePage();
+QString RomVersionPage();
+QString BootPage();
+QString EepromPage();
 QString ProductVersionLine();

@@ -82,3 +82,15 @@ QJsonObject UpdateCommandJson(const std::vector<UpdateJobResult>& results, bool 
 QByteArray JsonText(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
+
+int Report(Console& console, bool json, const QJsonObject& object) {
+    if (json) console.Json(JsonText(object));
+    return object[QStringLiteral("exit_code")].toInt();
+}
+
+int RefuseFile(Console& console, bool json, QJsonObject object, const QString& file, const QString& reason) {
+    const QString error = file + QStringLiteral(": ") + reason;
+    console.Error(error);
+    object[QStringLiteral("error")] = error;
+    return Report(console, json, object);
+}

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "cli/console.h"
 #include "cli/update_job.h"
 
 // "OK" / "NG" as the result window shows them.
@@ -22,3 +23,9 @@ QJsonObject UpdateCommandJson(const std::vector<UpdateJobResult>& results, bool 
 // The head every object starts with.
 QJsonObject CommandJson(const QString& command, bool ok, int exitCode);
 QByteArray JsonText(const QJsonObject& object);
+
+// The end of every command: with --json its object goes out; the exit status is the one it carries.
+int Report(Console& console, bool json, const QJsonObject& object);
+// A file named on the command line that cannot be used: "FILE: reason" on stderr and as the object's
+// "error"; the object (exit status 2) carries the command's other fields.
+int RefuseFile(Console& console, bool json, QJsonObject object, const QString& file, const QString& reason);

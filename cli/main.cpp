@@ -1,11 +1,10 @@
 // vk6update-cli: the firmware update tool for the VK6 R/W without windows.
 #include <QCoreApplication>
 
-#include "cli/commands.h"
+#include "cli/command_table.h"
 #include "cli/console.h"
 #include "cli/help_text.h"
 #include "cli/json_report.h"
-#include "cli/multi_update.h"
 #include "cli/options.h"
 #include "cli/port_plan.h"
 #include "cli/standard_streams.h"
@@ -50,26 +49,6 @@ bool ProgressBarWanted(const CliOptions& options) {
     return options.command == Command::Update || options.command == Command::Scan;
 }
 
-int RunCommand(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan& plan) {
-    switch (*options.command) {
-        case Command::Ports:
-            return RunPortsCommand(options, keys, console, plan);
-        case Command::Scan:
-            return RunScanCommand(options, keys, console, plan);
-        case Command::Update:
-            return RunUpdateCommand(options, keys, console, plan);
-        case Command::Image:
-            return RunImageCommand(options, keys, console);
-        case Command::RomVersion:
-            return RunRomVersionCommand(options, keys, console, plan);
-        case Command::Boot:
-            return RunBootCommand(options, keys, console, plan);
-        case Command::Eeprom:
-            return RunEepromCommand(options, keys, console, plan);
-    }
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +85,7 @@ int main(int argc, char** argv) {
     if (!plan) return UsageError(console, options.json, options.commandName, error);
     for (const QString& path : plan->TemporaryPaths()) RemoveOnAbort(path);
 
-    const int exitCode = RunCommand(options, *keys.keys, console, *plan);
+    const int exitCode = CommandRowFor(*options.command).run(options, *keys.keys, console, *plan);
     // The update decides by what the stop did to each module; any other command a signal cut short ends
     // with the signal's status.
     if (StopSignal() != 0 && options.command != Command::Update) return StopExitCode(StopSignal());

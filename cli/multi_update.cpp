@@ -100,22 +100,14 @@ int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console
                      const PortPlan& plan) {
     if (!options.imageFile.isEmpty()) {
         // Before any module's job starts: a FIFO, a device or a huge file is refused by what it is.
-        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty()) {
-            const QString error = options.imageFile + QStringLiteral(": ") + problem;
-            console.Error(error);
-            if (options.json) {
-                QJsonObject o = CommandJson(QStringLiteral("update"), false, 2);
-                o[QStringLiteral("error")] = error;
-                console.Json(JsonText(o));
-            }
-            return 2;
-        }
+        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
+            return RefuseFile(console, options.json, CommandJson(QStringLiteral("update"), false, 2),
+                              options.imageFile, problem);
     }
     const std::vector<UpdateJobResult> results = RunUpdateJobs(options, keys, console, plan);
     const int exitCode = UpdateExitCode(results);
     const bool several = plan.Ports().size() > 1;
     if (several)
         for (const QString& line : ResultTable(results)) console.Result(line);
-    if (options.json) console.Json(JsonText(UpdateCommandJson(results, several, exitCode)));
-    return exitCode;
+    return Report(console, options.json, UpdateCommandJson(results, several, exitCode));
 }

@@ -7,28 +7,15 @@
 #include <map>
 #include <utility>
 
+#include "cli/command_table.h"
 #include "cli/port_plan.h"
 #include "writer/boot_menu.h"
 #include "writer/frame_values.h"
-#include "writer/reader_scan.h"
+#include "writer/port_names.h"
 #include "writer/regular_file.h"
 #include "writer/target_map.h"
 
 namespace {
-
-struct CommandInfo {
-    Command command;
-    const char* name;
-};
-constexpr CommandInfo kCommands[] = {
-    {Command::Ports, "ports"},
-    {Command::Scan, "scan"},
-    {Command::Update, "update"},
-    {Command::Image, "image"},
-    {Command::Boot, "boot"},
-    {Command::Eeprom, "eeprom"},
-    {Command::RomVersion, "rom-version"},
-};
 
 // Plain decimal digits only: no sign, no blanks, no exponent (a blank would be read past silently).
 std::optional<int64_t> Integer(const QString& text, int64_t low, int64_t high) {
@@ -71,6 +58,17 @@ QString OutOfFrame(const char* option, const FrameValueProblem& problem) {
 // Any integer the text holds; the range is the frame check's to judge.
 constexpr std::pair<int64_t, int64_t> kAnyInteger = {std::numeric_limits<int64_t>::min(),
                                                      std::numeric_limits<int64_t>::max()};
+
+// --ratio1 and --ratio2: any integer the text holds, then that ratio's range in the frame.
+ValueSetter RatioOption(const char* option, FrameValue ratio, std::optional<uint8_t> CliOptions::*field) {
+    return [=](CliOptions& o, const QString& v) {
+        const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
+        if (!n) return Bad(QString::fromLatin1(option), v, QStringLiteral("a ratio of 1 to 255"));
+        if (const auto problem = CheckRatio(ratio, *n)) return OutOfFrame(option, *problem);
+        o.*field = static_cast<uint8_t>(*n);
+        return QString();
+    };
+}
 
 const std::map<QString, ValueSetter>& ValueOptions() {
     static const std::map<QString, ValueSetter> kOptions = {
@@ -126,24 +124,8 @@ const std::map<QString, ValueSetter>& ValueOptions() {
              o.frequencyMHz = static_cast<float>(mhz);
              return QString();
          }},
-        {QStringLiteral("--ratio1"),
-         [](CliOptions& o, const QString& v) {
-             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
-             if (!n) return Bad(QStringLiteral("--ratio1"), v, QStringLiteral("a ratio of 1 to 255"));
-             if (const auto problem = CheckRatio(FrameValue::Ratio1, *n))
-                 return OutOfFrame("--ratio1", *problem);
-             o.ratio1 = static_cast<uint8_t>(*n);
-             return QString();
-         }},
-        {QStringLiteral("--ratio2"),
-         [](CliOptions& o, const QString& v) {
-             const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
-             if (!n) return Bad(QStringLiteral("--ratio2"), v, QStringLiteral("a ratio of 1 to 255"));
-             if (const auto problem = CheckRatio(FrameValue::Ratio2, *n))
-                 return OutOfFrame("--ratio2", *problem);
-             o.ratio2 = static_cast<uint8_t>(*n);
-             return QString();
-         }},
+        {QStringLiteral("--ratio1"), RatioOption("--ratio1", FrameValue::Ratio1, &CliOptions::ratio1)},
+        {QStringLiteral("--ratio2"), RatioOption("--ratio2", FrameValue::Ratio2, &CliOptions::ratio2)},
         {QStringLiteral("--bitrate"),
          [](CliOptions& o, const QString& v) {
              const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
@@ -243,22 +225,6 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
     }
     return QString();
 }
-
-}  // namespace
-
-QString CommandName(Command command) {
-    for (const auto& info : kCommands)
-        if (info.command == command) return QString::fromLatin1(info.name);
-    return {};
-}
-
-std::optional<Command> CommandByName(const QString& name) {
-    for (const auto& info : kCommands)
-        if (name == QLatin1String(info.name)) return info.command;
-    return std::nullopt;
-}
-
-namespace {
 
 // The command a refused line names: its first word that is neither an option nor an option's value.
 QString CommandNameIn(const QStringList& args) {

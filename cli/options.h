@@ -55,10 +55,6 @@ struct ParseResult {
 // args without the program name.
 ParseResult ParseCommandLine(const QStringList& args);
 
-// The command's name as typed, and the command for a name.
-QString CommandName(Command command);
-std::optional<Command> CommandByName(const QString& name);
-
 // The settings record the run starts with: the window's defaults with the options applied.
 WriterSettings SettingsFrom(const CliOptions& options);
 

@@ -8,7 +8,6 @@
 
 #include "writer/device_lock.h"
 #include "writer/port_names.h"
-#include "writer/reader_scan.h"
 
 namespace {
 

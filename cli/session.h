@@ -15,7 +15,7 @@
 #include "writer/file_import.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/key_settings.h"
-#include "writer/reader_maintenance.h"
+#include "writer/log_area.h"
 
 class CountingSerialPort;
 

@@ -3,7 +3,7 @@
 
 #include "ports/fixed_dialog.h"
 #include "ports/modal_runner.h"
-#include "writer/reader_maintenance.h"
+#include "writer/log_area.h"
 
 class QComboBox;
 class QPushButton;

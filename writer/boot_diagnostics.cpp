@@ -6,25 +6,58 @@
 
 using namespace boot;
 
-#define VK6_INQUIRY(Name, command, replyCode)                                       \
-    int TFlashWrRXCont::Name(size_t* totalLength, std::span<uint8_t> buffer) {      \
-        return InquiryCommand(cmd::command, reply::replyCode, totalLength, buffer); \
-    }
+// Each inquiry is its command byte alone, answered by its reply code, size, data and checksum.
+int TFlashWrRXCont::SupportedDeviceInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kSupportedDevice, reply::kSupportedDevice, totalLength, buffer);
+}
 
-VK6_INQUIRY(SupportedDeviceInquiry, kSupportedDevice, kSupportedDevice)
-VK6_INQUIRY(MultiplicationRatioInquiry, kMultiplicationRatio, kMultiplicationRatio)
-VK6_INQUIRY(OperatingFrequencyInquiry, kOperatingFrequency, kOperatingFrequency)
-VK6_INQUIRY(UserBootAreaInfoInquiry, kUserBootAreaInfo, kUserBootAreaInfo)
-VK6_INQUIRY(UserAreaInfoInquiry, kUserAreaInfo, kUserAreaInfo)
-VK6_INQUIRY(EraseBlockInfoInquiry, kEraseBlockInfo, kEraseBlockInfo)
-VK6_INQUIRY(ProgrammingSizeInquiry, kProgrammingSize, kProgrammingSize)
-VK6_INQUIRY(DataAreaAvailabilityInquiry, kDataAreaAvailability, kDataAreaAvailability)
-VK6_INQUIRY(DataAreaInfoInquiry, kDataAreaInfo, kDataAreaInfo)
-VK6_INQUIRY(BootProgramStatusInquiry, kBootProgramStatus, kBootProgramStatus)
-VK6_INQUIRY(UserBootAreaSumCheck, kUserBootAreaSumCheck, kUserBootAreaSumCheck)
-VK6_INQUIRY(UserAreaSumCheck, kUserAreaSumCheck, kUserAreaSumCheck)
-VK6_INQUIRY(DataAreaSumCheck, kDataAreaSumCheck, kDataAreaSumCheck)
-#undef VK6_INQUIRY
+int TFlashWrRXCont::MultiplicationRatioInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kMultiplicationRatio, reply::kMultiplicationRatio, totalLength, buffer);
+}
+
+int TFlashWrRXCont::OperatingFrequencyInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kOperatingFrequency, reply::kOperatingFrequency, totalLength, buffer);
+}
+
+int TFlashWrRXCont::UserBootAreaInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kUserBootAreaInfo, reply::kUserBootAreaInfo, totalLength, buffer);
+}
+
+int TFlashWrRXCont::UserAreaInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kUserAreaInfo, reply::kUserAreaInfo, totalLength, buffer);
+}
+
+int TFlashWrRXCont::EraseBlockInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kEraseBlockInfo, reply::kEraseBlockInfo, totalLength, buffer);
+}
+
+int TFlashWrRXCont::ProgrammingSizeInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kProgrammingSize, reply::kProgrammingSize, totalLength, buffer);
+}
+
+int TFlashWrRXCont::DataAreaAvailabilityInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kDataAreaAvailability, reply::kDataAreaAvailability, totalLength, buffer);
+}
+
+int TFlashWrRXCont::DataAreaInfoInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kDataAreaInfo, reply::kDataAreaInfo, totalLength, buffer);
+}
+
+int TFlashWrRXCont::BootProgramStatusInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kBootProgramStatus, reply::kBootProgramStatus, totalLength, buffer);
+}
+
+int TFlashWrRXCont::UserBootAreaSumCheck(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kUserBootAreaSumCheck, reply::kUserBootAreaSumCheck, totalLength, buffer);
+}
+
+int TFlashWrRXCont::UserAreaSumCheck(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kUserAreaSumCheck, reply::kUserAreaSumCheck, totalLength, buffer);
+}
+
+int TFlashWrRXCont::DataAreaSumCheck(size_t* totalLength, std::span<uint8_t> buffer) {
+    return InquiryCommand(cmd::kDataAreaSumCheck, reply::kDataAreaSumCheck, totalLength, buffer);
+}
 
 int TFlashWrRXCont::UserBootAreaProgrammingSelection() {
     return SimpleCommand(cmd::kUserBootAreaProgramming, kAck);

@@ -1,4 +1,6 @@
 // The main window's EEPROM procedures, built on the maintenance commands.
+#include "writer/eeprom_procedures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>

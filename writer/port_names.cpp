@@ -33,6 +33,13 @@ std::optional<int> ComPortNumber(const QString& portText) {
     return number;
 }
 
+std::optional<uint8_t> ScanPortNumber(const QString& portText) {
+    const auto number = ComPortNumber(portText == QStringLiteral("0") ? QStringLiteral("COM1") : portText);
+    // Port numbers travel as one byte: a larger one would open another port.
+    if (!number || *number < 1 || *number > 255) return std::nullopt;
+    return static_cast<uint8_t>(*number);
+}
+
 QString ComPortDevice(int number) {
 #ifdef _WIN32
     return ComPortName(number);

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 inline constexpr const char* kComDirVar = "VK6_COM_DIR";
@@ -10,6 +11,8 @@ inline constexpr const char* kComDirVar = "VK6_COM_DIR";
 QString ComPortName(int number);
 // The number after the first three characters; std::nullopt when the rest is not a decimal integer.
 std::optional<int> ComPortNumber(const QString& portText);
+// The port number of a port text ("0" is taken as "COM1"); std::nullopt unless it is 1 to 255.
+std::optional<uint8_t> ScanPortNumber(const QString& portText);
 
 // The device behind COMn: a link COMn in $VK6_COM_DIR wins; else /dev/ttyS(n-1) for 1-32,
 // /dev/ttyUSB(n-33) for 33-64, /dev/ttyACM(n-65) for 65-96. On Windows the name itself.

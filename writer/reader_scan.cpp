@@ -18,6 +18,9 @@ constexpr ScanSpeed k19200{19200, " 19.2kbps"};
 constexpr ScanSpeed k38400{38400, " 38.4kbps"};
 constexpr ScanSpeed k115200{115200, " 115.2kbps"};
 constexpr ScanSpeed kAllPortsOrder[] = {k9600, k19200, k38400, k115200};
+// The hidden speed group's items, in order; a speed not listed shows as 19200.
+constexpr int32_t kSpeedItems[] = {9600, 19200, 38400, 115200};
+constexpr int kDefaultSpeedItem = 1;
 // The chosen port starts at the R/W's usual speeds.
 constexpr ScanSpeed kOnePortOrder[] = {k19200, k38400, k9600, k115200};
 
@@ -54,13 +57,6 @@ void SortAsListBox(QStringList* texts) {
     });
 }
 
-std::optional<uint8_t> ScanPortNumber(const QString& portText) {
-    const auto number = ComPortNumber(portText == QStringLiteral("0") ? QStringLiteral("COM1") : portText);
-    // Port numbers travel as one byte: a larger one would open another port.
-    if (!number || *number < 1 || *number > 255) return std::nullopt;
-    return static_cast<uint8_t>(*number);
-}
-
 int PreselectedPort(const QStringList& ports, int portNumber) {
     if (ports.isEmpty()) return -1;
     const QString wanted = QStringLiteral("COM") + QString::number(portNumber);
@@ -70,29 +66,14 @@ int PreselectedPort(const QStringList& ports, int portNumber) {
 }
 
 int SpeedItemFor(int32_t speed) {
-    switch (speed) {
-        case 9600:
-            return 0;
-        case 38400:
-            return 2;
-        case 115200:
-            return 3;
-        default:
-            return 1;
-    }
+    const auto it = std::find(std::begin(kSpeedItems), std::end(kSpeedItems), speed);
+    return it == std::end(kSpeedItems) ? kDefaultSpeedItem : static_cast<int>(it - std::begin(kSpeedItems));
 }
 
 int32_t SpeedForItem(int item) {
-    switch (item) {
-        case 0:
-            return 9600;
-        case 1:
-            return 19200;
-        case 2:
-            return 38400;
-        default:
-            return 115200;
-    }
+    // Anything but the first items is the last one, as the group's last button.
+    const int last = static_cast<int>(std::size(kSpeedItems)) - 1;
+    return kSpeedItems[item >= 0 && item < last ? item : last];
 }
 
 void TFlashWrRXCont::ListComPorts(QStringList* list) const {

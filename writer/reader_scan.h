@@ -13,8 +13,6 @@ inline constexpr const char* kFoundPortPrefix = "PORT   : ";
 
 // Sorts port texts as the port list box does (as text, so COM10 comes before COM2).
 void SortAsListBox(QStringList* texts);
-// The port number of a port text ("0" is taken as "COM1"); std::nullopt unless it is 1 to 255.
-std::optional<uint8_t> ScanPortNumber(const QString& portText);
 // The first entry containing "COM" + the number (COM1 also matches COM10), else the first; -1 when empty.
 int PreselectedPort(const QStringList& ports, int portNumber);
 // The hidden speed group: item for a speed (anything unlisted shows 19200) and speed for an item.

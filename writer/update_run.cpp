@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <exception>
 
+#include "writer/eeprom_procedures.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/reader_maintenance.h"
 #include "writer/timeouts.h"
 
 namespace {

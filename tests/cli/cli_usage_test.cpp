@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include "cli/command_table.h"
+#include "cli/help_text.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/support/child_environment.h"
 
@@ -41,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     CommandLines, CliUsageError,
     ::testing::Values(
         UsageCase{"NoCommand", {}, {}, "no command"}, UsageCase{"UnknownCommand", {"flash"}, {}, "flash"},
+        UsageCase{"HelpForAnUnknownCommand", {"help", "flash"}, {}, "help: unknown command 'flash'"},
         UsageCase{"UnknownOption", {"update", "--fast"}, {}, "--fast"},
         UsageCase{"MissingValue", {"update", "--port"}, {}, "--port"},
         UsageCase{"PortWithoutNumber", {"update", "--port", "COMX"}, {}, "COMX"},
@@ -190,22 +193,37 @@ TEST(CliUsage, ALostStdoutEndsWithOne) {
     }
 }
 
+// Every row of the command table: both ways to ask for its page print that page exactly, and the tool's
+// page lists it. The names are what scripts type: none may go missing from the table.
 TEST(CliUsage, EveryCommandHasAManualPage) {
     CliRig rig;
-    QStringList seen;
-    for (const char* command : {"ports", "scan", "update", "image", "rom-version", "boot", "eeprom"}) {
-        for (const QStringList& args : {QStringList{command, "--help"}, QStringList{"help", command}}) {
+    QStringList names;
+    QStringList pages;
+    const QString toolPage = QString::fromUtf8(rig.Run({"--help"}).out);
+    for (const CommandRow& row : CommandRows()) {
+        const QString name = QString::fromLatin1(row.name);
+        names.append(name);
+        const QString page = HelpText(row.command);
+        EXPECT_TRUE(
+            page.startsWith(QStringLiteral("NAME\n    vk6update-cli ") + name + QStringLiteral(" - ")))
+            << row.name;
+        EXPECT_TRUE(page.contains(QStringLiteral("\nEXIT STATUS\n"))) << row.name;
+        for (const QStringList& args : {QStringList{name, "--help"}, QStringList{"help", name}}) {
             const CliRun run = rig.Run(args);
-            EXPECT_EQ(run.exitCode, 0);
-            const QString page = QString::fromUtf8(run.out);
-            EXPECT_TRUE(page.startsWith(QStringLiteral("NAME"))) << command;
-            EXPECT_TRUE(page.contains(QStringLiteral("vk6update-cli ") + QLatin1String(command))) << command;
-            EXPECT_TRUE(page.contains(QStringLiteral("EXIT STATUS"))) << command;
-            seen.append(page);
+            EXPECT_EQ(run.exitCode, 0) << row.name;
+            EXPECT_EQ(QString::fromUtf8(run.out), page) << row.name;
         }
+        // The usage, then what it does at column 19.
+        const QString listed = QStringLiteral("\n    ") +
+                               QString::fromLatin1(row.synopsis).leftJustified(15) +
+                               QString::fromLatin1(row.summary) + QLatin1Char('\n');
+        EXPECT_TRUE(toolPage.contains(listed)) << row.name;
+        EXPECT_EQ(CommandByName(name), row.command);
+        pages.append(page);
     }
-    seen.removeDuplicates();
-    EXPECT_EQ(seen.size(), 7) << "one page per command";
+    EXPECT_EQ(names, (QStringList{"ports", "scan", "update", "image", "rom-version", "boot", "eeprom"}));
+    pages.removeDuplicates();
+    EXPECT_EQ(pages.size(), names.size()) << "one page per command";
 }
 
 TEST(CliUsage, TheBootPageListsEveryItemTheCommandTakes) {

@@ -137,11 +137,76 @@ TEST(BootMenu, FramesOfTheFixedItems) {
         {BootMenuItem::SelectBitRate, {0x3F, 0x07, 0x04, 0x80, 0x05, 0x4C, 0x02, 0x04, 0x02, 0xDD}},
         {BootMenuItem::DeviceSelect, {0x10, 0x04, 0x38, 0x61, 0x30, 0x32, 0xF1}},
         {BootMenuItem::EraseBlockInfo, {0x26}},
+        {BootMenuItem::SelUserArea, {0x43}},
+        {BootMenuItem::SelUserBootArea, {0x42}},
+        {BootMenuItem::SelErase, {0x48}},
+        {BootMenuItem::UserAreaBlankCheck, {0x4D}},
+        {BootMenuItem::UserBootBlankCheck, {0x4C}},
+        {BootMenuItem::EnLockBit, {0x7A}},
+        {BootMenuItem::DisaLockBit, {0x75}},
+        {BootMenuItem::EraseStatusSet, {0x40}},
     };
     for (const auto& c : cases) {
         MenuRig rig;
         rig.Run(c.item);
         EXPECT_EQ(rig.port->written, c.frame) << BootMenuEntryFor(c.item).cliName;
+    }
+}
+
+// Each inquiry item asks with its own command byte, accepts only its own reply code and shows that reply
+// through its own decoder: one reply body for all, which every decoder reads differently.
+TEST(BootMenu, InquiriesAskTheirCommandAndDecodeTheirReply) {
+    const Bytes body = {0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0};
+    const struct {
+        BootMenuItem item;
+        uint8_t command;
+        uint8_t replyCode;
+        QStringList (*decode)(std::span<const uint8_t>);
+    } cases[] = {
+        {BootMenuItem::SupportDevice, 0x20, 0x30, DecodeSupportedDevices},
+        {BootMenuItem::ClockInfo, 0x21, 0x31, DecodeClockMode},
+        {BootMenuItem::TeibaiInfo, 0x22, 0x32, DecodeMultiplicationRatios},
+        {BootMenuItem::GetClockInfo, 0x23, 0x33, DecodeOperatingFrequencies},
+        {BootMenuItem::BootAreaInfo, 0x24, 0x34, DecodeAreas},
+        {BootMenuItem::UserAreaInfo, 0x25, 0x35, DecodeAreas},
+        {BootMenuItem::EraseBlockInfo, 0x26, 0x36, DecodeAreas},
+        {BootMenuItem::WriteSizeInfo, 0x27, 0x37, DecodeProgrammingSize},
+        {BootMenuItem::DataAreaChk, 0x2A, 0x3A, DecodeDataAreaAvailability},
+        {BootMenuItem::DataAreaInfo, 0x2B, 0x3B, DecodeDataAreaInfo},
+        {BootMenuItem::BootProgInfo, 0x4F, 0x5F, DecodeBootProgramStatus},
+        {BootMenuItem::UserBootSumCheck, 0x4A, 0x5A, DecodeSum},
+        {BootMenuItem::UserAreaSumCheck, 0x4B, 0x5B, DecodeSum},
+        {BootMenuItem::DataSumCheck, 0x61, 0x71, DecodeSum},
+    };
+    // One rig at a time: each holds the port's lock.
+    const auto answered = [](BootMenuItem item, const Bytes& reply) {
+        MenuRig rig;
+        rig.controller->DebugDisplay = true;
+        rig.AnswerWith(reply);
+        rig.Run(item);
+        return std::pair{rig.port->written, rig.log.lines};
+    };
+    for (const auto& c : cases) {
+        const BootMenuEntry& entry = BootMenuEntryFor(c.item);
+        const QString title = QString::fromUtf8(entry.title);
+        const Bytes reply = Reply(c.replyCode, body);
+        const auto [written, lines] = answered(c.item, reply);
+        EXPECT_EQ(written, Bytes{c.command}) << entry.cliName;
+        EXPECT_EQ(lines, QStringList{QStringLiteral("OK: ") + title} + c.decode(reply)) << entry.cliName;
+        // Another inquiry's reply is no answer to this one.
+        const uint8_t otherCode = c.replyCode == 0x30 ? 0x31 : 0x30;
+        EXPECT_TRUE(answered(c.item, Reply(otherCode, body)).second.contains(QStringLiteral("NG: ") + title))
+            << entry.cliName;
+    }
+}
+
+// A menu item that sends nothing would only ever log NG: each one reaches the wire.
+TEST(BootMenu, EveryItemSendsAFrame) {
+    for (const BootMenuEntry& entry : BootMenuEntries()) {
+        if (entry.item == BootMenuItem::CmdCheck) continue;  // its steps are the other items
+        MenuRig rig;
+        rig.Run(entry.item);
+        EXPECT_FALSE(rig.port->written.empty()) << entry.cliName;
     }
 }
 

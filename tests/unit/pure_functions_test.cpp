@@ -28,6 +28,14 @@ TEST(ComPortNumber, ReadsTheDecimalAfterThePrefix) {
     EXPECT_EQ(ComPortName(12), QStringLiteral("COM12"));
 }
 
+TEST(PortTexts, PortNumbersOfTheScan) {
+    EXPECT_EQ(ScanPortNumber(QStringLiteral("0")), 1);
+    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM255")), 255);
+    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM256")), std::nullopt);  // would wrap to another port
+    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM0")), std::nullopt);
+    EXPECT_EQ(ScanPortNumber(QStringLiteral("COMx")), std::nullopt);
+}
+
 TEST(ComPortDevice, FixedLinuxMappingWithoutALinkDirectory) {
     qunsetenv("VK6_COM_DIR");
     const struct {

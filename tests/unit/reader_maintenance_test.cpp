@@ -1,6 +1,4 @@
 // The maintenance commands and the EEPROM procedures against a scripted R/W on the manual clock.
-#include "writer/reader_maintenance.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +10,7 @@
 
 #include "tests/support/controller_fixture.h"
 #include "tests/support/reader_replies.h"
+#include "writer/eeprom_procedures.h"
 #include "writer/timeouts.h"
 
 namespace {

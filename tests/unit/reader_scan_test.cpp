@@ -141,12 +141,17 @@ TEST(PortTexts, ListComPortsAppendsOnlyTextsWithCOM) {
     EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("COM4"), QStringLiteral("xCOM9")}));
 }
 
-TEST(PortTexts, PortNumbersOfTheScan) {
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("0")), 1);
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM255")), 255);
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM256")), std::nullopt);  // would wrap to another port
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COM0")), std::nullopt);
-    EXPECT_EQ(ScanPortNumber(QStringLiteral("COMx")), std::nullopt);
+TEST(PortTexts, TheHiddenSpeedGroupBothWays) {
+    const struct {
+        int32_t speed;
+        int item;
+    } speeds[] = {{9600, 0}, {19200, 1}, {38400, 2}, {115200, 3}, {57600, 1}, {0, 1}};
+    for (const auto& c : speeds) EXPECT_EQ(SpeedItemFor(c.speed), c.item) << c.speed;
+    const struct {
+        int item;
+        int32_t speed;
+    } items[] = {{0, 9600}, {1, 19200}, {2, 38400}, {3, 115200}, {4, 115200}, {-1, 115200}};
+    for (const auto& c : items) EXPECT_EQ(SpeedForItem(c.item), c.speed) << c.item;
 }
 
 TEST(ReaderScan, WalksThePortsInListOrderAtFourSpeedsEach) {
