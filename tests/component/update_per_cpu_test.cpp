@@ -25,6 +25,12 @@ Bytes Frame(uint8_t command, const Bytes& data) {
     return frame;
 }
 
+QString Hex(const Bytes& bytes) {
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()))
+            .toHex(' '));
+}
+
 Bytes Be32(uint32_t v) {
     return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
             static_cast<uint8_t>(v)};
@@ -129,15 +135,17 @@ TEST_P(UpdatePerCpu, WritesTheImageWithTheChipsOwnSequence) {
     EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));
     EXPECT_TRUE(rig.sim->stats().violations.empty());
 
-    std::vector<Bytes> erase;
-    Bytes newBitRate;
+    QStringList erase;
+    QString newBitRate;
     for (const auto& frame : rig.sim->frameLog()) {
         if (frame.name == "BlockErasure" || frame.name == "BlockErasureByAddress" || frame.name == "EraseEnd")
-            erase.push_back(frame.bytes);
-        if (frame.name == "NewBitRateSelection") newBitRate = frame.bytes;
+            erase.append(Hex(frame.bytes));
+        if (frame.name == "NewBitRateSelection") newBitRate = Hex(frame.bytes);
     }
-    EXPECT_EQ(erase, row.erase);
-    EXPECT_EQ(newBitRate, row.newBitRate);
+    QStringList expectedErase;
+    for (const Bytes& frame : row.erase) expectedErase.append(Hex(frame));
+    EXPECT_EQ(erase, expectedErase);
+    EXPECT_EQ(newBitRate, Hex(row.newBitRate));
     EXPECT_EQ(rig.Count("ClockModeInquiry"), row.selectsClockMode ? 1u : 0u);
     EXPECT_EQ(rig.Count("ClockModeSelection"), row.selectsClockMode ? 1u : 0u);
 }
