@@ -8,6 +8,10 @@
 
 namespace {
 
+QString Name(const CpuProfile& cpu) {
+    return QString::fromLatin1(cpu.name.data(), static_cast<qsizetype>(cpu.name.size()));
+}
+
 TEST(CliCpuChoice, TheManualPageNamesEveryKindWithTheDefaultFirst) {
     const QStringList lines = HelpText(Command::Update).split(QLatin1Char('\n'));
     const QStringList cpuLines = lines.filter(QStringLiteral("--cpu KIND"));
@@ -16,16 +20,27 @@ TEST(CliCpuChoice, TheManualPageNamesEveryKindWithTheDefaultFirst) {
 
     // The same names as the table, in its order, the default marked.
     QString choice = cpuLines.front().section(QStringLiteral("KIND"), 1).trimmed();
-    const QString defaultName = QString::fromLatin1(DefaultCpuProfile().name.data(),
-                                                    static_cast<qsizetype>(DefaultCpuProfile().name.size()));
-    EXPECT_TRUE(choice.contains(defaultName + QStringLiteral(" (default)")));
+    EXPECT_TRUE(choice.contains(Name(DefaultCpuProfile()) + QStringLiteral(" (default)")));
     choice.remove(QStringLiteral(" (default)"));
     EXPECT_EQ(choice, CpuNameChoice());
+
+    // The ratio option names the kinds whose ratios are fixed, with the ratios they get.
+    const QString ratios = lines.filter(QStringLiteral("clock multiplication ratios")).join(QString());
+    for (const CpuProfile& cpu : CpuProfiles()) {
+        const QString mention = QStringLiteral("the %1 uses ").arg(Name(cpu));
+        if (cpu.clock.fixedRatios)
+            EXPECT_TRUE(ratios.contains(mention + QStringLiteral("%1 and %2")
+                                                      .arg(cpu.clock.fixedRatios->ratio1)
+                                                      .arg(cpu.clock.fixedRatios->ratio2)))
+                << ratios.toStdString();
+        else
+            EXPECT_FALSE(ratios.contains(mention)) << ratios.toStdString();
+    }
 }
 
 TEST(CliCpuChoice, EachNameSelectsItsKindAndOthersAreRefusedWithTheList) {
     for (const CpuProfile& cpu : CpuProfiles()) {
-        const QString name = QString::fromLatin1(cpu.name.data(), static_cast<qsizetype>(cpu.name.size()));
+        const QString name = Name(cpu);
         for (const QString& typed : {name, name.toLower()}) {
             const ParseResult parsed =
                 ParseCommandLine({QStringLiteral("update"), QStringLiteral("--cpu"), typed});
