@@ -18,11 +18,11 @@
 #include "app/number_edit.h"
 #include "ports/dialog_buttons.h"
 #include "ports/screen_centre.h"
+#include "writer/cpu_profiles.h"
 #include "writer/target_map.h"
 
 namespace {
 
-constexpr const char* kCpuItems[] = {"RX630", "RX63T", "RX231"};
 constexpr const char* kRwSpeedItems[] = {"9600bps", "19.2kbps", "38.4kbps", "56.7kbps", "115.2kbps"};
 constexpr int kFieldWidth = 140;
 // The pages' cream colour.
@@ -65,25 +65,13 @@ int64_t Truncated(double value) {
 }  // namespace
 
 int CpuItemForKind(int32_t cpuKind) {
-    switch (cpuKind) {
-        case cpu_kind::kRX630:
-            return 0;
-        case cpu_kind::kRX63T:
-            return 1;
-        default:
-            return 2;
-    }
+    return CpuProfileOrDefault(cpuKind).dialogItem;
 }
 
 int32_t CpuKindForItem(int item) {
-    switch (item) {
-        case 0:
-            return cpu_kind::kRX630;
-        case 1:
-            return cpu_kind::kRX63T;
-        default:
-            return cpu_kind::kRX231;
-    }
+    for (const CpuProfile& p : CpuProfiles())
+        if (p.dialogItem == item) return p.settingsNumber;
+    return DefaultCpuProfile().settingsNumber;
 }
 
 uint8_t RatioFromEdit(double value) {
@@ -121,7 +109,7 @@ QWidget* TConfigDlg::BuildCpuPage() {
     CBSelCPU->setObjectName(QStringLiteral("CBSelCPU"));
     CBSelCPU->setEditable(true);
     CBSelCPU->setInsertPolicy(QComboBox::NoInsert);
-    for (const char* item : kCpuItems) CBSelCPU->addItem(QString::fromLatin1(item));
+    CBSelCPU->addItems(CpuNamesInDialogOrder());
 
     CBRomSize = new QComboBox;
     CBRomSize->setObjectName(QStringLiteral("CBRomSize"));

@@ -18,7 +18,8 @@ class QPushButton;
 class QTabWidget;
 class NumberEdit;
 
-// CPU kind <-> item of CBSelCPU ("RX630", "RX63T", "RX231").
+// CPU kind <-> item of CBSelCPU, as the CPU profiles place them; a kind or item that names none gives the
+// default kind's item or kind.
 int CpuItemForKind(int32_t cpuKind);
 int32_t CpuKindForItem(int item);
 // An edit's value cut toward zero; the ratio keeps its low 8 bits, the others their low 32 bits.

@@ -10,6 +10,7 @@
 #include "cli/command_table.h"
 #include "cli/port_plan.h"
 #include "writer/boot_menu.h"
+#include "writer/cpu_profiles.h"
 #include "writer/frame_values.h"
 #include "writer/port_names.h"
 #include "writer/regular_file.h"
@@ -25,14 +26,6 @@ std::optional<int64_t> Integer(const QString& text, int64_t low, int64_t high) {
     const qlonglong value = text.toLongLong(&ok, 10);
     if (!ok || value < low || value > high) return std::nullopt;
     return value;
-}
-
-std::optional<int32_t> CpuKindByName(const QString& name) {
-    const QString upper = name.toUpper();
-    if (upper == QLatin1String("RX231")) return cpu_kind::kRX231;
-    if (upper == QLatin1String("RX630")) return cpu_kind::kRX630;
-    if (upper == QLatin1String("RX63T")) return cpu_kind::kRX63T;
-    return std::nullopt;
 }
 
 std::optional<int32_t> RomSizeIndexByLabel(const QString& label) {
@@ -100,9 +93,10 @@ const std::map<QString, ValueSetter>& ValueOptions() {
          }},
         {QStringLiteral("--cpu"),
          [](CliOptions& o, const QString& v) {
-             o.cpuKind = CpuKindByName(v);
-             return o.cpuKind ? QString()
-                              : Bad(QStringLiteral("--cpu"), v, QStringLiteral("RX231, RX630 or RX63T"));
+             const CpuProfile* cpu = CpuProfileByName(v);
+             if (!cpu) return Bad(QStringLiteral("--cpu"), v, CpuNameChoice());
+             o.cpuKind = cpu->settingsNumber;
+             return QString();
          }},
         {QStringLiteral("--rom-size"),
          [](CliOptions& o, const QString& v) {

@@ -5,7 +5,7 @@
 
 int TFlashWrRXCont::DeviceSelection(const std::array<uint8_t, 4>& deviceCode) {
     SendBootFrame(BootFrame(boot::cmd::kDeviceSelection, deviceCode));
-    return WaitAck(IsRX231() ? boot::kAckRX231Device : boot::kAck, timeouts::kBootReplyMs);
+    return WaitAck(Cpu().deviceSelectionAck, timeouts::kBootReplyMs);
 }
 
 int TFlashWrRXCont::ClockModeInquiry(size_t* totalLength, std::span<uint8_t> buffer) {
@@ -38,7 +38,7 @@ int TFlashWrRXCont::ProgramEraseStateTransition(uint8_t* status) {
     if (!WaitForBytes(timeouts::kBootReplyMs, 1)) return 0;
     *status = RxGetByte();
     if (*status == boot::kIdProtected) return 1;
-    const uint8_t ack = IsRX231() ? boot::kAck : boot::kAckOtherIdCode;
+    const uint8_t ack = Cpu().transitionAck;
     if (*status == ack) return 1;
     NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, ack, *status));
     return 0;
@@ -46,7 +46,7 @@ int TFlashWrRXCont::ProgramEraseStateTransition(uint8_t* status) {
 
 int TFlashWrRXCont::IdCodeCheck(const std::array<uint8_t, 16>& idCode) {
     SendBootFrame(BootFrame(boot::cmd::kIdCodeCheck, idCode), SecretSpan{2, idCode.size()});
-    return WaitAck(IsRX231() ? boot::kAck : boot::kAckOtherIdCode, timeouts::kBootReplyMs);
+    return WaitAck(Cpu().idCodeAck, timeouts::kBootReplyMs);
 }
 
 int TFlashWrRXCont::UserAreaProgrammingSelection() {

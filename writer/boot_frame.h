@@ -7,9 +7,7 @@
 
 namespace boot {
 inline constexpr uint8_t kAck = 0x06;
-inline constexpr uint8_t kAckRX231Device = 0x46;  // the RX231 acknowledges the device selection so
-inline constexpr uint8_t kAckOtherIdCode = 0x26;  // RX630/RX63T acknowledge the ID check and transition so
-inline constexpr uint8_t kIdProtected = 0x16;     // program/erase transition: ID code protection is on
+inline constexpr uint8_t kIdProtected = 0x16;  // program/erase transition: ID code protection is on
 inline constexpr uint8_t kMatchByte = 0x00;
 inline constexpr uint8_t kMatchConfirm = 0x55;
 inline constexpr uint8_t kMatchConfirmed = 0xE6;

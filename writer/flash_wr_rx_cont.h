@@ -17,6 +17,7 @@
 
 #include "writer/boot_frame.h"
 #include "writer/clock.h"
+#include "writer/cpu_profiles.h"
 #include "writer/device_lock.h"
 #include "writer/hex_dump.h"
 #include "writer/host.h"
@@ -194,7 +195,8 @@ class TFlashWrRXCont {
     int BlockErasureByAddress(uint32_t address);
     int MemoryRead(uint8_t area, uint32_t start, uint32_t size, bool alternateCode, size_t* totalLength);
     int UserAreaBlankCheck();
-    bool IsRX231() const { return block_.cpuKind == cpu_kind::kRX231; }
+    // What the chip of the CPU kind in force does differently; a kind no row has counts as the default.
+    const CpuProfile& Cpu() const { return CpuProfileOrDefault(block_.cpuKind); }
 
     // --- diagnostic inquiries and lock bits (boot_diagnostics.cpp) -------------------------------------
     // Inquiries: the caller's buffer (at least 258 bytes) receives the whole reply.
@@ -238,6 +240,8 @@ class TFlashWrRXCont {
     int EnterProgramState();
     int TryIdCode(const std::array<uint8_t, 16>& idCode);
     int EraseUserRom();
+    // One block of the plan, or its end marker, with the erase command the plan names.
+    int EraseBlock(const ErasePlan& plan, uint32_t target);
     static int PageHasData(std::span<const uint8_t> page);
     // Pages from ROM start up to the CRC end; the address text follows the page when asked to.
     int ProgramUserRom(bool updateAddressText);

@@ -1,6 +1,6 @@
 #include "writer/target_map.h"
 
-#include "writer/writer_settings.h"
+#include "writer/cpu_profiles.h"
 
 namespace {
 
@@ -17,14 +17,7 @@ constexpr std::array<uint32_t, kRomSizeLabels.size()> kRomStartByIndex = {
 }  // namespace
 
 std::array<uint8_t, 4> DeviceCodeFor(int32_t cpuKind) {
-    switch (cpuKind) {
-        case cpu_kind::kRX630:
-            return {'7', '5', '0', '5'};
-        case cpu_kind::kRX63T:
-            return {'7', 'n', '0', '5'};
-        default:
-            return {'8', 'a', '0', '2'};  // RX231
-    }
+    return CpuProfileOrDefault(cpuKind).deviceCode;
 }
 
 uint32_t RomStartFor(int32_t romSizeIndex) {

@@ -1,4 +1,5 @@
-// Device facts as data: device codes per CPU kind, ROM starts per ROM size index.
+// The target memory map: the device code of the CPU kind (writer/cpu_profiles.h), ROM starts per ROM size
+// index.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@ inline constexpr std::array<std::string_view, 19> kRomSizeLabels = {
     "4K",   "8K",   "12K",  "16K",  "24K",  "32K",  "48K", "64K",  "96K", "128K",
     "192K", "256K", "320K", "384K", "512K", "768K", "1M",  "1.5M", "2M"};
 
+// A CPU kind no row has gets the default kind's code.
 std::array<uint8_t, 4> DeviceCodeFor(int32_t cpuKind);
 uint32_t RomStartFor(int32_t romSizeIndex);
 TargetMap TargetMapFor(int32_t cpuKind, int32_t romSizeIndex);

@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kRx231EraseBlockSize = 2048;
-constexpr uint32_t kRx231TopEraseBlock = 0xFFFFB800u;  // the highest 2 KB block below the top 16 KB
-constexpr int kRx231ProtectedBlocks = 8;               // the top 16 KB hold the resident boot program
-constexpr int kFirstErasedBlock = 4;                   // RX630/RX63T: blocks 0-3 are the top 16 KB
-constexpr int kLastErasedBlock = 29;
 constexpr uint32_t kProtectedTop = 16384;
 constexpr uint8_t kChecksumCommand = 0x9F;
 constexpr uint8_t kRestartCommand = 0x9D;
@@ -44,7 +39,8 @@ int TFlashWrRXCont::PrepareBoot() {
         ok = DeviceSelection(map_.deviceCode);
         if (!ok) AddLog(QStringLiteral("NG: デバイス選択"), false);
     }
-    if (ok && !IsRX231()) {
+    const BootClock& bootClock = Cpu().clock;
+    if (ok && bootClock.selectsClockMode) {
         size_t total = 0;
         ok = ClockModeInquiry(&total, ReplyBuffer);
         if (ok) {
@@ -54,16 +50,14 @@ int TFlashWrRXCont::PrepareBoot() {
     }
     if (!ok) return 0;
 
-    const uint16_t rate100 = checked.arguments->rate100;
-    int result = 0;
-    if (IsRX231()) {
-        // The RX231 runs the boot program from its internal clock: no input frequency, fixed ratios.
-        block_.ratio1 = 2;
-        block_.ratio2 = 1;
-        result = NewBitRateSelection(rate100, 0, 2, 1);
-    } else {
-        result = NewBitRateSelection(rate100, checked.arguments->frequency100, block_.ratio1, block_.ratio2);
+    if (bootClock.fixedRatios) {
+        // The ratio lines below show what was sent.
+        block_.ratio1 = bootClock.fixedRatios->ratio1;
+        block_.ratio2 = bootClock.fixedRatios->ratio2;
     }
+    const uint16_t rate100 = checked.arguments->rate100;
+    const uint16_t frequency100 = bootClock.sendsInputFrequency ? checked.arguments->frequency100 : 0;
+    const int result = NewBitRateSelection(rate100, frequency100, block_.ratio1, block_.ratio2);
     AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
     AddLog(QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),
            false);
@@ -99,44 +93,34 @@ int TFlashWrRXCont::EraseUserRom() {
         AddLog(QStringLiteral("NG: 消去選択"), false);
         return 0;
     }
+    const ErasePlan& plan = Cpu().erase;
+    const bool numbered = plan.addressing == EraseAddressing::BlockNumber;
+    const std::vector<uint32_t> targets = EraseTargets(plan, map_);
     int ok = 1;
-    if (IsRX231()) {
-        const int blocks = static_cast<int>(map_.RomBytes() / kRx231EraseBlockSize) - kRx231ProtectedBlocks;
-        uint32_t address = kRx231TopEraseBlock;
-        for (int k = 0; k < blocks; ++k) {
-            if (Stopping()) {
-                ok = 0;
-                break;
-            }
-            if (!BlockErasureByAddress(address)) {
-                AddLog(QStringLiteral("%1Erase 失敗 : 0x").arg(k) + HexDigits(static_cast<uint32_t>(k), 8),
-                       false);
-                ok = 0;
-                break;
-            }
-            address -= kRx231EraseBlockSize;
-            host_.SetGauge((k + 1) * 100 / blocks);
+    for (size_t k = 0; k < targets.size(); ++k) {
+        if (Stopping()) {
+            ok = 0;
+            break;
         }
-        BlockErasureByAddress(map_.romEnd);  // ends the erasure sequence
-    } else {
-        const int blocks = kLastErasedBlock - kFirstErasedBlock + 1;
-        for (int b = kFirstErasedBlock; b <= kLastErasedBlock; ++b) {
-            if (Stopping()) {
-                ok = 0;
-                break;
-            }
-            if (!BlockErasure(static_cast<uint8_t>(b))) {
-                AddLog(QStringLiteral("%1Erase 失敗").arg(b), false);
-                ok = 0;
-                break;
-            }
-            AddLog(QStringLiteral("%1Erase 成功").arg(b), false);
-            host_.SetGauge((b - kFirstErasedBlock + 1) * 100 / blocks);
+        if (!EraseBlock(plan, targets[k])) {
+            AddLog(numbered
+                       ? QStringLiteral("%1Erase 失敗").arg(targets[k])
+                       : QStringLiteral("%1Erase 失敗 : 0x").arg(k) + HexDigits(static_cast<uint32_t>(k), 8),
+                   false);
+            ok = 0;
+            break;
         }
-        BlockErasure(boot::kEndBlock);
+        if (numbered) AddLog(QStringLiteral("%1Erase 成功").arg(targets[k]), false);
+        host_.SetGauge(static_cast<int>((k + 1) * 100 / targets.size()));
     }
+    EraseBlock(plan, plan.endMarker);  // ends the erasure sequence, also after a failure or a stop
     AddLog(ok ? QStringLiteral("OK: 消去") : QStringLiteral("NG: 消去"), false);
     return ok;
+}
+
+int TFlashWrRXCont::EraseBlock(const ErasePlan& plan, uint32_t target) {
+    return plan.addressing == EraseAddressing::BlockNumber ? BlockErasure(static_cast<uint8_t>(target))
+                                                           : BlockErasureByAddress(target);
 }
 
 int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {

@@ -3,6 +3,14 @@
 
 #include <cstdint>
 
+// CPU kinds as the settings store them; the numbers never change. What each kind means to the boot-mode
+// sequence is its row in writer/cpu_profiles.cpp.
+namespace cpu_kind {
+inline constexpr int32_t kRX231 = 5;
+inline constexpr int32_t kRX630 = 6;
+inline constexpr int32_t kRX63T = 7;
+}  // namespace cpu_kind
+
 // Serial and target block: copied whole into the controller and back by the reader scan.
 struct SerialTargetBlock {
     int32_t portNumber = 1;
@@ -13,9 +21,9 @@ struct SerialTargetBlock {
     uint8_t ratio1 = 4;        // clock multiplication ratios of the boot-mode bit-rate change
     uint8_t ratio2 = 2;
     float inputFrequencyMHz = 13.56f;
-    int32_t newBitRate = 115200;  // boot-mode bit rate after bit-rate matching
-    int32_t cpuKind = 5;          // 5 RX231, 6 RX630, 7 RX63T
-    int32_t romSizeIndex = 11;    // "256K"
+    int32_t newBitRate = 115200;         // boot-mode bit rate after bit-rate matching
+    int32_t cpuKind = cpu_kind::kRX231;  // the default kind
+    int32_t romSizeIndex = 11;           // "256K"
 
     bool operator==(const SerialTargetBlock&) const = default;
 };
@@ -37,9 +45,3 @@ struct WriterSettings {
     SerialTargetBlock block;
     MainWindowSettings main;
 };
-
-namespace cpu_kind {
-inline constexpr int32_t kRX231 = 5;
-inline constexpr int32_t kRX630 = 6;
-inline constexpr int32_t kRX63T = 7;
-}  // namespace cpu_kind

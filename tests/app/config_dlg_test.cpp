@@ -39,6 +39,9 @@ TEST_F(MainWindowTest, SettingsDialogShowsTheDefaults) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("環境設定"));
             EXPECT_EQ(dialog.PageControl1->tabText(0), QStringLiteral("マイコン設定"));
             EXPECT_EQ(dialog.PageControl1->tabText(1), QStringLiteral("プログラム設定"));
+            QStringList cpuItems;
+            for (int i = 0; i < dialog.CBSelCPU->count(); ++i) cpuItems.append(dialog.CBSelCPU->itemText(i));
+            EXPECT_EQ(cpuItems, (QStringList{"RX630", "RX63T", "RX231"}));
             EXPECT_EQ(dialog.CBSelCPU->currentText(), QStringLiteral("RX231"));
             EXPECT_EQ(dialog.CBRomSize->currentText(), QStringLiteral("256K"));
             EXPECT_EQ(dialog.EdFreq->text(), QStringLiteral("13.56"));

@@ -31,7 +31,8 @@ struct ScriptedBoot : ScriptedController {
         s.block.romSizeIndex = romIndex;
         return s;
     }
-    bool Rx231() const { return controller->IsRX231(); }
+    // The script is its own chip: it answers by the kind it was made as, not by the writer's table.
+    bool Rx231() const { return controller->Block().cpuKind == cpu_kind::kRX231; }
     void Reply(const Bytes& bytes) {
         port->ArriveAfter(delayMs_, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                                static_cast<qsizetype>(bytes.size())));
