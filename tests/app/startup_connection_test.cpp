@@ -23,6 +23,27 @@ class StartupConnectionTest : public MainWindowTest {
         QApplication::processEvents();  // a close it asked for
     }
     bool FarmEnabled() { return form.menu(QStringLiteral("MnFarm"))->menuAction()->isEnabled(); }
+
+    // A simulated R/W on COM31, the only port the window lists; the link directory is the test's own.
+    vk6sim::Simulator& StartSimOnCom31(vk6sim::SimConfig config) {
+        config.wireTiming = false;
+        config.comDir = comDir.path().toStdString();
+        config.comNumber = 31;
+        sim = std::make_unique<vk6sim::Simulator>(config);
+        sim->start();
+        qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
+        form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM31")}; };
+        return *sim;
+    }
+    void TearDown() override {
+        if (sim) sim->stop();
+        qputenv("VK6_COM_DIR", previousComDir);
+        MainWindowTest::TearDown();
+    }
+
+    QTemporaryDir comDir;
+    const QByteArray previousComDir = qgetenv("VK6_COM_DIR");
+    std::unique_ptr<vk6sim::Simulator> sim;
 };
 
 TEST_F(StartupConnectionTest, NoReaderDisablesTheUpdateCommand) {
@@ -48,17 +69,9 @@ TEST_F(StartupConnectionTest, CancelClosesTheWindowWithoutTheReadinessCheck) {
 }
 
 TEST_F(StartupConnectionTest, FindsTheSimulatedReaderAndKeepsTheUpdateCommand) {
-    QTemporaryDir comDir;
-    const QByteArray previous = qgetenv("VK6_COM_DIR");
     vk6sim::SimConfig config;
-    config.wireTiming = false;
     config.readerSpeed = 38400;
-    config.comDir = comDir.path().toStdString();
-    config.comNumber = 31;
-    vk6sim::Simulator sim(config);
-    sim.start();
-    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM31")}; };
+    StartSimOnCom31(config);
     form.settings().main.debugDisplay = false;
     answerPortChoice = [](TOpenCom1Dlg& dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("シリアルポートのオープン"));
@@ -78,8 +91,6 @@ TEST_F(StartupConnectionTest, FindsTheSimulatedReaderAndKeepsTheUpdateCommand) {
     EXPECT_EQ(form.settings().block.portNumber, 31);
     EXPECT_EQ(form.settings().block.speed, 38400);
     form.close();
-    sim.stop();
-    qputenv("VK6_COM_DIR", previous);
 }
 
 }  // namespace
@@ -90,17 +101,9 @@ namespace {
 // window: the update command is not started under the scan, the scan stops at its next safe point and the
 // window then closes (it used to release the controller under the scan and crash).
 TEST_F(StartupConnectionTest, CloseDuringTheScanStopsItAndClosesWithoutACrash) {
-    QTemporaryDir comDir;
-    const QByteArray previous = qgetenv("VK6_COM_DIR");
     vk6sim::SimConfig config;
-    config.wireTiming = false;
     config.faults.silent = true;
-    config.comDir = comDir.path().toStdString();
-    config.comNumber = 31;
-    vk6sim::Simulator sim(config);
-    sim.start();
-    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM31")}; };
+    vk6sim::Simulator& sim = StartSimOnCom31(config);
 
     bool asked = false;
     QTimer user;
@@ -127,8 +130,6 @@ TEST_F(StartupConnectionTest, CloseDuringTheScanStopsItAndClosesWithoutACrash) {
     std::set<uint32_t> speeds;
     for (const auto& frame : sim.frameLog()) speeds.insert(frame.lineSpeed);
     EXPECT_EQ(speeds.size(), 1u);
-    sim.stop();
-    qputenv("VK6_COM_DIR", previous);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "tests/support/bit_rate_block.h"
 #include "writer/crc16.h"
 #include "writer/frame_values.h"
 #include "writer/hex_dump.h"
@@ -159,14 +160,6 @@ TEST(FrameValues, MessagesNameTheValueAndItsRange) {
 }
 
 TEST(FrameValues, SettingsBecomeFrameArgumentsOnlyWhenEveryValueFits) {
-    const auto block = [](float mhz, int32_t bps, uint8_t ratio1, uint8_t ratio2) {
-        SerialTargetBlock b;
-        b.inputFrequencyMHz = mhz;
-        b.newBitRate = bps;
-        b.ratio1 = ratio1;
-        b.ratio2 = ratio2;
-        return b;
-    };
     const struct {
         const char* name;
         SerialTargetBlock settings;
@@ -175,17 +168,18 @@ TEST(FrameValues, SettingsBecomeFrameArgumentsOnlyWhenEveryValueFits) {
     } cases[] = {
         {"defaults", SerialTargetBlock{}, NewBitRateArguments{1152, 1356, 4, 2}, std::nullopt},
         // The single-precision 655.35 lies just below 655.35: cut toward zero like every frequency.
-        {"top of every field", block(655.35f, 6553599, 255, 255), NewBitRateArguments{65535, 65534, 255, 255},
+        {"top of every field", BitRateBlock(655.35f, 6553599, 255, 255),
+         NewBitRateArguments{65535, 65534, 255, 255}, std::nullopt},
+        {"bottom of every field", BitRateBlock(0.0f, 100, 1, 1), NewBitRateArguments{1, 0, 1, 1},
          std::nullopt},
-        {"bottom of every field", block(0.0f, 100, 1, 1), NewBitRateArguments{1, 0, 1, 1}, std::nullopt},
-        {"frequency shown as set", block(655.36f, 115200, 4, 2), std::nullopt,
+        {"frequency shown as set", BitRateBlock(655.36f, 115200, 4, 2), std::nullopt,
          FrameValueProblem{FrameValue::InputFrequency, "655.36"}},
-        {"negative bit rate", block(13.56f, -1, 4, 2), std::nullopt,
+        {"negative bit rate", BitRateBlock(13.56f, -1, 4, 2), std::nullopt,
          FrameValueProblem{FrameValue::NewBitRate, "-1"}},
-        {"ratio 2 of 0", block(13.56f, 115200, 4, 0), std::nullopt,
+        {"ratio 2 of 0", BitRateBlock(13.56f, 115200, 4, 0), std::nullopt,
          FrameValueProblem{FrameValue::Ratio2, "0"}},
-        {"the first of several, top to bottom as the dialog shows them", block(-1.0f, 0, 0, 0), std::nullopt,
-         FrameValueProblem{FrameValue::InputFrequency, "-1"}},
+        {"the first of several, top to bottom as the dialog shows them", BitRateBlock(-1.0f, 0, 0, 0),
+         std::nullopt, FrameValueProblem{FrameValue::InputFrequency, "-1"}},
     };
     for (const auto& c : cases) {
         const CheckedBitRateSettings checked = CheckBitRateSettings(c.settings);

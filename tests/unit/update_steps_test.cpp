@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "tests/support/bit_rate_block.h"
 #include "tests/support/controller_fixture.h"
 #include "tests/support/recording_update_ui.h"
 #include "writer/boot_frame.h"
@@ -135,14 +136,8 @@ TEST(PrepareBoot, OtherCpusSelectTheFirstListedClockModeAndSendTheSettings) {
 // What the frame carries is what the log shows: a value its field cannot hold is refused before the first
 // byte, never cut down (1234.5 MHz once reached the chip as 579.14 MHz under a log of 1,234.50MHz).
 TEST(PrepareBoot, SendsEveryValueThatFitsItsFieldAndRefusesTheRestBeforeAnyByte) {
-    const auto with = [](float mhz, int32_t bps, uint8_t ratio1, uint8_t ratio2) {
-        SerialTargetBlock b;
-        b.cpuKind = cpu_kind::kRX630;
-        b.inputFrequencyMHz = mhz;
-        b.newBitRate = bps;
-        b.ratio1 = ratio1;
-        b.ratio2 = ratio2;
-        return b;
+    const auto Rx630 = [](float mhz, int32_t bps, uint8_t ratio1, uint8_t ratio2) {
+        return BitRateBlock(mhz, bps, ratio1, ratio2, cpu_kind::kRX630);
     };
     const struct {
         const char* name;
@@ -150,26 +145,29 @@ TEST(PrepareBoot, SendsEveryValueThatFitsItsFieldAndRefusesTheRestBeforeAnyByte)
         Bytes frame;        // the new-bit-rate frame; empty: nothing at all was sent
         QStringList lines;  // the forced lines (debug display off)
     } cases[] = {
-        {"top of every field", with(655.35f, 6553599, 255, 255), NewBitRateFrame(65535, 65534, 255, 255), {}},
-        {"bottom of every field", with(0.0f, 100, 1, 1), NewBitRateFrame(1, 0, 1, 1), {}},
+        {"top of every field",
+         Rx630(655.35f, 6553599, 255, 255),
+         NewBitRateFrame(65535, 65534, 255, 255),
+         {}},
+        {"bottom of every field", Rx630(0.0f, 100, 1, 1), NewBitRateFrame(1, 0, 1, 1), {}},
         {"frequency above 655.35 MHz",
-         with(1234.5f, 115200, 4, 2),
+         Rx630(1234.5f, 115200, 4, 2),
          {},
          {"入力周波数 1234.5MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
         {"frequency negative",
-         with(-13.56f, 115200, 4, 2),
+         Rx630(-13.56f, 115200, 4, 2),
          {},
          {"入力周波数 -13.56MHz は範囲外です（0.00～655.35MHz）", "NG: 新ビットレート選択"}},
         {"bit rate one above the field",
-         with(13.56f, 6553600, 4, 2),
+         Rx630(13.56f, 6553600, 4, 2),
          {},
          {"通信スピード 6553600bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
         {"bit rate 0",
-         with(13.56f, 0, 4, 2),
+         Rx630(13.56f, 0, 4, 2),
          {},
          {"通信スピード 0bps は範囲外です（100～6553599bps）", "NG: 新ビットレート選択"}},
         {"ratio 0",
-         with(13.56f, 115200, 0, 2),
+         Rx630(13.56f, 115200, 0, 2),
          {},
          {"逓倍比１ 0 は範囲外です（1～255）", "NG: 新ビットレート選択"}},
     };
