@@ -7,6 +7,16 @@
 
 namespace {
 
+// RX630 and RX63T share their boot program's clock handling and their block layout.
+constexpr BootClock kConfiguredClock = {
+    .selectsClockMode = true, .sendsInputFrequency = true, .fixedRatios = std::nullopt};
+// Numbered blocks: 0-3 are the top 16 KB.
+constexpr ErasePlan kNumberedBlocks = {.addressing = EraseAddressing::BlockNumber,
+                                       .protectedBlocks = 4,
+                                       .lastBlock = 29,
+                                       .blockBytes = 0,
+                                       .endMarker = boot::kEndBlock};
+
 constexpr std::array<CpuProfile, 3> kProfiles = {{
     {
         .settingsNumber = cpu_kind::kRX231,
@@ -33,13 +43,8 @@ constexpr std::array<CpuProfile, 3> kProfiles = {{
         .deviceSelectionAck = boot::kAck,
         .transitionAck = 0x26,
         .idCodeAck = 0x26,
-        .clock = {.selectsClockMode = true, .sendsInputFrequency = true, .fixedRatios = std::nullopt},
-        // Numbered blocks: 0-3 are the top 16 KB.
-        .erase = {.addressing = EraseAddressing::BlockNumber,
-                  .protectedBlocks = 4,
-                  .lastBlock = 29,
-                  .blockBytes = 0,
-                  .endMarker = boot::kEndBlock},
+        .clock = kConfiguredClock,
+        .erase = kNumberedBlocks,
     },
     {
         .settingsNumber = cpu_kind::kRX63T,
@@ -49,12 +54,8 @@ constexpr std::array<CpuProfile, 3> kProfiles = {{
         .deviceSelectionAck = boot::kAck,
         .transitionAck = 0x26,
         .idCodeAck = 0x26,
-        .clock = {.selectsClockMode = true, .sendsInputFrequency = true, .fixedRatios = std::nullopt},
-        .erase = {.addressing = EraseAddressing::BlockNumber,
-                  .protectedBlocks = 4,
-                  .lastBlock = 29,
-                  .blockBytes = 0,
-                  .endMarker = boot::kEndBlock},
+        .clock = kConfiguredClock,
+        .erase = kNumberedBlocks,
     },
 }};
 
