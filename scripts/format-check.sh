@@ -7,10 +7,11 @@ cd "$root"
 fix=0
 [[ ${1:-} == --fix ]] && fix=1
 
-# The tree's own sources: git's list in a checkout, else every source outside the build directories.
+# The tree's own sources: tracked and new (not ignored) files in a checkout, else every source outside the
+# build directories.
 sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z -- '*.cpp' '*.h'
+    git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h'
   else
     find app cli ports resources sim tests writer \( -name '*.cpp' -o -name '*.h' \) -print0
   fi

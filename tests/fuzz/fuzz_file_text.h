@@ -8,7 +8,9 @@
 #include <QString>
 #include <optional>
 
+#include "tests/fuzz/fuzz_input.h"
 #include "writer/image_import.h"
+#include "writer/target_map.h"
 
 namespace fuzz {
 
@@ -25,6 +27,25 @@ inline std::optional<QString> TextOf(const QByteArray& bytes) {
     auto text = ReadImportText(QStringLiteral("/proc/self/fd/%1").arg(fd), &error);
     ::close(fd);
     return text;
+}
+
+// What an import target reads from its input: the first byte chooses the ROM map (any of the three CPU kinds
+// and the 19 ROM sizes, the largest ones included), the rest is the file.
+struct ImportInput {
+    uint8_t choice = 0;
+    TargetMap map;
+    QString text;
+};
+
+inline std::optional<ImportInput> ImportInputOf(const uint8_t* data, size_t size) {
+    Input in(data, size);
+    ImportInput input;
+    input.choice = in.Byte();
+    input.map = TargetMapFor(input.choice % 3, (input.choice >> 2) % 19);
+    auto text = TextOf(in.Rest());
+    if (!text) return std::nullopt;
+    input.text = std::move(*text);
+    return input;
 }
 
 }  // namespace fuzz

@@ -2,18 +2,15 @@
 #include <algorithm>
 
 #include "tests/fuzz/fuzz_file_text.h"
-#include "tests/fuzz/fuzz_input.h"
 #include "writer/image_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::Input in(data, size);
-    const uint8_t choice = in.Byte();
-    const TargetMap map = TargetMapFor(choice % 3, (choice >> 2) % 19);
-    const auto text = fuzz::TextOf(in.Rest());
-    if (!text) return 0;
+    const auto input = fuzz::ImportInputOf(data, size);
+    if (!input) return 0;
+    const TargetMap& map = input->map;
     // Whatever the caller's image held: the import sizes it to the ROM range itself.
-    std::vector<uint8_t> image((choice & 0x80) ? 17 : 0, 0x00);
-    const ImportOutcome outcome = ImportMotorolaText(*text, map, image);
+    std::vector<uint8_t> image((input->choice & 0x80) ? 17 : 0, 0x00);
+    const ImportOutcome outcome = ImportMotorolaText(input->text, map, image);
     // The image covers the ROM range; only a record starting inside it may run past its end, by at most
     // one record's data (count 0xFF less the address and checksum bytes: 251 for S2).
     const size_t rom = map.RomBytes();
