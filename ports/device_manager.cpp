@@ -27,6 +27,7 @@ std::vector<SerialDeviceRow> SerialDeviceRows() {
             SerialDeviceRow row;
             row.path = link.isSymLink() ? link.symLinkTarget() : link.filePath();
             row.comName = name;
+            row.linkPath = link.filePath();
             row.description = QStringLiteral("%1 link").arg(QString::fromLatin1(kComDirVar));
             rows.push_back(row);
         }
@@ -44,7 +45,20 @@ std::vector<SerialDeviceRow> SerialDeviceRows() {
                              .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
         rows.push_back(row);
     }
+    MarkHiddenComNames(&rows);
     return rows;
+}
+
+void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows) {
+    for (SerialDeviceRow& system : *rows) {
+        if (!system.linkPath.isEmpty() || system.comName.isEmpty()) continue;
+        for (SerialDeviceRow& link : *rows) {
+            if (link.linkPath.isEmpty() || link.comName != system.comName) continue;
+            link.comName = QStringLiteral("%1 (%2)").arg(link.comName, link.linkPath);
+            system.comName = QStringLiteral("%1 (%2, hidden by the link)").arg(system.comName, system.path);
+            break;
+        }
+    }
 }
 
 SerialDeviceListDlg::SerialDeviceListDlg(QWidget* parent) : QDialog(parent) {

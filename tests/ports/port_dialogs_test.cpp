@@ -319,4 +319,29 @@ TEST(DeviceManager, ListsTheComLinksWithTheirDevices) {
     qputenv(kComDirVar, previous);
 }
 
+// Two rows named COM1 say which device the tool opens (the link) and which one the link hides.
+TEST(DeviceManager, ALinkAndTheSystemDeviceOfTheSameNameAreToldApart) {
+    const auto link = [](const char* com, const char* linkPath, const char* device) {
+        SerialDeviceRow row;
+        row.comName = QString::fromLatin1(com);
+        row.linkPath = QString::fromLatin1(linkPath);
+        row.path = QString::fromLatin1(device);
+        return row;
+    };
+    const auto system = [](const char* com, const char* device) {
+        SerialDeviceRow row;
+        row.comName = QString::fromLatin1(com);
+        row.path = QString::fromLatin1(device);
+        return row;
+    };
+    std::vector<SerialDeviceRow> rows{
+        link("COM1", "/tmp/vk6com/COM1", "/dev/pts/4"), link("COM3", "/tmp/vk6com/COM3", "/dev/pts/5"),
+        system("COM1", "/dev/ttyS0"), system("COM2", "/dev/ttyS1"), system("", "/dev/ttyXR0")};
+    MarkHiddenComNames(&rows);
+    QStringList names;
+    for (const SerialDeviceRow& row : rows) names << row.comName;
+    EXPECT_EQ(names, (QStringList{"COM1 (/tmp/vk6com/COM1)", "COM3", "COM1 (/dev/ttyS0, hidden by the link)",
+                                  "COM2", ""}));
+}
+
 }  // namespace
