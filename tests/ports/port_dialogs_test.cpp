@@ -148,6 +148,40 @@ TEST(OpenCom1Dlg, ReWriteSettingSwitchesCaptionAndAutoCheck) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("シリアルポートのオープン"));
 }
 
+// Enter presses the default button even when a side button used last still has the focus.
+TEST(OpenCom1Dlg, EnterOpensAfterTheSideButtonsWereUsed) {
+    for (const bool settingCancelled : {false, true}) {
+        SCOPED_TRACE(settingCancelled ? "setting cancelled" : "setting applied");
+        TOpenCom1Dlg dialog;
+        dialog.Fill(StartupRequest());
+        int settingsShown = 0;
+        dialog.SetModalRunner([&](QDialog&) {
+            ++settingsShown;
+            return int(settingCancelled ? QDialog::Rejected : QDialog::Accepted);
+        });
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // A click leaves the focus on the button.
+        dialog.MnBtErr->setFocus();
+        QTest::mouseClick(dialog.MnBtErr, Qt::LeftButton);
+        ASSERT_EQ(settingsShown, 1);
+        QTest::keyClick(dialog.MnBtErr, Qt::Key_Return);
+        EXPECT_EQ(settingsShown, 1) << "Enter reopened the re-write setting";
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST(PortSetDlg, EnterSetsAfterThePortCheckWasUsed) {
+    TPortSetDlg dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.BTCheckPort->setFocus();
+    QTest::keyClick(dialog.BTCheckPort, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.findChild<SerialDeviceListDlg*>(), nullptr) << "Enter opened the port check again";
+}
+
 TEST(ConfErrDlg, CaptionCheckBoxAndNineAdviceLines) {
     TConfErrDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("書き込みエラー時の設定"));
