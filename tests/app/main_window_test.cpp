@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -226,6 +227,22 @@ TEST_F(MainWindowTest, HintsGiveToolTipAndLongHintInStatusBar) {
     }
     EXPECT_EQ(form.TB_Write->toolTip(), QStringLiteral("ファームアップデート"));
     EXPECT_EQ(form.TB_Write->statusTip(), QStringLiteral("ファームアップデート"));
+}
+
+// Showing a stage and clearing it again moves nothing below the title row, and the stage fits the row.
+TEST_F(MainWindowTest, StageTitleRowKeepsItsHeight) {
+    form.show();
+    QApplication::processEvents();
+    const QRect logWithoutStage = form.SPTMemo->geometry();
+    for (const char* stage : {"ID照合", "イレース", "ライト", "ベリファイ", ""}) {
+        SCOPED_TRACE(stage);
+        form.STTitle->setText(QString::fromUtf8(stage));
+        QApplication::processEvents();
+        EXPECT_EQ(form.SPTMemo->geometry(), logWithoutStage);
+        const QRect text = QFontMetrics(form.STTitle->font()).boundingRect(form.STTitle->text());
+        EXPECT_LE(text.height(), form.STTitle->contentsRect().height());
+        EXPECT_LE(text.width(), form.STTitle->contentsRect().width());
+    }
 }
 
 TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
