@@ -34,19 +34,21 @@ void ExpectLabelsFit(QWidget& window, const QString& state) {
     int checked = 0;
     for (QLabel* label : window.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&window) || label->text().isEmpty()) continue;
-        SCOPED_TRACE((label->objectName() + QStringLiteral(" \"") + label->text() + QLatin1Char('"')).toStdString());
+        SCOPED_TRACE(
+            (label->objectName() + QStringLiteral(" \"") + label->text() + QLatin1Char('"')).toStdString());
         const QFontMetrics metrics(label->font());
         const QRect room = label->contentsRect();
         EXPECT_LE(metrics.boundingRect(QRect(), Qt::TextExpandTabs, label->text()).width(), room.width());
         EXPECT_LE(metrics.tightBoundingRect(label->text()).height(), room.height());
-        EXPECT_TRUE(InWindow(window, *label)) << "label at " << label->mapTo(&window, QPoint(0, 0)).x()
-                                              << " wide " << label->width() << " in a window " << window.width()
-                                              << " wide";
+        EXPECT_TRUE(InWindow(window, *label))
+            << "label at " << label->mapTo(&window, QPoint(0, 0)).x() << " wide " << label->width()
+            << " in a window " << window.width() << " wide";
         ++checked;
     }
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(&window) || button->text().isEmpty()) continue;
-        SCOPED_TRACE((button->objectName() + QStringLiteral(" \"") + button->text() + QLatin1Char('"')).toStdString());
+        SCOPED_TRACE(
+            (button->objectName() + QStringLiteral(" \"") + button->text() + QLatin1Char('"')).toStdString());
         QString caption = button->text();
         caption.remove(QLatin1Char('&'));
         EXPECT_LT(QFontMetrics(button->font()).horizontalAdvance(caption), button->width());
