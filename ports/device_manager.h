@@ -22,7 +22,7 @@ struct SerialDeviceRow {
     QString linkPath;  // the link in $VK6_COM_DIR this row comes from; empty for a system device
 };
 // Where a link and a system device carry the same COM name, the link is the one the tool opens: both rows
-// say which device they are, the system one that the link hides it.
+// name their device, and the system device's row says that the link comes first.
 void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows);
 // The links of $VK6_COM_DIR (with the device behind them), then the system's serial devices.
 std::vector<SerialDeviceRow> SerialDeviceRows();

@@ -374,7 +374,7 @@ TEST(DeviceManager, ALinkAndTheSystemDeviceOfTheSameNameAreToldApart) {
     MarkHiddenComNames(&rows);
     QStringList names;
     for (const SerialDeviceRow& row : rows) names << row.comName;
-    EXPECT_EQ(names, (QStringList{"COM1 (/tmp/vk6com/COM1)", "COM3", "COM1 (/dev/ttyS0, hidden by the link)",
+    EXPECT_EQ(names, (QStringList{"COM1 (/tmp/vk6com/COM1)", "COM3", "COM1 (/dev/ttyS0、リンクが優先)",
                                   "COM2", ""}));
 }
 
