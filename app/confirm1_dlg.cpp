@@ -11,6 +11,8 @@ namespace {
 const QColor kMaroon(128, 0, 0);
 constexpr int kWorkingPointSize = 18;
 constexpr int kResultPointSize = 72;
+// The designed client area; it suits the Windows fonts the texts were laid out with.
+constexpr QSize kDesignedSize(313, 190);
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -27,7 +29,7 @@ TConfirm1Dlg::TConfirm1Dlg(QWidget* parent)
     // The Japanese fonts exist on Windows; elsewhere Qt picks a substitute and keeps the family name.
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     SetTextColour(this, Qt::blue);
-    setFixedSize(313, 190);
+    setFixedSize(kDesignedSize);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -66,6 +68,18 @@ void TConfirm1Dlg::ShowResult(bool ok) {
 void TConfirm1Dlg::SetNotice(const QString& text) {
     Label2->setText(text);
     Label2->adjustSize();
+    GrowToShow(Label2);
+}
+
+void TConfirm1Dlg::GrowToShow(const QWidget* child) {
+    // Other fonts run wider: the window grows (never shrinks, so it does not jump between texts), with as
+    // much room right of the text as left of it, and keeps the stage text and the button centred.
+    const int needed = child->geometry().right() + 1 + child->x();
+    if (needed <= width()) return;
+    setFixedSize(needed, height());
+    for (QWidget* centred : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(OKBtn)})
+        centred->move((needed - centred->width()) / 2, centred->y());
+    if (isVisible()) CentreOnScreen(this);
 }
 
 void TConfirm1Dlg::OKBtnClick() {

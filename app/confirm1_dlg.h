@@ -35,6 +35,7 @@ class TConfirm1Dlg final : public QDialog {
 
   private:
     void SetLabel1Look(int pointSize, const QColor& colour);
+    void GrowToShow(const QWidget* child);
 
     bool confirmed_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/about_box.h"
+#include "app/qt_translations.h"
 #include "app/rx_prog_app_form.h"
 #include "writer/key_settings.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VK6Update"));
     QApplication::setApplicationVersion(ProductVersion());
+    InstallQtJapanese(app);
 
     // A malformed code would only show up as a refused update much later; stop here and name it.
     const KeySettingsResult keys = LoadKeySettingsFromProcessEnvironment();

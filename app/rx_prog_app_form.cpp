@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -88,6 +89,8 @@ void TRXProgAppForm::BuildWindow() {
     titleFont.setBold(true);
     STTitle->setFont(titleFont);
     STTitle->setMinimumWidth(240);
+    // An empty title is lower than one with a stage in it; a fixed row keeps the log from jumping.
+    STTitle->setFixedHeight(QFontMetrics(titleFont).height() + 2 * STTitle->frameWidth());
     CGauge1 = new QProgressBar;
     CGauge1->setObjectName(QStringLiteral("CGauge1"));
     CGauge1->setRange(0, 100);

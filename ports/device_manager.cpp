@@ -27,7 +27,8 @@ std::vector<SerialDeviceRow> SerialDeviceRows() {
             SerialDeviceRow row;
             row.path = link.isSymLink() ? link.symLinkTarget() : link.filePath();
             row.comName = name;
-            row.description = QStringLiteral("%1 link").arg(QString::fromLatin1(kComDirVar));
+            row.linkPath = link.filePath();
+            row.description = QStringLiteral("%1 のリンク").arg(QString::fromLatin1(kComDirVar));
             rows.push_back(row);
         }
     }
@@ -44,15 +45,28 @@ std::vector<SerialDeviceRow> SerialDeviceRows() {
                              .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
         rows.push_back(row);
     }
+    MarkHiddenComNames(&rows);
     return rows;
+}
+
+void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows) {
+    for (SerialDeviceRow& system : *rows) {
+        if (!system.linkPath.isEmpty() || system.comName.isEmpty()) continue;
+        for (SerialDeviceRow& link : *rows) {
+            if (link.linkPath.isEmpty() || link.comName != system.comName) continue;
+            link.comName = QStringLiteral("%1 (%2)").arg(link.comName, link.linkPath);
+            system.comName = QStringLiteral("%1 (%2、リンクが優先)").arg(system.comName, system.path);
+            break;
+        }
+    }
 }
 
 SerialDeviceListDlg::SerialDeviceListDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SerialDeviceListDlg"));
     setWindowTitle(QStringLiteral("シリアルポート"));
-    const QStringList headers{QStringLiteral("Device"),        QStringLiteral("COM"),
-                              QStringLiteral("Description"),   QStringLiteral("Manufacturer"),
-                              QStringLiteral("Serial number"), QStringLiteral("USB VID:PID")};
+    const QStringList headers{QStringLiteral("デバイス"),     QStringLiteral("COM"),
+                              QStringLiteral("説明"),         QStringLiteral("製造元"),
+                              QStringLiteral("シリアル番号"), QStringLiteral("USB VID:PID")};
     const auto rows = SerialDeviceRows();
     Table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headers.size()), this);
     Table->setObjectName(QStringLiteral("Table"));

@@ -18,8 +18,12 @@ struct SerialDeviceRow {
     QString description;
     QString manufacturer;
     QString serialNumber;
-    QString usbIds;  // "vvvv:pppp", empty when the device is not on USB
+    QString usbIds;    // "vvvv:pppp", empty when the device is not on USB
+    QString linkPath;  // the link in $VK6_COM_DIR this row comes from; empty for a system device
 };
+// Where a link and a system device carry the same COM name, the link is the one the tool opens: both rows
+// name their device, and the system device's row says that the link comes first.
+void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows);
 // The links of $VK6_COM_DIR (with the device behind them), then the system's serial devices.
 std::vector<SerialDeviceRow> SerialDeviceRows();
 

@@ -41,6 +41,9 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent) : FixedDialog(parent) {
     Button1->setObjectName(QStringLiteral("Button1"));
     MnBtErr = new QPushButton(QStringLiteral("再書込み設定..."), this);
     MnBtErr->setObjectName(QStringLiteral("MnBtErr"));
+    // Focus stays on a side button after it was used; Enter must still mean "Open", not that button again.
+    Button1->setAutoDefault(false);
+    MnBtErr->setAutoDefault(false);
     StaticText1 = new QLabel(QStringLiteral("書込スピード"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     CB_WrSpeed = new QComboBox(this);

@@ -19,6 +19,8 @@ TPortSetDlg::TPortSetDlg(QWidget* parent) : FixedDialog(parent) {
     ComComboBox1->setMinimumWidth(120);
     BTCheckPort = new QPushButton(QStringLiteral("ポートの確認..."), this);
     BTCheckPort->setObjectName(QStringLiteral("BTCheckPort"));
+    // Enter after the port check means "設定", not the check again.
+    BTCheckPort->setAutoDefault(false);
     const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("設定"));
     OKBtn = buttons.ok;
     CancelBtn = buttons.cancel;

@@ -2,13 +2,16 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSoundEffect>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -17,6 +20,7 @@
 #include "app/about_box.h"
 #include "app/sounds.h"
 #include "tests/app/main_window_fixture.h"
+#include "writer/log_area.h"
 
 namespace {
 
@@ -225,6 +229,22 @@ TEST_F(MainWindowTest, HintsGiveToolTipAndLongHintInStatusBar) {
     EXPECT_EQ(form.TB_Write->statusTip(), QStringLiteral("ファームアップデート"));
 }
 
+// Showing a stage and clearing it again moves nothing below the title row, and the stage fits the row.
+TEST_F(MainWindowTest, StageTitleRowKeepsItsHeight) {
+    form.show();
+    QApplication::processEvents();
+    const QRect logWithoutStage = form.SPTMemo->geometry();
+    for (const char* stage : {"ID照合", "イレース", "ライト", "ベリファイ", ""}) {
+        SCOPED_TRACE(stage);
+        form.STTitle->setText(QString::fromUtf8(stage));
+        QApplication::processEvents();
+        EXPECT_EQ(form.SPTMemo->geometry(), logWithoutStage);
+        const QRect text = QFontMetrics(form.STTitle->font()).boundingRect(form.STTitle->text());
+        EXPECT_LE(text.height(), form.STTitle->contentsRect().height());
+        EXPECT_LE(text.width(), form.STTitle->contentsRect().width());
+    }
+}
+
 TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
     form.show();
     form.activateWindow();
@@ -273,6 +293,51 @@ TEST_F(MainWindowTest, EmptyLinesCountAndClearStartsAFreshLog) {
     EXPECT_EQ(form.logArea()->LineCount(), 0);
     form.MainLog(QStringLiteral("fresh"), true);
     EXPECT_EQ(LogLines(), QStringList{"fresh"});
+}
+
+// The log keeps its newest line in sight, also after the window's size changed under it and after the
+// 1000-line clear, unless the user has scrolled up to read; back at the bottom it follows again.
+TEST_F(MainWindowTest, LogShowsItsNewestLineUnlessTheUserScrolledUp) {
+    form.resize(640, 480);
+    form.show();
+    QApplication::processEvents();
+    QScrollBar* bar = form.SPTMemo->verticalScrollBar();
+    const auto newestLineInSight = [&] {
+        QTextCursor end(form.SPTMemo->document());
+        end.movePosition(QTextCursor::End);
+        const QRect line = form.SPTMemo->cursorRect(end);
+        return line.top() >= 0 && line.bottom() <= form.SPTMemo->viewport()->height();
+    };
+    int written = 0;
+    const auto logLines = [&](int count) {
+        for (int i = 0; i < count; ++i) form.MainLog(QStringLiteral("line %1").arg(written++), true);
+    };
+
+    logLines(100);
+    EXPECT_TRUE(newestLineInSight());
+    form.resize(640, 400);
+    QApplication::processEvents();
+    logLines(1);
+    EXPECT_TRUE(newestLineInSight()) << "after the window got smaller";
+    form.MainLog(QString(300, QLatin1Char('x')), true);
+    EXPECT_TRUE(newestLineInSight()) << "after a line that wraps";
+
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int readingAt = bar->value();
+    ASSERT_LT(readingAt, bar->maximum());
+    logLines(20);
+    EXPECT_EQ(bar->value(), readingAt) << "the view moved while the user read";
+    EXPECT_FALSE(newestLineInSight());
+
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    logLines(1);
+    EXPECT_TRUE(newestLineInSight()) << "after the user scrolled back to the bottom";
+
+    form.resize(640, 480);
+    QApplication::processEvents();
+    logLines(kMaxLogLines - form.logArea()->LineCount() + 30);
+    ASSERT_LT(form.logArea()->LineCount(), 100) << "the log was not cleared at 1000 lines";
+    EXPECT_TRUE(newestLineInSight()) << "after the 1000-line clear";
 }
 
 // The window's MainLog and the controller's AddLog write the same widget under the same rule.

@@ -175,14 +175,18 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     form.TB_Write->click();
     ASSERT_TRUE(look.has_value());
     EXPECT_EQ(look->caption, QStringLiteral("マイコンへの書き込み"));
-    EXPECT_EQ(look->clientSize, QSize(313, 190));
+    // The designed 313 x 190, wider only where the notice would not fit in the fonts at hand (the fixed-size
+    // windows test measures that); the stage text and the button then stay centred.
+    EXPECT_GE(look->clientSize.width(), 313);
+    EXPECT_EQ(look->clientSize.height(), 190);
+    const int grown = (look->clientSize.width() - 313) / 2;
     EXPECT_TRUE(look->fixedSize);
     EXPECT_TRUE(look->onTop);
     EXPECT_TRUE(look->centred);
     EXPECT_EQ(look->font.family(), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(look->font.pointSize(), 9);
     EXPECT_EQ(look->textColour, QColor(Qt::blue));
-    EXPECT_EQ(look->label1Box, QRect(8, 40, 297, 97));
+    EXPECT_EQ(look->label1Box, QRect(8 + grown, 40, 297, 97));
     EXPECT_EQ(look->label1Alignment, Qt::AlignCenter);
     EXPECT_EQ(look->label1Font.family(), QStringLiteral("ＭＳ ゴシック"));
     EXPECT_EQ(look->label2At, QPoint(16, 12));
@@ -190,7 +194,7 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     EXPECT_EQ(look->label2Font.pointSize(), 12);
     EXPECT_EQ(look->label2Colour, kMaroon);
     EXPECT_EQ(look->button, QStringLiteral("確認"));
-    EXPECT_EQ(look->buttonBox, QRect(119, 156, 75, 25));
+    EXPECT_EQ(look->buttonBox, QRect(119 + grown, 156, 75, 25));
     EXPECT_TRUE(look->buttonDefault);
 }
 

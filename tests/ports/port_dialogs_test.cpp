@@ -148,6 +148,40 @@ TEST(OpenCom1Dlg, ReWriteSettingSwitchesCaptionAndAutoCheck) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("シリアルポートのオープン"));
 }
 
+// Enter presses the default button even when a side button used last still has the focus.
+TEST(OpenCom1Dlg, EnterOpensAfterTheSideButtonsWereUsed) {
+    for (const bool settingCancelled : {false, true}) {
+        SCOPED_TRACE(settingCancelled ? "setting cancelled" : "setting applied");
+        TOpenCom1Dlg dialog;
+        dialog.Fill(StartupRequest());
+        int settingsShown = 0;
+        dialog.SetModalRunner([&](QDialog&) {
+            ++settingsShown;
+            return int(settingCancelled ? QDialog::Rejected : QDialog::Accepted);
+        });
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        // A click leaves the focus on the button.
+        dialog.MnBtErr->setFocus();
+        QTest::mouseClick(dialog.MnBtErr, Qt::LeftButton);
+        ASSERT_EQ(settingsShown, 1);
+        QTest::keyClick(dialog.MnBtErr, Qt::Key_Return);
+        EXPECT_EQ(settingsShown, 1) << "Enter reopened the re-write setting";
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST(PortSetDlg, EnterSetsAfterThePortCheckWasUsed) {
+    TPortSetDlg dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.BTCheckPort->setFocus();
+    QTest::keyClick(dialog.BTCheckPort, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dialog.findChild<SerialDeviceListDlg*>(), nullptr) << "Enter opened the port check again";
+}
+
 TEST(ConfErrDlg, CaptionCheckBoxAndNineAdviceLines) {
     TConfErrDlg dialog;
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("書き込みエラー時の設定"));
@@ -317,6 +351,31 @@ TEST(DeviceManager, ListsTheComLinksWithTheirDevices) {
     for (int r = 1; r < list->Table->rowCount(); ++r)
         EXPECT_TRUE(list->Table->item(r, 0)->text().startsWith(QStringLiteral("/dev/"))) << r;
     qputenv(kComDirVar, previous);
+}
+
+// Two rows named COM1 say which device the tool opens (the link) and which one the link hides.
+TEST(DeviceManager, ALinkAndTheSystemDeviceOfTheSameNameAreToldApart) {
+    const auto link = [](const char* com, const char* linkPath, const char* device) {
+        SerialDeviceRow row;
+        row.comName = QString::fromLatin1(com);
+        row.linkPath = QString::fromLatin1(linkPath);
+        row.path = QString::fromLatin1(device);
+        return row;
+    };
+    const auto system = [](const char* com, const char* device) {
+        SerialDeviceRow row;
+        row.comName = QString::fromLatin1(com);
+        row.path = QString::fromLatin1(device);
+        return row;
+    };
+    std::vector<SerialDeviceRow> rows{
+        link("COM1", "/tmp/vk6com/COM1", "/dev/pts/4"), link("COM3", "/tmp/vk6com/COM3", "/dev/pts/5"),
+        system("COM1", "/dev/ttyS0"), system("COM2", "/dev/ttyS1"), system("", "/dev/ttyXR0")};
+    MarkHiddenComNames(&rows);
+    QStringList names;
+    for (const SerialDeviceRow& row : rows) names << row.comName;
+    EXPECT_EQ(names, (QStringList{"COM1 (/tmp/vk6com/COM1)", "COM3", "COM1 (/dev/ttyS0、リンクが優先)",
+                                  "COM2", ""}));
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// Fixed-size windows show their texts whole with the fonts the set-up installs: every visible label's text
+// fits inside the label, and the label inside its window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
+#include <memory>
+
+#include "app/about_box.h"
+#include "app/config_dlg.h"
+#include "app/confirm1_dlg.h"
+#include "ports/conf_err_dlg.h"
+#include "ports/guage1_dlg.h"
+#include "ports/open_com1_dlg.h"
+#include "ports/port_set_dlg.h"
+
+namespace {
+
+bool InWindow(const QWidget& window, const QWidget& child) {
+    return window.rect().contains(QRect(child.mapTo(&window, QPoint(0, 0)), child.size()));
+}
+
+// Labels: the text's width by its advance, its height by its ink (a 72 pt "OK" has a line taller than its
+// box but no glyph outside it). Buttons: the caption's width inside the button. Both inside the window.
+void ExpectLabelsFit(QWidget& window, const QString& state) {
+    SCOPED_TRACE((window.objectName() + QStringLiteral(": ") + state).toStdString());
+    // Layouts settle on posted events.
+    QApplication::processEvents();
+    int checked = 0;
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&window) || label->text().isEmpty()) continue;
+        SCOPED_TRACE(
+            (label->objectName() + QStringLiteral(" \"") + label->text() + QLatin1Char('"')).toStdString());
+        const QFontMetrics metrics(label->font());
+        const QRect room = label->contentsRect();
+        EXPECT_LE(metrics.boundingRect(QRect(), Qt::TextExpandTabs, label->text()).width(), room.width());
+        EXPECT_LE(metrics.tightBoundingRect(label->text()).height(), room.height());
+        EXPECT_TRUE(InWindow(window, *label))
+            << "label at " << label->mapTo(&window, QPoint(0, 0)).x() << " wide " << label->width()
+            << " in a window " << window.width() << " wide";
+        ++checked;
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&window) || button->text().isEmpty()) continue;
+        SCOPED_TRACE(
+            (button->objectName() + QStringLiteral(" \"") + button->text() + QLatin1Char('"')).toStdString());
+        QString caption = button->text();
+        caption.remove(QLatin1Char('&'));
+        EXPECT_LT(QFontMetrics(button->font()).horizontalAdvance(caption), button->width());
+        EXPECT_TRUE(InWindow(window, *button));
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << "nothing was measured";
+}
+
+// The result window through an update run: the working stages, then OK or NG.
+TEST(FixedSizeWindows, ResultWindowInEachStateOfARun) {
+    const char* const stages[] = {"書き込み開始...", "書込設定中...", "ID照合中...",
+                                  "イレース中...",   "ライト中...",   "ベリファイ中..."};
+    for (const bool ok : {true, false}) {
+        TConfirm1Dlg window;
+        window.Label1->clear();
+        window.SetNotice(QString());
+        window.ShowWorking();
+        window.show();
+        window.SetNotice(QStringLiteral("書き込み中は、電源を切らないでください"));
+        for (const char* stage : stages) {
+            window.Label1->setText(QString::fromUtf8(stage));
+            ExpectLabelsFit(window, QStringLiteral("working"));
+        }
+        window.ShowResult(ok);
+        window.SetNotice(ok ? QStringLiteral("アップデートが正常に終了しました")
+                            : QStringLiteral("アップデートに失敗しました"));
+        ExpectLabelsFit(window, ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+        // The designed size is the least it may have.
+        EXPECT_GE(window.width(), 313);
+        EXPECT_GE(window.height(), 190);
+        EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the window is no longer fixed";
+        // The stage text and the button stay centred when the window had to grow.
+        EXPECT_EQ(window.Label1->geometry().center().x(), window.rect().center().x());
+        EXPECT_EQ(window.OKBtn->geometry().center().x(), window.rect().center().x());
+    }
+}
+
+// The scan's progress window with the longest texts the scan writes into it.
+TEST(FixedSizeWindows, ScanProgressWindow) {
+    TGuage1Dlg window;
+    window.show();
+    for (const char* text : {"Check PORT:255 115.2kbps", "Check PORT:3 19.2kbps"}) {
+        window.Label1->setText(QString::fromLatin1(text));
+        ExpectLabelsFit(window, QStringLiteral("scan"));
+    }
+    window.Button1->hide();
+    window.Panel2->hide();
+    window.ProgressBar1->hide();
+    window.Label1->setText(QStringLiteral("------- Check VK6 R/W ----------"));
+    ExpectLabelsFit(window, QStringLiteral("finding the R/W"));
+}
+
+TEST(FixedSizeWindows, FixedDialogs) {
+    const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
+        {"About box", [] { return std::make_unique<TAboutBox>(); }},
+        {"settings", [] { return std::make_unique<TConfigDlg>(); }},
+        {"port choice",
+         [] {
+             auto dialog = std::make_unique<TOpenCom1Dlg>();
+             PortChoiceRequest request;
+             request.caption = QStringLiteral("シリアルポートのオープン");
+             request.ports = QStringList{QStringLiteral("COM1"), QStringLiteral("COM255")};
+             request.preselected = 1;
+             request.writeSpeeds = QStringList{QStringLiteral("9600bps"), QStringLiteral("115.2kbps")};
+             request.writeSpeedIndex = 1;
+             request.writeSpeedVisible = true;
+             dialog->Fill(request);
+             return dialog;
+         }},
+        {"re-write setting", [] { return std::make_unique<TConfErrDlg>(); }},
+        {"COM port setting", [] { return std::make_unique<TPortSetDlg>(); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        const std::unique_ptr<QDialog> dialog = make();
+        dialog->show();
+        ExpectLabelsFit(*dialog, QString::fromLatin1(name));
+    }
+}
+
+}  // namespace
