@@ -80,6 +80,8 @@ void TRXProgAppForm::BuildMenus() {
        &TRXProgAppForm::mnSetFactInitClick);
     config->addSeparator();
     on(AddItem(config, "MnGetPower", QStringLiteral("パワー値の取得")), &TRXProgAppForm::MnGetPowerClick);
+    config->addSeparator();
+    AddLanguageMenu(config);
 
     QMenu* farm = AddMenu(bar, "MnFarm", QStringLiteral("ファーム(&E)"));
     QAction* update = AddItem(farm, "N2", QStringLiteral("アップデート"));

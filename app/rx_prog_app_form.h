@@ -16,6 +16,7 @@
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/host.h"
 #include "writer/key_settings.h"
+#include "writer/language.h"
 #include "writer/update_run.h"
 #include "writer/writer_settings.h"
 
@@ -96,6 +97,10 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     // confirmation: automated runs look at it and go on without waiting.
     using ResultWindowConfirm = std::function<void(TConfirm1Dlg&)>;
     void SetResultWindowConfirm(ResultWindowConfirm confirm) { resultConfirm_ = std::move(confirm); }
+    // language_menu.cpp: the language in force (checked in the settings menu) and a new choice, which is
+    // remembered and takes effect at the next start.
+    void SetLanguage(Language language);
+    void LanguageChosen(Language language);
     // The stage that failed in the last update run.
     FailureStage LastFailureStage() const { return failureStage_; }
 
@@ -132,6 +137,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     int RunModal(QDialog& dialog);
     void FormCloseQuery();
     void AddBootMenuItems(QMenu* cmd);
+    void AddLanguageMenu(QMenu* config);
     void AcceptDroppedFiles();
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
     // after that waits for the run's end.

@@ -24,6 +24,8 @@ COMMON OPTIONS
     --json           log lines to stderr, one JSON object to stdout at the end (also for --help,
                      --version and a bad command line: the text, or "error", as a field)
     --quiet          no log lines and no progress bar
+    --lang ja|en     language of the log lines and messages (default ja; also VK6_LANG); JSON field
+                     names and tokens stay the same in both
     --help           this text; --version the product version
     An option that takes a value may be given once (--port as often as there are ports). Numbers are
     plain decimal digits: no sign, no blanks, no exponent.
@@ -56,6 +58,7 @@ const char* const kToolEnd = R"(
 
 ENVIRONMENT
     VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
+    VK6_LANG         ja or en: the language when --lang is not given
     VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
     VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
 )";

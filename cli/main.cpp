@@ -10,6 +10,7 @@
 #include "cli/standard_streams.h"
 #include "cli/stop_signals.h"
 #include "writer/key_settings.h"
+#include "writer/language.h"
 
 namespace {
 
@@ -67,6 +68,14 @@ int main(int argc, char** argv) {
         return UsageError(console, args.contains(QStringLiteral("--json")), parsed.commandName, parsed.error);
     }
     const CliOptions& options = *parsed.options;
+    // Japanese unless English is asked for; the JSON's field names and tokens do not change with it.
+    const LanguagePick language = PickLanguage(options.language, qEnvironmentVariable(kLanguageVar));
+    if (!language.error.isEmpty()) {
+        Console console(Console::Mode{});
+        if (stdoutClosed) console.StdoutClosedAtStart();
+        return UsageError(console, options.json, options.commandName, language.error);
+    }
+    InstallToolTranslations(app, language.language);
     if (options.help || options.version) {
         Console console(Console::Mode{});
         if (stdoutClosed) console.StdoutClosedAtStart();

@@ -12,6 +12,7 @@
 #include "writer/boot_menu.h"
 #include "writer/cpu_profiles.h"
 #include "writer/frame_values.h"
+#include "writer/language.h"
 #include "writer/port_names.h"
 #include "writer/regular_file.h"
 #include "writer/target_map.h"
@@ -138,6 +139,12 @@ const std::map<QString, ValueSetter>& ValueOptions() {
         {QStringLiteral("--backup-dir"),
          [](CliOptions& o, const QString& v) {
              o.backupDir = v;
+             return QString();
+         }},
+        {QStringLiteral("--lang"),
+         [](CliOptions& o, const QString& v) {
+             if (!LanguageFromCode(v)) return Bad(QStringLiteral("--lang"), v, QStringLiteral("ja or en"));
+             o.language = v;
              return QString();
          }},
     };

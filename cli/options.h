@@ -26,6 +26,7 @@ struct CliOptions {
     std::optional<int32_t> newBitRate;
     std::optional<int32_t> resetWaitMs;
     QString backupDir;  // --backup-dir; empty: the user's data directory
+    QString language;   // --lang, as given (checked: ja or en); empty: VK6_LANG or Japanese
 
     bool rewrite = false;
     bool restoreEeprom = false;
