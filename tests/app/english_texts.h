@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
+#include <string>
 
 #include "writer/language.h"
 
@@ -65,9 +66,10 @@ inline QStringList ShownTexts(QWidget& window) {
     return texts;
 }
 
-inline QStringList JapaneseAmong(const QStringList& texts) {
+// The texts with Japanese in them, one a line (readable in a failure message); empty when there are none.
+inline std::string JapaneseAmong(const QStringList& texts) {
     QStringList japanese;
     for (const QString& text : texts)
         if (HasJapanese(text)) japanese << text;
-    return japanese;
+    return japanese.join(QLatin1Char('\n')).toStdString();
 }

@@ -136,7 +136,7 @@ TEST_F(EnglishWindowTest, MenusAndToolButtonHaveNoJapaneseText) {
         if (ownNames.contains(action->objectName())) continue;
         texts << action->text() << action->toolTip() << action->statusTip();
     }
-    EXPECT_EQ(JapaneseAmong(texts), QStringList{});
+    EXPECT_EQ(JapaneseAmong(texts), "");
     EXPECT_EQ(form.windowTitle(), QStringLiteral("VK6 Firmware Update"));
     EXPECT_EQ(form.menu(QStringLiteral("File1"))->title(), QStringLiteral("&File"));
     EXPECT_EQ(form.menu(QStringLiteral("MnLanguage"))->title(), QStringLiteral("Language"));
@@ -174,7 +174,7 @@ TEST_F(EnglishWindowTest, DialogsHaveNoJapaneseText) {
     for (const auto& [name, make] : dialogs) {
         SCOPED_TRACE(name);
         const std::unique_ptr<QDialog> dialog = make();
-        EXPECT_EQ(JapaneseAmong(ShownTexts(*dialog)), QStringList{});
+        EXPECT_EQ(JapaneseAmong(ShownTexts(*dialog)), "");
     }
     SerialDeviceListDlg list;
     EXPECT_EQ(list.Table->horizontalHeaderItem(0)->text(), QStringLiteral("Device"));
