@@ -19,7 +19,7 @@ QString ProductVersion() {
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+    setWindowTitle(tr("ﾊﾞｰｼﾞｮﾝ情報"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     ProgramIcon = new QLabel;
@@ -28,7 +28,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                                                            : QApplication::windowIcon();
     ProgramIcon->setPixmap(icon.pixmap(32, 32));
 
-    ProductName = new QLabel(QStringLiteral("VK6ファームウェアアップデートツール"));
+    ProductName = new QLabel(tr("VK6ファームウェアアップデートツール"));
     ProductName->setObjectName(QStringLiteral("ProductName"));
     Version = new QLabel(QStringLiteral("VK6Update   Version ") + ProductVersion());
     Version->setObjectName(QStringLiteral("Version"));

@@ -1,6 +1,7 @@
 // The About box: created once at start and shown on demand.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QLabel;
@@ -10,6 +11,8 @@ class QPushButton;
 QString ProductVersion();
 
 class TAboutBox final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(TAboutBox)
+
   public:
     explicit TAboutBox(QWidget* parent = nullptr);
 

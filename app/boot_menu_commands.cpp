@@ -10,7 +10,7 @@ namespace {
 // logs no line of its own and so has no title.
 QString Caption(const BootMenuEntry& entry) {
     return entry.title != nullptr ? QString::fromUtf8(entry.title).trimmed()
-                                  : QStringLiteral("コマンドチェック");
+                                  : TRXProgAppForm::tr("コマンドチェック");
 }
 }  // namespace
 

@@ -84,13 +84,13 @@ int32_t IntegerFromEdit(double value) {
 
 TConfigDlg::TConfigDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ConfigDlg"));
-    setWindowTitle(QStringLiteral("環境設定"));
+    setWindowTitle(tr("環境設定"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    PageControl1->addTab(BuildCpuPage(), QStringLiteral("マイコン設定"));
-    PageControl1->addTab(BuildProgramPage(), QStringLiteral("プログラム設定"));
+    PageControl1->addTab(BuildCpuPage(), tr("マイコン設定"));
+    PageControl1->addTab(BuildProgramPage(), tr("プログラム設定"));
 
     const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("OK"));
     OKBtn = buttons.ok;
@@ -136,20 +136,20 @@ QWidget* TConfigDlg::BuildCpuPage() {
     freqRow->addStretch();
 
     auto* form = new QFormLayout(page);
-    form->addRow(QStringLiteral("マイコン"), CBSelCPU);
-    form->addRow(QStringLiteral("ROMサイズ"), CBRomSize);
-    form->addRow(QStringLiteral("入力周波数"), freqRow);
-    form->addRow(QStringLiteral("逓倍比１"), EdTeibai1);
-    form->addRow(QStringLiteral("逓倍比２"), EdTeibai2);
-    form->addRow(QStringLiteral("通信スピード"), EdSpeed);
-    form->addRow(QStringLiteral("リセット後の待ち時間"), EdResTime);
+    form->addRow(tr("マイコン"), CBSelCPU);
+    form->addRow(tr("ROMサイズ"), CBRomSize);
+    form->addRow(tr("入力周波数"), freqRow);
+    form->addRow(tr("逓倍比１"), EdTeibai1);
+    form->addRow(tr("逓倍比２"), EdTeibai2);
+    form->addRow(tr("通信スピード"), EdSpeed);
+    form->addRow(tr("リセット後の待ち時間"), EdResTime);
     return page;
 }
 
 QWidget* TConfigDlg::BuildProgramPage() {
     QWidget* page = CreamPanel("TabSheet2");
 
-    RGProgSpeed = new QGroupBox(QStringLiteral("R/Wスピード"));
+    RGProgSpeed = new QGroupBox(tr("R/Wスピード"));
     RGProgSpeed->setObjectName(QStringLiteral("RGProgSpeed"));
     RGProgSpeedButtons = new QButtonGroup(RGProgSpeed);
     auto* speeds = new QGridLayout(RGProgSpeed);
@@ -161,18 +161,18 @@ QWidget* TConfigDlg::BuildProgramPage() {
         ++index;
     }
 
-    CBDispDebugInfo = Check("CBDispDebugInfo", QStringLiteral("デバッグ用表示"));
-    CBDispTxInfo = Check("CBDispTxInfo", QStringLiteral("送信ログの表示"));
-    CBDispRecInfo = Check("CBDispRecInfo", QStringLiteral("受信ログの表示"));
-    auto* debugGroup = new QGroupBox(QStringLiteral("デバッグ表示"));
+    CBDispDebugInfo = Check("CBDispDebugInfo", tr("デバッグ用表示"));
+    CBDispTxInfo = Check("CBDispTxInfo", tr("送信ログの表示"));
+    CBDispRecInfo = Check("CBDispRecInfo", tr("受信ログの表示"));
+    auto* debugGroup = new QGroupBox(tr("デバッグ表示"));
     auto* debugLayout = new QVBoxLayout(debugGroup);
     debugLayout->addWidget(CBDispDebugInfo);
     debugLayout->addWidget(CBDispTxInfo);
     debugLayout->addWidget(CBDispRecInfo);
 
-    CBInit = Check("CBInit", QStringLiteral("初期化"));
-    CBInitScanMode = Check("CBInitScanMode", QStringLiteral("初期化（ScanMode　M517PC）"));
-    auto* bootGroup = new QGroupBox(QStringLiteral("User　Bootモード時"));
+    CBInit = Check("CBInit", tr("初期化"));
+    CBInitScanMode = Check("CBInitScanMode", tr("初期化（ScanMode　M517PC）"));
+    auto* bootGroup = new QGroupBox(tr("User　Bootモード時"));
     auto* bootLayout = new QVBoxLayout(bootGroup);
     bootLayout->addWidget(CBInit);
     bootLayout->addWidget(CBInitScanMode);

@@ -2,6 +2,7 @@
 // EEPROM initialisation flags. It only shows and reads controls; the main window decides what is stored.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,8 @@ uint8_t RatioFromEdit(double value);
 int32_t IntegerFromEdit(double value);
 
 class TConfigDlg final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(TConfigDlg)
+
   public:
     explicit TConfigDlg(QWidget* parent = nullptr);
 

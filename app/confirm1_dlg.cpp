@@ -24,7 +24,7 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 TConfirm1Dlg::TConfirm1Dlg(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Confirm1Dlg"));
-    setWindowTitle(QStringLiteral("マイコンへの書き込み"));
+    setWindowTitle(tr("マイコンへの書き込み"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The Japanese fonts exist on Windows; elsewhere Qt picks a substitute and keeps the family name.
     setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
@@ -43,7 +43,7 @@ TConfirm1Dlg::TConfirm1Dlg(QWidget* parent)
     Label2->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     SetTextColour(Label2, kMaroon);
 
-    OKBtn = new QPushButton(QStringLiteral("確認"), this);
+    OKBtn = new QPushButton(tr("確認"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(119, 156, 75, 25);
     OKBtn->setDefault(true);

@@ -2,12 +2,15 @@
 // that stays until "確認" is pressed.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 
 class QLabel;
 class QPushButton;
 
 class TConfirm1Dlg final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(TConfirm1Dlg)
+
   public:
     explicit TConfirm1Dlg(QWidget* parent = nullptr);
 

@@ -18,7 +18,7 @@ constexpr LanguageItem kLanguageItems[] = {
 }  // namespace
 
 void TRXProgAppForm::AddLanguageMenu(QMenu* config) {
-    QMenu* menu = AddMenu(config, "MnLanguage", QStringLiteral("言語 (Language)"));
+    QMenu* menu = AddMenu(config, "MnLanguage", tr("言語 (Language)"));
     auto* group = new QActionGroup(menu);
     for (const LanguageItem& row : kLanguageItems) {
         QAction* item = AddItem(menu, row.name, QString::fromUtf8(row.caption));

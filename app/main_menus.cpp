@@ -44,55 +44,51 @@ void TRXProgAppForm::BuildMenus() {
         });
     };
 
-    QMenu* file = AddMenu(bar, "File1", QStringLiteral("ファイル(&F)"));
-    SetHint(file->menuAction(), QStringLiteral("ファイル関連のコマンド"));
-    QAction* exitItem = AddItem(file, "FileExitItem", QStringLiteral("終了(&X)"));
-    SetHint(exitItem, QStringLiteral("終了|アプリケーションの終了"));
+    QMenu* file = AddMenu(bar, "File1", tr("ファイル(&F)"));
+    SetHint(file->menuAction(), tr("ファイル関連のコマンド"));
+    QAction* exitItem = AddItem(file, "FileExitItem", tr("終了(&X)"));
+    SetHint(exitItem, tr("終了|アプリケーションの終了"));
     // Exit is always taken: the close itself waits for a running operation.
     connect(exitItem, &QAction::triggered, this, &TRXProgAppForm::FileExit1Execute);
 
     // Single boot-mode commands: the first seven do nothing, the table's items follow.
-    QMenu* cmd = AddMenu(bar, "MnCmd", QStringLiteral("コマンド"));
-    on(AddItem(cmd, "MnReadSts", QStringLiteral("ステータスリード")), &TRXProgAppForm::MnReadStsClick);
-    on(AddItem(cmd, "MnVer1", QStringLiteral("バージョン情報")), &TRXProgAppForm::MnVer1Click);
-    on(AddItem(cmd, "MnErase", QStringLiteral("全イレーズ")), &TRXProgAppForm::MnEraseClick);
-    on(AddItem(cmd, "MnClrSts", QStringLiteral("ステータスクリア")), &TRXProgAppForm::MnClrStsClick);
-    on(AddItem(cmd, "MnSetProgMode", QStringLiteral("プログラムモードへ移行")),
-       &TRXProgAppForm::MnSetProgModeClick);
-    on(AddItem(cmd, "MnSetReStart", QStringLiteral("リスタート")), &TRXProgAppForm::MnSetReStartClick);
-    on(AddItem(cmd, "MnCRC1", QStringLiteral("CRC計算")), &TRXProgAppForm::MnCRC1Click);
+    QMenu* cmd = AddMenu(bar, "MnCmd", tr("コマンド"));
+    on(AddItem(cmd, "MnReadSts", tr("ステータスリード")), &TRXProgAppForm::MnReadStsClick);
+    on(AddItem(cmd, "MnVer1", tr("バージョン情報")), &TRXProgAppForm::MnVer1Click);
+    on(AddItem(cmd, "MnErase", tr("全イレーズ")), &TRXProgAppForm::MnEraseClick);
+    on(AddItem(cmd, "MnClrSts", tr("ステータスクリア")), &TRXProgAppForm::MnClrStsClick);
+    on(AddItem(cmd, "MnSetProgMode", tr("プログラムモードへ移行")), &TRXProgAppForm::MnSetProgModeClick);
+    on(AddItem(cmd, "MnSetReStart", tr("リスタート")), &TRXProgAppForm::MnSetReStartClick);
+    on(AddItem(cmd, "MnCRC1", tr("CRC計算")), &TRXProgAppForm::MnCRC1Click);
     AddBootMenuItems(cmd);
 
-    QMenu* config = AddMenu(bar, "MnConfig", QStringLiteral("設定"));
-    on(AddItem(config, "MnSetConfig", QStringLiteral("環境設定...")), &TRXProgAppForm::MnSetConfigClick);
-    on(AddItem(config, "MnSetCOMPort", QStringLiteral("COMポートの設定...")),
-       &TRXProgAppForm::MnSetCOMPortClick);
+    QMenu* config = AddMenu(bar, "MnConfig", tr("設定"));
+    on(AddItem(config, "MnSetConfig", tr("環境設定...")), &TRXProgAppForm::MnSetConfigClick);
+    on(AddItem(config, "MnSetCOMPort", tr("COMポートの設定...")), &TRXProgAppForm::MnSetCOMPortClick);
     config->addSeparator();
     QMenu* openClose = AddMenu(config, "OpenClose1", QStringLiteral("Open/Close"));
     on(AddItem(openClose, "Open1", QStringLiteral("Open")), &TRXProgAppForm::Open1Click);
     on(AddItem(openClose, "Clsoe1", QStringLiteral("Clsoe")), &TRXProgAppForm::Clsoe1Click);
-    on(AddItem(config, "Rom1", QStringLiteral("Romバージョン取得")), &TRXProgAppForm::Rom1Click);
-    on(AddItem(config, "Boot1", QStringLiteral("Bootモードへ")), &TRXProgAppForm::Boot1Click);
-    on(AddItem(config, "MnInit", QStringLiteral("初期化")), &TRXProgAppForm::MnInitClick);
-    on(AddItem(config, "MngetInitData", QStringLiteral("工場出荷時設定取得")),
-       &TRXProgAppForm::MngetInitDataClick);
-    on(AddItem(config, "mnSetFactInit", QStringLiteral("工場出荷時設定")),
-       &TRXProgAppForm::mnSetFactInitClick);
+    on(AddItem(config, "Rom1", tr("Romバージョン取得")), &TRXProgAppForm::Rom1Click);
+    on(AddItem(config, "Boot1", tr("Bootモードへ")), &TRXProgAppForm::Boot1Click);
+    on(AddItem(config, "MnInit", tr("初期化")), &TRXProgAppForm::MnInitClick);
+    on(AddItem(config, "MngetInitData", tr("工場出荷時設定取得")), &TRXProgAppForm::MngetInitDataClick);
+    on(AddItem(config, "mnSetFactInit", tr("工場出荷時設定")), &TRXProgAppForm::mnSetFactInitClick);
     config->addSeparator();
-    on(AddItem(config, "MnGetPower", QStringLiteral("パワー値の取得")), &TRXProgAppForm::MnGetPowerClick);
+    on(AddItem(config, "MnGetPower", tr("パワー値の取得")), &TRXProgAppForm::MnGetPowerClick);
     config->addSeparator();
     AddLanguageMenu(config);
 
-    QMenu* farm = AddMenu(bar, "MnFarm", QStringLiteral("ファーム(&E)"));
-    QAction* update = AddItem(farm, "N2", QStringLiteral("アップデート"));
+    QMenu* farm = AddMenu(bar, "MnFarm", tr("ファーム(&E)"));
+    QAction* update = AddItem(farm, "N2", tr("アップデート"));
     update->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-    SetHint(update, QStringLiteral("ファームアップデート"));
+    SetHint(update, tr("ファームアップデート"));
     on(update, &TRXProgAppForm::TB_WriteClick);
 
-    QMenu* help = AddMenu(bar, "Help1", QStringLiteral("ヘルプ(&H)"));
-    SetHint(help->menuAction(), QStringLiteral("ヘルプトピック"));
-    QAction* about = AddItem(help, "HelpAboutItem", QStringLiteral("バージョン情報(&A)..."));
-    SetHint(about, QStringLiteral("バージョン情報|プログラム情報，バージョン番号，著作権の表示"));
+    QMenu* help = AddMenu(bar, "Help1", tr("ヘルプ(&H)"));
+    SetHint(help->menuAction(), tr("ヘルプトピック"));
+    QAction* about = AddItem(help, "HelpAboutItem", tr("バージョン情報(&A)..."));
+    SetHint(about, tr("バージョン情報|プログラム情報，バージョン番号，著作権の表示"));
     on(about, &TRXProgAppForm::HelpAbout1Execute);
 }
 
@@ -101,11 +97,11 @@ void TRXProgAppForm::BuildPopupMenu() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     menus_.insert(PopupMenu1->objectName(), PopupMenu1);
 
-    QAction* clear = AddItem(PopupMenu1, "MnClear", QStringLiteral("クリア"));
+    QAction* clear = AddItem(PopupMenu1, "MnClear", tr("クリア"));
     clear->setShortcut(QKeySequence(Qt::Key_F4));
     connect(clear, &QAction::triggered, this, [this] { MnClearClick(); });
     PopupMenu1->addSeparator();
-    QAction* program = AddItem(PopupMenu1, "MnProgram", QStringLiteral("書込"));
+    QAction* program = AddItem(PopupMenu1, "MnProgram", tr("書込"));
     program->setShortcut(QKeySequence(Qt::Key_F9));
     connect(program, &QAction::triggered, this, [this] { TB_WriteClick(); });
 

@@ -56,7 +56,7 @@ TRXProgAppForm::~TRXProgAppForm() = default;
 
 void TRXProgAppForm::BuildWindow() {
     setObjectName(QStringLiteral("RXProgAppForm"));
-    setWindowTitle(QString::fromUtf8(kMainCaption));
+    setWindowTitle(tr(kMainCaption));
     resize(640, 480);
 
     BuildMenus();
@@ -68,8 +68,8 @@ void TRXProgAppForm::BuildWindow() {
     TB_Write->setObjectName(QStringLiteral("TB_Write"));
     TB_Write->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
     TB_Write->setIconSize(QSize(32, 32));
-    TB_Write->setToolTip(QStringLiteral("ファームアップデート"));
-    TB_Write->setStatusTip(QStringLiteral("ファームアップデート"));
+    TB_Write->setToolTip(tr("ファームアップデート"));
+    TB_Write->setStatusTip(tr("ファームアップデート"));
     connect(TB_Write, &QToolButton::clicked, this, [this] { TB_WriteClick(); });
     toolBar->addWidget(TB_Write);
     STAddr = new QLabel;

@@ -2,6 +2,7 @@
 // the writer controller, and is the controller's user interface (Host).
 #pragma once
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -33,10 +34,14 @@ class TConfigDlg;
 class TConfirm1Dlg;
 class WindowUpdateUi;
 
-inline constexpr const char* kMainCaption = "VK6 ファームウェアアップデート";
+// Translated where shown.
+inline constexpr const char* kMainCaption =
+    QT_TRANSLATE_NOOP("TRXProgAppForm", "VK6 ファームウェアアップデート");
 inline constexpr const char* kModelSuffix = " for VK6X-M517H9";
 
 class TRXProgAppForm final : public QMainWindow, public Host {
+    Q_DECLARE_TR_FUNCTIONS(TRXProgAppForm)
+
   public:
     explicit TRXProgAppForm(const KeySettings& keys, QWidget* parent = nullptr);
     ~TRXProgAppForm() override;

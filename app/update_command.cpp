@@ -11,8 +11,9 @@
 #include "writer/update_run.h"
 
 namespace {
-const QString kUpdateRunningNotice =
-    QStringLiteral("アップデート中は終了できません。アップデートが終わるまでお待ちください。");
+QString UpdateRunningNotice() {
+    return TRXProgAppForm::tr("アップデート中は終了できません。アップデートが終わるまでお待ちください。");
+}
 }  // namespace
 
 class WindowUpdateUi final : public UpdateRunUi {
@@ -115,14 +116,14 @@ bool TRXProgAppForm::DeferCloseWhileUpdating() {
     // The notice must not block: the run goes on in this thread's event loop meanwhile.
     if (updateRunningNotice_ == nullptr) {
         updateRunningNotice_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("VK6Update"),
-                                               kUpdateRunningNotice, QMessageBox::Ok);
+                                               UpdateRunningNotice(), QMessageBox::Ok);
         updateRunningNotice_->setAttribute(Qt::WA_DeleteOnClose);
         updateRunningNotice_->setWindowModality(Qt::NonModal);
         updateRunningNotice_->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     updateRunningNotice_->show();
     updateRunningNotice_->raise();
-    MainLog(kUpdateRunningNotice, true);
+    MainLog(UpdateRunningNotice(), true);
     return true;
 }
 

@@ -9,7 +9,9 @@ set(VK6_window_en_FOLDERS app ports)
 
 # lupdate's options, shared by the update target and the check: no line numbers, so that an edit elsewhere
 # in a file does not churn the .ts.
-set(VK6_LUPDATE_OPTIONS -locations none -no-obsolete -extensions cpp,h -source-language ja -target-language en)
+# -I: the sources include by folder from the root; without it lupdate cannot see the classes tr() belongs to.
+set(VK6_LUPDATE_OPTIONS -locations none -no-obsolete -extensions cpp,h -source-language ja -target-language en
+    -I ${PROJECT_SOURCE_DIR})
 
 function(vk6_translation_folders name out)
   set(folders)

@@ -11,9 +11,9 @@
 
 TConfErrDlg::TConfErrDlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("ConfErrDlg"));
-    setWindowTitle(QStringLiteral("書き込みエラー時の設定"));
+    setWindowTitle(tr("書き込みエラー時の設定"));
 
-    CBReWrite = new QCheckBox(QStringLiteral("再書き込みを行う"), this);
+    CBReWrite = new QCheckBox(tr("再書き込みを行う"), this);
     CBReWrite->setObjectName(QStringLiteral("CBReWrite"));
     CBReWrite->setStyleSheet(QStringLiteral("color: blue;"));
 
@@ -25,20 +25,20 @@ TConfErrDlg::TConfErrDlg(QWidget* parent) : FixedDialog(parent) {
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));  // button face
     Memo1->setPalette(palette);
     Memo1->setPlainText(QStringList{
-        QStringLiteral("書き込みに失敗した場合"),
-        QStringLiteral("　・上のチェックボックスにチェックをいれる"),
-        QStringLiteral("　・R/Wの電源を入れ直す"),
-        QStringLiteral("　・再度書き込みを行う"),
+        tr("書き込みに失敗した場合"),
+        tr("　・上のチェックボックスにチェックをいれる"),
+        tr("　・R/Wの電源を入れ直す"),
+        tr("　・再度書き込みを行う"),
         QString(),
-        QStringLiteral("ベリファイに失敗した場合"),
-        QStringLiteral("　・上のチェックボックスにチェックをいれない"),
-        QStringLiteral("　・R/Wの電源を入れ直す"),
-        QStringLiteral("　・再度書き込みを行う"),
+        tr("ベリファイに失敗した場合"),
+        tr("　・上のチェックボックスにチェックをいれない"),
+        tr("　・R/Wの電源を入れ直す"),
+        tr("　・再度書き込みを行う"),
     }
                             .join(QLatin1Char('\n')));
     Memo1->setMinimumSize(360, 170);
 
-    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("設定"));
+    const DialogButtons buttons = MakeDialogButtons(this, tr("設定"));
     OKBtn = buttons.ok;
     CancelBtn = buttons.cancel;
     auto* layout = new QVBoxLayout(this);

@@ -28,7 +28,7 @@ std::vector<SerialDeviceRow> SerialDeviceRows() {
             row.path = link.isSymLink() ? link.symLinkTarget() : link.filePath();
             row.comName = name;
             row.linkPath = link.filePath();
-            row.description = QStringLiteral("%1 のリンク").arg(QString::fromLatin1(kComDirVar));
+            row.description = SerialDeviceListDlg::tr("%1 のリンク").arg(QString::fromLatin1(kComDirVar));
             rows.push_back(row);
         }
     }
@@ -55,7 +55,8 @@ void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows) {
         for (SerialDeviceRow& link : *rows) {
             if (link.linkPath.isEmpty() || link.comName != system.comName) continue;
             link.comName = QStringLiteral("%1 (%2)").arg(link.comName, link.linkPath);
-            system.comName = QStringLiteral("%1 (%2、リンクが優先)").arg(system.comName, system.path);
+            system.comName =
+                SerialDeviceListDlg::tr("%1 (%2、リンクが優先)").arg(system.comName, system.path);
             break;
         }
     }
@@ -63,10 +64,9 @@ void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows) {
 
 SerialDeviceListDlg::SerialDeviceListDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SerialDeviceListDlg"));
-    setWindowTitle(QStringLiteral("シリアルポート"));
-    const QStringList headers{QStringLiteral("デバイス"),     QStringLiteral("COM"),
-                              QStringLiteral("説明"),         QStringLiteral("製造元"),
-                              QStringLiteral("シリアル番号"), QStringLiteral("USB VID:PID")};
+    setWindowTitle(tr("シリアルポート"));
+    const QStringList headers{tr("デバイス"), QStringLiteral("COM"), tr("説明"),
+                              tr("製造元"),   tr("シリアル番号"),    QStringLiteral("USB VID:PID")};
     const auto rows = SerialDeviceRows();
     Table = new QTableWidget(static_cast<int>(rows.size()), static_cast<int>(headers.size()), this);
     Table->setObjectName(QStringLiteral("Table"));

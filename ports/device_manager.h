@@ -1,6 +1,7 @@
 // "ポートの確認...": the system's view of its serial ports.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QString>
 #include <vector>
@@ -28,6 +29,8 @@ void MarkHiddenComNames(std::vector<SerialDeviceRow>* rows);
 std::vector<SerialDeviceRow> SerialDeviceRows();
 
 class SerialDeviceListDlg final : public QDialog {
+    Q_DECLARE_TR_FUNCTIONS(SerialDeviceListDlg)
+
   public:
     explicit SerialDeviceListDlg(QWidget* parent = nullptr);
     QTableWidget* Table;

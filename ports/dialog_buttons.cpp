@@ -1,5 +1,6 @@
 #include "ports/dialog_buttons.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -9,7 +10,7 @@ DialogButtons MakeDialogButtons(QDialog* dialog, const QString& okText) {
     buttons.ok = new QPushButton(okText, dialog);
     buttons.ok->setObjectName(QStringLiteral("OKBtn"));
     buttons.ok->setDefault(true);
-    buttons.cancel = new QPushButton(QStringLiteral("キャンセル"), dialog);
+    buttons.cancel = new QPushButton(QCoreApplication::translate("DialogButtons", "キャンセル"), dialog);
     buttons.cancel->setObjectName(QStringLiteral("CancelBtn"));
     QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -9,7 +9,7 @@
 TGuage1Dlg::TGuage1Dlg(QWidget* parent)
     : FixedDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {  // no close box
     setObjectName(QStringLiteral("Guage1Dlg"));
-    setWindowTitle(QStringLiteral("変換実行中"));
+    setWindowTitle(tr("変換実行中"));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);

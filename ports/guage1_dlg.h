@@ -1,6 +1,8 @@
 // The progress window of the reader scan (and, by design, of any long conversion).
 #pragma once
 
+#include <QCoreApplication>
+
 #include "ports/fixed_dialog.h"
 
 class QFrame;
@@ -9,6 +11,8 @@ class QProgressBar;
 class QPushButton;
 
 class TGuage1Dlg final : public FixedDialog {
+    Q_DECLARE_TR_FUNCTIONS(TGuage1Dlg)
+
   public:
     explicit TGuage1Dlg(QWidget* parent = nullptr);
 

@@ -23,9 +23,9 @@ const char* const kSpeedTexts[] = {"9600bps", "19.2kbps", "38.4kbps", "115.2kbps
 
 TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("OpenCom1Dlg"));
-    setWindowTitle(QStringLiteral("ダイアログ"));
+    setWindowTitle(tr("ダイアログ"));
 
-    Label1 = new QLabel(QStringLiteral("COMポート"), this);
+    Label1 = new QLabel(tr("COMポート"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     STComPort = new QLabel(this);
     STComPort->setObjectName(QStringLiteral("STComPort"));
@@ -37,14 +37,14 @@ TOpenCom1Dlg::TOpenCom1Dlg(QWidget* parent) : FixedDialog(parent) {
     LBComPort->viewport()->installEventFilter(this);
     CBAutoCheck = new QCheckBox(QStringLiteral("Auto Check"), this);
     CBAutoCheck->setObjectName(QStringLiteral("CBAutoCheck"));
-    Button1 = new QPushButton(QStringLiteral("ポートの確認..."), this);
+    Button1 = new QPushButton(tr("ポートの確認..."), this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    MnBtErr = new QPushButton(QStringLiteral("再書込み設定..."), this);
+    MnBtErr = new QPushButton(tr("再書込み設定..."), this);
     MnBtErr->setObjectName(QStringLiteral("MnBtErr"));
     // Focus stays on a side button after it was used; Enter must still mean "Open", not that button again.
     Button1->setAutoDefault(false);
     MnBtErr->setAutoDefault(false);
-    StaticText1 = new QLabel(QStringLiteral("書込スピード"), this);
+    StaticText1 = new QLabel(tr("書込スピード"), this);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     CB_WrSpeed = new QComboBox(this);
     CB_WrSpeed->setObjectName(QStringLiteral("CB_WrSpeed"));
@@ -151,9 +151,9 @@ void TOpenCom1Dlg::MnBtErrClick() {
     if (reWriteMode_) {
         CBAutoCheck->setChecked(false);
         CBAutoCheck->setEnabled(false);
-        setWindowTitle(QStringLiteral("シリアルポートのオープン［再書込みモード］"));
+        setWindowTitle(tr("シリアルポートのオープン［再書込みモード］"));
     } else {
         CBAutoCheck->setEnabled(true);
-        setWindowTitle(QStringLiteral("シリアルポートのオープン"));
+        setWindowTitle(tr("シリアルポートのオープン"));
     }
 }

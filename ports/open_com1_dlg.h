@@ -1,6 +1,8 @@
 // The port choice dialog of the startup connection.
 #pragma once
 
+#include <QCoreApplication>
+
 #include "ports/fixed_dialog.h"
 #include "ports/modal_runner.h"
 #include "writer/startup_ui.h"
@@ -14,6 +16,8 @@ class QPushButton;
 class QRadioButton;
 
 class TOpenCom1Dlg final : public FixedDialog {
+    Q_DECLARE_TR_FUNCTIONS(TOpenCom1Dlg)
+
   public:
     explicit TOpenCom1Dlg(QWidget* parent = nullptr);
 

@@ -13,15 +13,15 @@
 
 TPortSetDlg::TPortSetDlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("PortSetDlg"));
-    setWindowTitle(QStringLiteral("COMポートの設定"));
+    setWindowTitle(tr("COMポートの設定"));
     ComComboBox1 = new QComboBox(this);
     ComComboBox1->setObjectName(QStringLiteral("ComComboBox1"));
     ComComboBox1->setMinimumWidth(120);
-    BTCheckPort = new QPushButton(QStringLiteral("ポートの確認..."), this);
+    BTCheckPort = new QPushButton(tr("ポートの確認..."), this);
     BTCheckPort->setObjectName(QStringLiteral("BTCheckPort"));
     // Enter after the port check means "設定", not the check again.
     BTCheckPort->setAutoDefault(false);
-    const DialogButtons buttons = MakeDialogButtons(this, QStringLiteral("設定"));
+    const DialogButtons buttons = MakeDialogButtons(this, tr("設定"));
     OKBtn = buttons.ok;
     CancelBtn = buttons.cancel;
     connect(BTCheckPort, &QPushButton::clicked, this, [this] { BTCheckPortClick(); });

@@ -1,6 +1,8 @@
 // The COM port setting dialog of the settings menu, and the main window's command that runs it.
 #pragma once
 
+#include <QCoreApplication>
+
 #include "ports/fixed_dialog.h"
 #include "ports/modal_runner.h"
 #include "writer/log_area.h"
@@ -11,6 +13,8 @@ class TFlashWrRXCont;
 struct WriterSettings;
 
 class TPortSetDlg final : public FixedDialog {
+    Q_DECLARE_TR_FUNCTIONS(TPortSetDlg)
+
   public:
     explicit TPortSetDlg(QWidget* parent = nullptr);
 

@@ -1,4 +1,370 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>DialogButtons</name>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SerialDeviceListDlg</name>
+    <message>
+        <source>%1 のリンク</source>
+        <translation>Link in %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2、リンクが優先)</source>
+        <translation>%1 (%2, hidden by the link)</translation>
+    </message>
+    <message>
+        <source>シリアルポート</source>
+        <translation>Serial Ports</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>説明</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>製造元</source>
+        <translation>Manufacturer</translation>
+    </message>
+    <message>
+        <source>シリアル番号</source>
+        <translation>Serial number</translation>
+    </message>
+</context>
+<context>
+    <name>TAboutBox</name>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>VK6ファームウェアアップデートツール</source>
+        <translation>VK6 Firmware Update Tool</translation>
+    </message>
+</context>
+<context>
+    <name>TConfErrDlg</name>
+    <message>
+        <source>書き込みエラー時の設定</source>
+        <translation>On Write Errors</translation>
+    </message>
+    <message>
+        <source>再書き込みを行う</source>
+        <translation>Re-write</translation>
+    </message>
+    <message>
+        <source>書き込みに失敗した場合</source>
+        <translation>If the write failed:</translation>
+    </message>
+    <message>
+        <source>&#x3000;・上のチェックボックスにチェックをいれる</source>
+        <translation>  - tick the box above</translation>
+    </message>
+    <message>
+        <source>&#x3000;・R/Wの電源を入れ直す</source>
+        <translation>  - switch the R/W off and on again</translation>
+    </message>
+    <message>
+        <source>&#x3000;・再度書き込みを行う</source>
+        <translation>  - write again</translation>
+    </message>
+    <message>
+        <source>ベリファイに失敗した場合</source>
+        <translation>If the verify failed:</translation>
+    </message>
+    <message>
+        <source>&#x3000;・上のチェックボックスにチェックをいれない</source>
+        <translation>  - leave the box above unticked</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TConfigDlg</name>
+    <message>
+        <source>環境設定</source>
+        <translation>Preferences</translation>
+    </message>
+    <message>
+        <source>マイコン設定</source>
+        <translation>Microcontroller</translation>
+    </message>
+    <message>
+        <source>プログラム設定</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>マイコン</source>
+        <translation>MCU</translation>
+    </message>
+    <message>
+        <source>ROMサイズ</source>
+        <translation>ROM size</translation>
+    </message>
+    <message>
+        <source>入力周波数</source>
+        <translation>Input clock</translation>
+    </message>
+    <message>
+        <source>逓倍比１</source>
+        <translation>Multiplier 1</translation>
+    </message>
+    <message>
+        <source>逓倍比２</source>
+        <translation>Multiplier 2</translation>
+    </message>
+    <message>
+        <source>通信スピード</source>
+        <translation>Bit rate</translation>
+    </message>
+    <message>
+        <source>リセット後の待ち時間</source>
+        <translation>Wait after reset</translation>
+    </message>
+    <message>
+        <source>R/Wスピード</source>
+        <translation>R/W speed</translation>
+    </message>
+    <message>
+        <source>デバッグ用表示</source>
+        <translation>Debug output</translation>
+    </message>
+    <message>
+        <source>送信ログの表示</source>
+        <translation>Log sent data</translation>
+    </message>
+    <message>
+        <source>受信ログの表示</source>
+        <translation>Log received data</translation>
+    </message>
+    <message>
+        <source>デバッグ表示</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>初期化</source>
+        <translation>Initialize</translation>
+    </message>
+    <message>
+        <source>初期化（ScanMode&#x3000;M517PC）</source>
+        <translation>Initialize (ScanMode M517PC)</translation>
+    </message>
+    <message>
+        <source>User&#x3000;Bootモード時</source>
+        <translation>In User Boot mode</translation>
+    </message>
+</context>
+<context>
+    <name>TConfirm1Dlg</name>
+    <message>
+        <source>マイコンへの書き込み</source>
+        <translation>Writing the Firmware</translation>
+    </message>
+    <message>
+        <source>確認</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TGuage1Dlg</name>
+    <message>
+        <source>変換実行中</source>
+        <translation>Working</translation>
+    </message>
+</context>
+<context>
+    <name>TOpenCom1Dlg</name>
+    <message>
+        <source>ダイアログ</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>COMポート</source>
+        <translation>COM port</translation>
+    </message>
+    <message>
+        <source>ポートの確認...</source>
+        <translation>Check Ports...</translation>
+    </message>
+    <message>
+        <source>再書込み設定...</source>
+        <translation>Re-write...</translation>
+    </message>
+    <message>
+        <source>書込スピード</source>
+        <translation>Write speed</translation>
+    </message>
+    <message>
+        <source>シリアルポートのオープン［再書込みモード］</source>
+        <translation>Open Serial Port [Re-write Mode]</translation>
+    </message>
+    <message>
+        <source>シリアルポートのオープン</source>
+        <translation>Open Serial Port</translation>
+    </message>
+</context>
+<context>
+    <name>TPortSetDlg</name>
+    <message>
+        <source>COMポートの設定</source>
+        <translation>COM Port</translation>
+    </message>
+    <message>
+        <source>ポートの確認...</source>
+        <translation>Check Ports...</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>TRXProgAppForm</name>
+    <message>
+        <source>コマンドチェック</source>
+        <translation>Command Check</translation>
+    </message>
+    <message>
+        <source>言語 (Language)</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>ファイル関連のコマンド</source>
+        <translation>File commands</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>終了|アプリケーションの終了</source>
+        <translation>Exit|Exit the application</translation>
+    </message>
+    <message>
+        <source>コマンド</source>
+        <translation>Commands</translation>
+    </message>
+    <message>
+        <source>ステータスリード</source>
+        <translation>Read Status</translation>
+    </message>
+    <message>
+        <source>バージョン情報</source>
+        <translation>Read Version</translation>
+    </message>
+    <message>
+        <source>全イレーズ</source>
+        <translation>Erase All</translation>
+    </message>
+    <message>
+        <source>ステータスクリア</source>
+        <translation>Clear Status</translation>
+    </message>
+    <message>
+        <source>プログラムモードへ移行</source>
+        <translation>Enter Program Mode</translation>
+    </message>
+    <message>
+        <source>リスタート</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>CRC計算</source>
+        <translation>Calculate CRC</translation>
+    </message>
+    <message>
+        <source>設定</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>環境設定...</source>
+        <translation>Preferences...</translation>
+    </message>
+    <message>
+        <source>COMポートの設定...</source>
+        <translation>COM Port...</translation>
+    </message>
+    <message>
+        <source>Romバージョン取得</source>
+        <translation>Read ROM Version</translation>
+    </message>
+    <message>
+        <source>Bootモードへ</source>
+        <translation>Enter Boot Mode</translation>
+    </message>
+    <message>
+        <source>初期化</source>
+        <translation>Initialize</translation>
+    </message>
+    <message>
+        <source>工場出荷時設定取得</source>
+        <translation>Read Factory Settings</translation>
+    </message>
+    <message>
+        <source>工場出荷時設定</source>
+        <translation>Restore Factory Settings</translation>
+    </message>
+    <message>
+        <source>パワー値の取得</source>
+        <translation>Read Power Value</translation>
+    </message>
+    <message>
+        <source>ファーム(&amp;E)</source>
+        <translation>Firmwar&amp;e</translation>
+    </message>
+    <message>
+        <source>アップデート</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>ファームアップデート</source>
+        <translation>Update the firmware</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>ヘルプトピック</source>
+        <translation>Help topics</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;A)...</source>
+        <translation>&amp;About...</translation>
+    </message>
+    <message>
+        <source>バージョン情報|プログラム情報，バージョン番号，著作権の表示</source>
+        <translation>About|Program information, version number and copyright</translation>
+    </message>
+    <message>
+        <source>クリア</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>書込</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>VK6 ファームウェアアップデート</source>
+        <translation>VK6 Firmware Update</translation>
+    </message>
+    <message>
+        <source>アップデート中は終了できません。アップデートが終わるまでお待ちください。</source>
+        <translation>The program cannot be closed during an update. Please wait until the update has finished.</translation>
+    </message>
+</context>
 </TS>

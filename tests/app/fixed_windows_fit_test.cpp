@@ -1,9 +1,10 @@
-// Fixed-size windows show their texts whole with the fonts the set-up installs: every visible label's text
-// fits inside the label, and the label inside its window.
+// Fixed-size windows show their texts whole with the fonts the set-up installs, in either language: every
+// visible label's text fits inside the label, and the label inside its window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +19,8 @@
 #include "ports/guage1_dlg.h"
 #include "ports/open_com1_dlg.h"
 #include "ports/port_set_dlg.h"
+#include "tests/app/english_texts.h"
+#include "writer/language.h"
 
 namespace {
 
@@ -58,8 +61,24 @@ void ExpectLabelsFit(QWidget& window, const QString& state) {
     EXPECT_GT(checked, 0) << "nothing was measured";
 }
 
+// The update run's texts as the window shows them in the language in force (they belong to the writer
+// library's translation).
+QString UpdateRunText(const char* source) {
+    return QCoreApplication::translate("UpdateRun", source);
+}
+
+class FixedSizeWindows : public ::testing::TestWithParam<Language> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Language::English) {
+            ASSERT_TRUE(InstallEnglish()) << "no English translation of the window in this build";
+        }
+    }
+    void TearDown() override { RemoveToolTranslations(); }
+};
+
 // The result window through an update run: the working stages, then OK or NG.
-TEST(FixedSizeWindows, ResultWindowInEachStateOfARun) {
+TEST_P(FixedSizeWindows, ResultWindowInEachStateOfARun) {
     const char* const stages[] = {"書き込み開始...", "書込設定中...", "ID照合中...",
                                   "イレース中...",   "ライト中...",   "ベリファイ中..."};
     for (const bool ok : {true, false}) {
@@ -68,14 +87,14 @@ TEST(FixedSizeWindows, ResultWindowInEachStateOfARun) {
         window.SetNotice(QString());
         window.ShowWorking();
         window.show();
-        window.SetNotice(QStringLiteral("書き込み中は、電源を切らないでください"));
+        window.SetNotice(UpdateRunText("書き込み中は、電源を切らないでください"));
         for (const char* stage : stages) {
-            window.Label1->setText(QString::fromUtf8(stage));
+            window.Label1->setText(UpdateRunText(stage));
             ExpectLabelsFit(window, QStringLiteral("working"));
         }
         window.ShowResult(ok);
-        window.SetNotice(ok ? QStringLiteral("アップデートが正常に終了しました")
-                            : QStringLiteral("アップデートに失敗しました"));
+        window.SetNotice(ok ? UpdateRunText("アップデートが正常に終了しました")
+                            : UpdateRunText("アップデートに失敗しました"));
         ExpectLabelsFit(window, ok ? QStringLiteral("OK") : QStringLiteral("NG"));
         // The designed size is the least it may have.
         EXPECT_GE(window.width(), 313);
@@ -88,7 +107,7 @@ TEST(FixedSizeWindows, ResultWindowInEachStateOfARun) {
 }
 
 // The scan's progress window with the longest texts the scan writes into it.
-TEST(FixedSizeWindows, ScanProgressWindow) {
+TEST_P(FixedSizeWindows, ScanProgressWindow) {
     TGuage1Dlg window;
     window.show();
     for (const char* text : {"Check PORT:255 115.2kbps", "Check PORT:3 19.2kbps"}) {
@@ -102,7 +121,7 @@ TEST(FixedSizeWindows, ScanProgressWindow) {
     ExpectLabelsFit(window, QStringLiteral("finding the R/W"));
 }
 
-TEST(FixedSizeWindows, FixedDialogs) {
+TEST_P(FixedSizeWindows, FixedDialogs) {
     const std::pair<const char*, std::function<std::unique_ptr<QDialog>()>> dialogs[] = {
         {"About box", [] { return std::make_unique<TAboutBox>(); }},
         {"settings", [] { return std::make_unique<TConfigDlg>(); }},
@@ -128,5 +147,11 @@ TEST(FixedSizeWindows, FixedDialogs) {
         ExpectLabelsFit(*dialog, QString::fromLatin1(name));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, FixedSizeWindows, ::testing::Values(Language::Japanese, Language::English),
+                         [](const auto& info) {
+                             return info.param == Language::English ? std::string("English")
+                                                                    : std::string("Japanese");
+                         });
 
 }  // namespace
