@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>書き込み消去ホストコマンド待ち状態への遷移待ち（ビットレート選択完了）</source>
-        <translation>Waiting to enter the program/erase command wait (bit rate selected)</translation>
+        <translation>Waiting for the transition to program/erase command wait (bit rate selected)</translation>
     </message>
     <message>
         <source>ユーザ領域の消去中/ユーザブート領域の消去中</source>
@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>未消去エラー</source>
-        <translation>Not erased</translation>
+        <translation>Area not erased</translation>
     </message>
     <message>
         <source>書き込みエラー</source>
@@ -339,7 +339,7 @@
     </message>
     <message>
         <source>その後、再書込みを行ってください: %1</source>
-        <translation>Then write it again in re-write mode: %1</translation>
+        <translation>Then run the update again in re-write mode: %1</translation>
     </message>
     <message>
         <source>その後、もう一度書き込みを行ってください: %1</source>
@@ -401,15 +401,15 @@
     </message>
     <message>
         <source>ファイルにデータがありません。ＲＯＭデータは全て組み込みのＲＯＭデータです</source>
-        <translation>The file holds no data. All of the ROM data is the built-in ROM data.</translation>
+        <translation>The file holds no data. The whole ROM image is the built-in ROM data.</translation>
     </message>
     <message>
         <source>ファイルにデータがありません。ＲＯＭデータは全て前に読み込んだファイルのデータです</source>
-        <translation>The file holds no data. All of the ROM data comes from the previously loaded file.</translation>
+        <translation>The file holds no data. The whole ROM image is the previously loaded file&apos;s data.</translation>
     </message>
     <message>
         <source>ファイルにデータがありません。ＲＯＭデータは全て消去状態(FFh)です</source>
-        <translation>The file holds no data. All of the ROM data is erased (FFh).</translation>
+        <translation>The file holds no data. The whole ROM image is erased (FFh).</translation>
     </message>
     <message>
         <source>ファイルから%1バイト読み込みました。残りは組み込みのＲＯＭデータです</source>
@@ -590,7 +590,7 @@
     </message>
     <message>
         <source>書き込み開始...</source>
-        <translation>Starting...</translation>
+        <translation>Starting to write...</translation>
     </message>
     <message>
         <source>書込設定中...</source>

@@ -149,8 +149,8 @@ TEST(CliLanguage, AFailedUpdateGivesItsAdviceAndReasonInTheChosenLanguageAndTheS
     EXPECT_TRUE(english.ErrLines().contains(QStringLiteral("Update failed.")));
     EXPECT_EQ(ending(english, 3),
               (QStringList{QStringLiteral("Turn the R/W off and on again."),
-                           QStringLiteral("Then write it again in re-write mode: vk6update-cli update "
-                                          "--rewrite --port COM5 --reset-wait 50 --lang en"),
+                           QStringLiteral("Then run the update again in re-write mode: vk6update-cli "
+                                          "update --rewrite --port COM5 --reset-wait 50 --lang en"),
                            QStringLiteral("Reason: ") + enDetail}))
         << english.err.constData();
     EXPECT_EQ(NonAscii(english.err), QString()) << english.err.constData();
