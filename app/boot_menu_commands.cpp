@@ -9,8 +9,7 @@ namespace {
 // The table keeps a title's trailing blank for the log line; the menu does not show it. The command check
 // logs no line of its own and so has no title.
 QString Caption(const BootMenuEntry& entry) {
-    return entry.title != nullptr ? QString::fromUtf8(entry.title).trimmed()
-                                  : TRXProgAppForm::tr("コマンドチェック");
+    return entry.title != nullptr ? BootMenuTitle(entry).trimmed() : TRXProgAppForm::tr("コマンドチェック");
 }
 }  // namespace
 

@@ -1,10 +1,14 @@
 #include "cli/failure_advice.h"
 
+#include <QCoreApplication>
+
 #include "cli/recovery_command.h"
 
 namespace {
 
-const QString kPowerCycle = QStringLiteral("R/Wの電源を入れ直してください。");
+QString PowerCycleLine() {
+    return QCoreApplication::translate("FailureAdvice", "R/Wの電源を入れ直してください。");
+}
 
 }  // namespace
 
@@ -20,17 +24,25 @@ QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands)
         case FailureStage::Erase:
         case FailureStage::Write:
         case FailureStage::Verify:
-            return {kPowerCycle, QStringLiteral("その後、再書込みを行ってください: ") + commands.rewrite};
+            return {PowerCycleLine(),
+                    QCoreApplication::translate("FailureAdvice", "その後、再書込みを行ってください: %1")
+                        .arg(commands.rewrite)};
         case FailureStage::IdCheck:
-            return {kPowerCycle,
-                    QStringLiteral("その後、もう一度書き込みを行ってください: ") + commands.again};
+            return {PowerCycleLine(), QCoreApplication::translate(
+                                          "FailureAdvice", "その後、もう一度書き込みを行ってください: %1")
+                                          .arg(commands.again)};
         case FailureStage::RomVersion:
             // Erase, write and verify went through: the new firmware only has to be seen to start.
-            return {QStringLiteral("書き込みとベリファイは正常に終了しています。"),
-                    QStringLiteral("R/Wの電源を入れ直し、起動を確認してください: ") + commands.scan};
+            return {
+                QCoreApplication::translate("FailureAdvice", "書き込みとベリファイは正常に終了しています。"),
+                QCoreApplication::translate("FailureAdvice",
+                                            "R/Wの電源を入れ直し、起動を確認してください: %1")
+                    .arg(commands.scan)};
         case FailureStage::None:
             break;
     }
-    return {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycle,
-            QStringLiteral("その後、もう一度書き込みを行ってください: ") + commands.again};
+    return {QCoreApplication::translate("FailureAdvice", "R/Wの接続、設定を確認してください。"),
+            PowerCycleLine(),
+            QCoreApplication::translate("FailureAdvice", "その後、もう一度書き込みを行ってください: %1")
+                .arg(commands.again)};
 }

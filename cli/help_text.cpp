@@ -146,7 +146,8 @@ JSON
     not OK; a refusal before any port opened: image-import, image-no-data, image-blank, image-range,
     no-image; the scan: not-found, unsupported-module, port-open; the link: timeout,
     error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch, step-failed;
-    a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...").
+    a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...", in
+    English "Reason: ...").
     bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
     module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports and, after
     a stop, interrupted_by and recovery; several ports: these per module under "modules".

@@ -8,10 +8,10 @@ set(VK6_writer_en_FOLDERS writer cli)
 set(VK6_window_en_FOLDERS app ports)
 
 # lupdate's options, shared by the update target and the check: no line numbers, so that an edit elsewhere
-# in a file does not churn the .ts.
-# -I: the sources include by folder from the root; without it lupdate cannot see the classes tr() belongs to.
+# in a file does not churn the .ts; headers found from the source root as the code includes them, so that
+# tr() in a member function defined outside its class gets the class as its context.
 set(VK6_LUPDATE_OPTIONS -locations none -no-obsolete -extensions cpp,h -source-language ja -target-language en
-    -I ${PROJECT_SOURCE_DIR})
+                        -I ${PROJECT_SOURCE_DIR})
 
 function(vk6_translation_folders name out)
   set(folders)

@@ -1,4 +1,668 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>BootDecoders</name>
+    <message>
+        <source>デバイス選択待ち</source>
+        <translation>Waiting for device selection</translation>
+    </message>
+    <message>
+        <source>クロックモード選択待ち</source>
+        <translation>Waiting for clock mode selection</translation>
+    </message>
+    <message>
+        <source>ビットレート選択待ち</source>
+        <translation>Waiting for bit rate selection</translation>
+    </message>
+    <message>
+        <source>書き込み消去ホストコマンド待ち状態への遷移待ち（ビットレート選択完了）</source>
+        <translation>Waiting for the transition to program/erase command wait (bit rate selected)</translation>
+    </message>
+    <message>
+        <source>ユーザ領域の消去中/ユーザブート領域の消去中</source>
+        <translation>Erasing the user area/user boot area</translation>
+    </message>
+    <message>
+        <source>書き込み消去ホストコマンド待ち</source>
+        <translation>Waiting for a program/erase command</translation>
+    </message>
+    <message>
+        <source>書き込みデータ受信待ち</source>
+        <translation>Waiting for program data</translation>
+    </message>
+    <message>
+        <source>消去ブロック指定待ち</source>
+        <translation>Waiting for the block to erase</translation>
+    </message>
+    <message>
+        <source>エラーなし</source>
+        <translation>No error</translation>
+    </message>
+    <message>
+        <source>サムチェックエラー</source>
+        <translation>Checksum error</translation>
+    </message>
+    <message>
+        <source>デバイスコード不一致エラー</source>
+        <translation>Device code mismatch</translation>
+    </message>
+    <message>
+        <source>クロックモード不一致エラー</source>
+        <translation>Clock mode mismatch</translation>
+    </message>
+    <message>
+        <source>ビットレート選択不可エラー</source>
+        <translation>Bit rate not selectable</translation>
+    </message>
+    <message>
+        <source>入力周波数エラー</source>
+        <translation>Input frequency error</translation>
+    </message>
+    <message>
+        <source>逓倍比エラー</source>
+        <translation>Multiplication ratio error</translation>
+    </message>
+    <message>
+        <source>動作周波数エラー</source>
+        <translation>Operating frequency error</translation>
+    </message>
+    <message>
+        <source>ブロック番号エラー</source>
+        <translation>Block number error</translation>
+    </message>
+    <message>
+        <source>アドレスエラー</source>
+        <translation>Address error</translation>
+    </message>
+    <message>
+        <source>データ長エラー</source>
+        <translation>Data length error</translation>
+    </message>
+    <message>
+        <source>消去エラー</source>
+        <translation>Erase error</translation>
+    </message>
+    <message>
+        <source>未消去エラー</source>
+        <translation>Area not erased</translation>
+    </message>
+    <message>
+        <source>書き込みエラー</source>
+        <translation>Programming error</translation>
+    </message>
+    <message>
+        <source>選択処理エラー</source>
+        <translation>Selection error</translation>
+    </message>
+    <message>
+        <source>コマンドエラー</source>
+        <translation>Command error</translation>
+    </message>
+    <message>
+        <source>ビットレート合わせ込み確認エラー</source>
+        <translation>Bit rate matching confirmation error</translation>
+    </message>
+    <message>
+        <source>エラーコード: %1</source>
+        <translation>Error code: %1</translation>
+    </message>
+    <message>
+        <source>デバイス数: %1</source>
+        <translation>Devices: %1</translation>
+    </message>
+    <message>
+        <source>文字数: %1</source>
+        <translation>Characters: %1</translation>
+    </message>
+    <message>
+        <source>デバイスコード: %1</source>
+        <translation>Device code: %1</translation>
+    </message>
+    <message>
+        <source>品名: %1</source>
+        <translation>Product name: %1</translation>
+    </message>
+    <message>
+        <source>クロック数: %1</source>
+        <translation>Clocks: %1</translation>
+    </message>
+    <message>
+        <source>逓倍比種類: %1</source>
+        <translation>Multiplication ratios: %1</translation>
+    </message>
+    <message>
+        <source>逓倍比: %1</source>
+        <translation>Multiplication ratio: %1</translation>
+    </message>
+    <message>
+        <source>最小周波数: %1MHz</source>
+        <translation>Minimum frequency: %1 MHz</translation>
+    </message>
+    <message>
+        <source>最大周波数: %1MHz</source>
+        <translation>Maximum frequency: %1 MHz</translation>
+    </message>
+    <message>
+        <source>領域数: %1</source>
+        <translation>Areas: %1</translation>
+    </message>
+    <message>
+        <source>領域先頭アドレス: 0x%1</source>
+        <translation>Area start address: 0x%1</translation>
+    </message>
+    <message>
+        <source>領域最終アドレス: 0x%1</source>
+        <translation>Area end address: 0x%1</translation>
+    </message>
+    <message>
+        <source>書き込みサイズ: %1</source>
+        <translation>Programming size: %1</translation>
+    </message>
+    <message>
+        <source>データ領域あり</source>
+        <translation>Data area present</translation>
+    </message>
+    <message>
+        <source>データ領域なし</source>
+        <translation>No data area</translation>
+    </message>
+    <message>
+        <source>データ領域先頭アドレス: 0x%1</source>
+        <translation>Data area start address: 0x%1</translation>
+    </message>
+    <message>
+        <source>データ領域最終アドレス: 0x%1</source>
+        <translation>Data area end address: 0x%1</translation>
+    </message>
+    <message>
+        <source>ステータス: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>エラー: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>サムチェック: 0x%1</source>
+        <translation>Checksum: 0x%1</translation>
+    </message>
+    <message>
+        <source>クロックモード: %1</source>
+        <translation>Clock mode: %1</translation>
+    </message>
+    <message>
+        <source>アンロック状態</source>
+        <translation>Unlocked</translation>
+    </message>
+    <message>
+        <source>ロック状態</source>
+        <translation>Locked</translation>
+    </message>
+</context>
+<context>
+    <name>BootMenu</name>
+    <message>
+        <source>ビットレート合わせ込み</source>
+        <translation>Bit rate matching</translation>
+    </message>
+    <message>
+        <source>サポートデバイス問い合わせ </source>
+        <translation>Supported device inquiry</translation>
+    </message>
+    <message>
+        <source>デバイス選択</source>
+        <translation>Device selection</translation>
+    </message>
+    <message>
+        <source>クロックモード問い合わせ </source>
+        <translation>Clock mode inquiry</translation>
+    </message>
+    <message>
+        <source>クロックモード選択</source>
+        <translation>Clock mode selection</translation>
+    </message>
+    <message>
+        <source>逓倍比問い合わせ</source>
+        <translation>Multiplication ratio inquiry</translation>
+    </message>
+    <message>
+        <source>動作周波数問い合わせ</source>
+        <translation>Operating frequency inquiry</translation>
+    </message>
+    <message>
+        <source>新ビットレート選択</source>
+        <translation>New bit rate selection</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域情報問い合わせ</source>
+        <translation>User boot area information inquiry</translation>
+    </message>
+    <message>
+        <source>ユーザ領域情報問い合わせ ユーザ領域の個数</source>
+        <translation>User area information inquiry (number of user areas)</translation>
+    </message>
+    <message>
+        <source>データ領域有無問い合わせ</source>
+        <translation>Data area availability inquiry</translation>
+    </message>
+    <message>
+        <source>データ領域情報問い合わせ</source>
+        <translation>Data area information inquiry</translation>
+    </message>
+    <message>
+        <source>消去ブロック情報問い合わせ</source>
+        <translation>Erase block information inquiry</translation>
+    </message>
+    <message>
+        <source>// 書き込みサイズ問い合わせ</source>
+        <translation>// Programming size inquiry</translation>
+    </message>
+    <message>
+        <source>書き込み消去ステータス遷移</source>
+        <translation>Program/erase state transition</translation>
+    </message>
+    <message>
+        <source>ブートプログラムステータス問い合わせ</source>
+        <translation>Boot program status inquiry</translation>
+    </message>
+    <message>
+        <source>ユーザ領域書き込み選択</source>
+        <translation>User area programming selection</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域書き込み選択</source>
+        <translation>User boot area programming selection</translation>
+    </message>
+    <message>
+        <source>256バイト書き込み</source>
+        <translation>256-byte programming</translation>
+    </message>
+    <message>
+        <source>消去選択</source>
+        <translation>Erase selection</translation>
+    </message>
+    <message>
+        <source>ブロック消去</source>
+        <translation>Block erase</translation>
+    </message>
+    <message>
+        <source>メモリリード</source>
+        <translation>Memory read</translation>
+    </message>
+    <message>
+        <source>ユーザ領域ブランクチェック</source>
+        <translation>User area blank check</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域ブランクチェック</source>
+        <translation>User boot area blank check</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域サムチェック</source>
+        <translation>User boot area checksum</translation>
+    </message>
+    <message>
+        <source>ユーザ領域サムチェック</source>
+        <translation>User area checksum</translation>
+    </message>
+    <message>
+        <source>データ領域チェックサム</source>
+        <translation>Data area checksum</translation>
+    </message>
+    <message>
+        <source>リードロックビットステータス</source>
+        <translation>Read lock bit status</translation>
+    </message>
+    <message>
+        <source>ロックビットプログラム</source>
+        <translation>Lock bit program</translation>
+    </message>
+    <message>
+        <source>ロックビット有効</source>
+        <translation>Lock bit enable</translation>
+    </message>
+    <message>
+        <source>ロックビット無効</source>
+        <translation>Lock bit disable</translation>
+    </message>
+    <message>
+        <source>ID コードチェック</source>
+        <translation>ID code check</translation>
+    </message>
+</context>
+<context>
+    <name>FailureAdvice</name>
+    <message>
+        <source>R/Wの電源を入れ直してください。</source>
+        <translation>Turn the R/W off and on again.</translation>
+    </message>
+    <message>
+        <source>その後、再書込みを行ってください: %1</source>
+        <translation>Then run the update again in re-write mode: %1</translation>
+    </message>
+    <message>
+        <source>その後、もう一度書き込みを行ってください: %1</source>
+        <translation>Then run the update again: %1</translation>
+    </message>
+    <message>
+        <source>書き込みとベリファイは正常に終了しています。</source>
+        <translation>Writing and verifying completed successfully.</translation>
+    </message>
+    <message>
+        <source>R/Wの電源を入れ直し、起動を確認してください: %1</source>
+        <translation>Turn the R/W off and on again and check that it starts: %1</translation>
+    </message>
+    <message>
+        <source>R/Wの接続、設定を確認してください。</source>
+        <translation>Check the R/W&apos;s connection and settings.</translation>
+    </message>
+</context>
+<context>
+    <name>FrameValues</name>
+    <message>
+        <source>入力周波数</source>
+        <translation>Input frequency</translation>
+    </message>
+    <message>
+        <source>通信スピード</source>
+        <translation>Bit rate</translation>
+    </message>
+    <message>
+        <source>逓倍比１</source>
+        <translation>Multiplication ratio 1</translation>
+    </message>
+    <message>
+        <source>逓倍比２</source>
+        <translation>Multiplication ratio 2</translation>
+    </message>
+    <message>
+        <source>%1 %2%3 は範囲外です（%4～%5%3）</source>
+        <translation>%1 %2%3 is out of range (%4 to %5%3)</translation>
+    </message>
+</context>
+<context>
+    <name>ImageChecks</name>
+    <message>
+        <source>ＲＯＭデータがありません。読み込んでから再実行してください</source>
+        <translation>No ROM data. Load a file and try again.</translation>
+    </message>
+    <message>
+        <source>ＲＯＭデータの範囲(%1)とＲＯＭサイズの設定(%2)が一致しません。ＲＯＭデータを読み込み直してから再実行してください</source>
+        <translation>The ROM data range (%1) does not match the ROM size setting (%2). Load the ROM data again and retry.</translation>
+    </message>
+    <message>
+        <source>ＲＯＭデータに書き込むデータがありません(%1が全てFFh)。ＲＯＭデータを確認してから再実行してください</source>
+        <translation>The ROM data has nothing to write (%1 is all FFh). Check the ROM data and try again.</translation>
+    </message>
+    <message>
+        <source>ファイルに書き込むデータがありません。ファイルを確認してから再実行してください</source>
+        <translation>The file has no data to write. Check the file and try again.</translation>
+    </message>
+    <message>
+        <source>ファイルにデータがありません。ＲＯＭデータは全て組み込みのＲＯＭデータです</source>
+        <translation>The file holds no data. The whole ROM image is the built-in ROM data.</translation>
+    </message>
+    <message>
+        <source>ファイルにデータがありません。ＲＯＭデータは全て前に読み込んだファイルのデータです</source>
+        <translation>The file holds no data. The whole ROM image is the previously loaded file&apos;s data.</translation>
+    </message>
+    <message>
+        <source>ファイルにデータがありません。ＲＯＭデータは全て消去状態(FFh)です</source>
+        <translation>The file holds no data. The whole ROM image is erased (FFh).</translation>
+    </message>
+    <message>
+        <source>ファイルから%1バイト読み込みました。残りは組み込みのＲＯＭデータです</source>
+        <translation>Read %1 bytes from the file. The rest is the built-in ROM data.</translation>
+    </message>
+    <message>
+        <source>ファイルから%1バイト読み込みました。残りは前に読み込んだファイルのデータです</source>
+        <translation>Read %1 bytes from the file. The rest comes from the previously loaded file.</translation>
+    </message>
+    <message>
+        <source>ファイルから%1バイト読み込みました。残りは消去状態(FFh)です</source>
+        <translation>Read %1 bytes from the file. The rest is erased (FFh).</translation>
+    </message>
+    <message>
+        <source>%1行目: チェックサムが一致しません</source>
+        <translation>Line %1: checksum mismatch</translation>
+    </message>
+    <message>
+        <source>%1行目: アドレス %2 がＲＯＭの範囲(%3)の外です</source>
+        <translation>Line %1: address %2 is outside the ROM range (%3)</translation>
+    </message>
+    <message>
+        <source>読み込めるのは .HEX と .MOT のファイルだけです</source>
+        <translation>Only .HEX and .MOT files can be loaded</translation>
+    </message>
+</context>
+<context>
+    <name>PortAccessHint</name>
+    <message>
+        <source>このポートを使う権限がありません。</source>
+        <translation>You do not have permission to use this port.</translation>
+    </message>
+    <message>
+        <source>このポートを使う権限がありません。通常はデバイスの所有グループ「%1」への所属が必要です（例: sudo usermod -aG %1 $USER の後、ログインし直す）。</source>
+        <translation>You do not have permission to use this port. Usually you must be a member of the device&apos;s group &apos;%1&apos; (for example: sudo usermod -aG %1 $USER, then log in again).</translation>
+    </message>
+</context>
+<context>
+    <name>TFlashWrRXCont</name>
+    <message>
+        <source>データが、範囲外です！！</source>
+        <translation>Data out of range!</translation>
+    </message>
+    <message>
+        <source>プログラムデータ読み込み終了[%1Bytes]</source>
+        <translation>Program data loaded [%1 bytes]</translation>
+    </message>
+    <message>
+        <source>ＲＯＭのバージョン情報</source>
+        <translation>ROM version information</translation>
+    </message>
+    <message>
+        <source>機種名（ModelName）の取得</source>
+        <translation>Model name (ModelName) request</translation>
+    </message>
+    <message>
+        <source>対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。</source>
+        <translation>This R/W module is not supported. Use the tool made for your R/W.</translation>
+    </message>
+    <message>
+        <source>R/Wモジュールが見つかりませんでした。</source>
+        <translation>No R/W module was found.</translation>
+    </message>
+    <message>
+        <source>R/Wの接続を確認してください。</source>
+        <translation>Check the R/W&apos;s connection.</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>シリアルポートのオープン</source>
+        <translation>Open Serial Port</translation>
+    </message>
+    <message>
+        <source>再書き込みモードで、ファームのアップデートを実行します。</source>
+        <translation>Updating the firmware in re-write mode.</translation>
+    </message>
+    <message>
+        <source>%1がオープン出来ません!!</source>
+        <translation>Could not open %1!</translation>
+    </message>
+    <message>
+        <source>%1がオープン出来ません!!
+
+  ポートを及びパラメータ設定を再確認してください。</source>
+        <translation>Could not open %1!
+
+  Check the port and its settings.</translation>
+    </message>
+    <message>
+        <source>NG: 新ビットレート選択</source>
+        <translation>NG: New bit rate selection</translation>
+    </message>
+    <message>
+        <source>NG: ビットレート合わせ込み</source>
+        <translation>NG: Bit rate matching</translation>
+    </message>
+    <message>
+        <source>NG: デバイス選択</source>
+        <translation>NG: Device selection</translation>
+    </message>
+    <message>
+        <source>NG: クロックモード選択</source>
+        <translation>NG: Clock mode selection</translation>
+    </message>
+    <message>
+        <source>逓倍比１ :%1</source>
+        <translation>Ratio 1 :%1</translation>
+    </message>
+    <message>
+        <source>逓倍比２ :%1</source>
+        <translation>Ratio 2 :%1</translation>
+    </message>
+    <message>
+        <source>NG: ID コードチェック</source>
+        <translation>NG: ID code check</translation>
+    </message>
+    <message>
+        <source>NG: 消去選択</source>
+        <translation>NG: Erase selection</translation>
+    </message>
+    <message>
+        <source>%1Erase 失敗</source>
+        <translation>Block %1 erase failed</translation>
+    </message>
+    <message>
+        <source>%1Erase 失敗 : 0x%2</source>
+        <translation>Block %1 erase failed : 0x%2</translation>
+    </message>
+    <message>
+        <source>%1Erase 成功</source>
+        <translation>Block %1 erased</translation>
+    </message>
+    <message>
+        <source>OK: 消去</source>
+        <translation>OK: Erase</translation>
+    </message>
+    <message>
+        <source>NG: 消去</source>
+        <translation>NG: Erase</translation>
+    </message>
+    <message>
+        <source>NG: ユーザ領域書き込み選択</source>
+        <translation>NG: User area programming selection</translation>
+    </message>
+    <message>
+        <source>Write 失敗</source>
+        <translation>Write failed</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateRun</name>
+    <message>
+        <source>ソフトを終了し、R/Wの電源を入れ直してください。</source>
+        <translation>Quit the program and turn the R/W off and on again.</translation>
+    </message>
+    <message>
+        <source>原因: %1</source>
+        <translation>Reason: %1</translation>
+    </message>
+    <message>
+        <source>再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度書き込みを行ってください。</source>
+        <translation>Start the program again, tick the re-write box and run the update once more.</translation>
+    </message>
+    <message>
+        <source>再度ソフトを起動し、もう一度書き込みを行ってください。</source>
+        <translation>Start the program again and run the update once more.</translation>
+    </message>
+    <message>
+        <source>R/Wの接続、設定を確認してください。</source>
+        <translation>Check the R/W&apos;s connection and settings.</translation>
+    </message>
+    <message>
+        <source>書き込み中は、電源を切らないでください</source>
+        <translation>Do not turn off the power while writing</translation>
+    </message>
+    <message>
+        <source>書き込み開始...</source>
+        <translation>Starting to write...</translation>
+    </message>
+    <message>
+        <source>書込設定中...</source>
+        <translation>Setting up...</translation>
+    </message>
+    <message>
+        <source>書込設定   </source>
+        <translation>Boot setup </translation>
+    </message>
+    <message>
+        <source>ID照合中...</source>
+        <translation>Checking the ID...</translation>
+    </message>
+    <message>
+        <source>ID照合</source>
+        <translation>ID check</translation>
+    </message>
+    <message>
+        <source>ID照合     </source>
+        <translation>ID check   </translation>
+    </message>
+    <message>
+        <source>イレース中...</source>
+        <translation>Erasing...</translation>
+    </message>
+    <message>
+        <source>イレース</source>
+        <translation>Erase</translation>
+    </message>
+    <message>
+        <source>イレース   </source>
+        <translation>Erase      </translation>
+    </message>
+    <message>
+        <source>ライト中...</source>
+        <translation>Writing...</translation>
+    </message>
+    <message>
+        <source>ライト</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>ライト     </source>
+        <translation>Write      </translation>
+    </message>
+    <message>
+        <source>ベリファイ中...</source>
+        <translation>Verifying...</translation>
+    </message>
+    <message>
+        <source>ベリファイ</source>
+        <translation>Verify</translation>
+    </message>
+    <message>
+        <source>ベリファイ : OK</source>
+        <translation>Verify     : OK</translation>
+    </message>
+    <message>
+        <source>アップデートが正常に終了しました。</source>
+        <translation>Update completed successfully.</translation>
+    </message>
+    <message>
+        <source>アップデートが正常に終了しました</source>
+        <translation>Update completed successfully</translation>
+    </message>
+    <message>
+        <source>アップデートに失敗しました。</source>
+        <translation>Update failed.</translation>
+    </message>
+    <message>
+        <source>アップデートに失敗しました</source>
+        <translation>Update failed</translation>
+    </message>
+</context>
 </TS>

@@ -1,5 +1,6 @@
 #include "writer/boot_decoders.h"
 
+#include <QCoreApplication>
 #include <array>
 
 #include "writer/hex_dump.h"
@@ -40,47 +41,48 @@ struct CodeText {
 };
 
 constexpr std::array<CodeText, 8> kStatusTexts = {{
-    {0x11, "デバイス選択待ち"},
-    {0x12, "クロックモード選択待ち"},
-    {0x13, "ビットレート選択待ち"},
-    {0x1F, "書き込み消去ホストコマンド待ち状態への遷移待ち（ビットレート選択完了）"},
-    {0x31, "ユーザ領域の消去中/ユーザブート領域の消去中"},
-    {0x3F, "書き込み消去ホストコマンド待ち"},
-    {0x4F, "書き込みデータ受信待ち"},
-    {0x5F, "消去ブロック指定待ち"},
+    {0x11, QT_TRANSLATE_NOOP("BootDecoders", "デバイス選択待ち")},
+    {0x12, QT_TRANSLATE_NOOP("BootDecoders", "クロックモード選択待ち")},
+    {0x13, QT_TRANSLATE_NOOP("BootDecoders", "ビットレート選択待ち")},
+    {0x1F, QT_TRANSLATE_NOOP("BootDecoders",
+                             "書き込み消去ホストコマンド待ち状態への遷移待ち（ビットレート選択完了）")},
+    {0x31, QT_TRANSLATE_NOOP("BootDecoders", "ユーザ領域の消去中/ユーザブート領域の消去中")},
+    {0x3F, QT_TRANSLATE_NOOP("BootDecoders", "書き込み消去ホストコマンド待ち")},
+    {0x4F, QT_TRANSLATE_NOOP("BootDecoders", "書き込みデータ受信待ち")},
+    {0x5F, QT_TRANSLATE_NOOP("BootDecoders", "消去ブロック指定待ち")},
 }};
 
 constexpr std::array<CodeText, 17> kErrorTexts = {{
-    {0x00, "エラーなし"},
-    {0x11, "サムチェックエラー"},
-    {0x21, "デバイスコード不一致エラー"},
-    {0x22, "クロックモード不一致エラー"},
-    {0x24, "ビットレート選択不可エラー"},
-    {0x25, "入力周波数エラー"},
-    {0x26, "逓倍比エラー"},
-    {0x27, "動作周波数エラー"},
-    {0x29, "ブロック番号エラー"},
-    {0x2A, "アドレスエラー"},
-    {0x2B, "データ長エラー"},
-    {0x51, "消去エラー"},
-    {0x52, "未消去エラー"},
-    {0x53, "書き込みエラー"},
-    {0x54, "選択処理エラー"},
-    {0x80, "コマンドエラー"},
-    {0xFF, "ビットレート合わせ込み確認エラー"},
+    {0x00, QT_TRANSLATE_NOOP("BootDecoders", "エラーなし")},
+    {0x11, QT_TRANSLATE_NOOP("BootDecoders", "サムチェックエラー")},
+    {0x21, QT_TRANSLATE_NOOP("BootDecoders", "デバイスコード不一致エラー")},
+    {0x22, QT_TRANSLATE_NOOP("BootDecoders", "クロックモード不一致エラー")},
+    {0x24, QT_TRANSLATE_NOOP("BootDecoders", "ビットレート選択不可エラー")},
+    {0x25, QT_TRANSLATE_NOOP("BootDecoders", "入力周波数エラー")},
+    {0x26, QT_TRANSLATE_NOOP("BootDecoders", "逓倍比エラー")},
+    {0x27, QT_TRANSLATE_NOOP("BootDecoders", "動作周波数エラー")},
+    {0x29, QT_TRANSLATE_NOOP("BootDecoders", "ブロック番号エラー")},
+    {0x2A, QT_TRANSLATE_NOOP("BootDecoders", "アドレスエラー")},
+    {0x2B, QT_TRANSLATE_NOOP("BootDecoders", "データ長エラー")},
+    {0x51, QT_TRANSLATE_NOOP("BootDecoders", "消去エラー")},
+    {0x52, QT_TRANSLATE_NOOP("BootDecoders", "未消去エラー")},
+    {0x53, QT_TRANSLATE_NOOP("BootDecoders", "書き込みエラー")},
+    {0x54, QT_TRANSLATE_NOOP("BootDecoders", "選択処理エラー")},
+    {0x80, QT_TRANSLATE_NOOP("BootDecoders", "コマンドエラー")},
+    {0xFF, QT_TRANSLATE_NOOP("BootDecoders", "ビットレート合わせ込み確認エラー")},
 }};
 
 template <size_t N>
 QString Lookup(const std::array<CodeText, N>& table, uint8_t code) {
     for (const auto& entry : table)
-        if (entry.code == code) return QString::fromUtf8(entry.text);
+        if (entry.code == code) return QCoreApplication::translate("BootDecoders", entry.text);
     return QStringLiteral("????");
 }
 
 }  // namespace
 
 QString ErrorCodeLine(uint8_t code) {
-    return QStringLiteral("エラーコード: ") + HexDigits(code, 2);
+    return QCoreApplication::translate("BootDecoders", "エラーコード: %1").arg(HexDigits(code, 2));
 }
 
 QString BootStatusText(uint8_t status) {
@@ -101,15 +103,15 @@ QStringList DecodeSupportedDevices(std::span<const uint8_t> reply) {
     QStringList lines;
     if (!data.Has(1)) return lines;
     const uint8_t devices = data.U8();
-    lines << QStringLiteral("デバイス数: %1").arg(devices);
+    lines << QCoreApplication::translate("BootDecoders", "デバイス数: %1").arg(devices);
     for (int entry = 0; entry < 2 && entry < devices; ++entry) {
         if (!data.Has(1)) break;
         const uint8_t count = data.U8();
         const size_t nameLength = count > 4 ? count - 4u : 0u;
         if (!data.Has(4 + nameLength)) break;
-        lines << QStringLiteral("文字数: %1").arg(count);
-        lines << QStringLiteral("デバイスコード: ") + data.Chars(4);
-        lines << QStringLiteral("品名: ") + data.Chars(nameLength);
+        lines << QCoreApplication::translate("BootDecoders", "文字数: %1").arg(count);
+        lines << QCoreApplication::translate("BootDecoders", "デバイスコード: %1").arg(data.Chars(4));
+        lines << QCoreApplication::translate("BootDecoders", "品名: %1").arg(data.Chars(nameLength));
     }
     return lines;
 }
@@ -119,11 +121,12 @@ QStringList DecodeMultiplicationRatios(std::span<const uint8_t> reply) {
     QStringList lines;
     if (!data.Has(1)) return lines;
     const uint8_t clocks = data.U8();
-    lines << QStringLiteral("クロック数: %1").arg(clocks);
+    lines << QCoreApplication::translate("BootDecoders", "クロック数: %1").arg(clocks);
     for (int clock = 0; clock < clocks && data.Has(1); ++clock) {
         const uint8_t ratios = data.U8();
-        lines << QStringLiteral("逓倍比種類: %1").arg(ratios);
-        for (int r = 0; r < ratios && data.Has(1); ++r) lines << QStringLiteral("逓倍比: %1").arg(data.U8());
+        lines << QCoreApplication::translate("BootDecoders", "逓倍比種類: %1").arg(ratios);
+        for (int r = 0; r < ratios && data.Has(1); ++r)
+            lines << QCoreApplication::translate("BootDecoders", "逓倍比: %1").arg(data.U8());
     }
     return lines;
 }
@@ -133,10 +136,12 @@ QStringList DecodeOperatingFrequencies(std::span<const uint8_t> reply) {
     QStringList lines;
     if (!data.Has(1)) return lines;
     const uint8_t clocks = data.U8();
-    lines << QStringLiteral("クロック数: %1").arg(clocks);
+    lines << QCoreApplication::translate("BootDecoders", "クロック数: %1").arg(clocks);
     for (int clock = 0; clock < clocks && data.Has(4); ++clock) {
-        lines << QStringLiteral("最小周波数: ") + FrequencyText(data.U16()) + QStringLiteral("MHz");
-        lines << QStringLiteral("最大周波数: ") + FrequencyText(data.U16()) + QStringLiteral("MHz");
+        lines << QCoreApplication::translate("BootDecoders", "最小周波数: %1MHz")
+                     .arg(FrequencyText(data.U16()));
+        lines << QCoreApplication::translate("BootDecoders", "最大周波数: %1MHz")
+                     .arg(FrequencyText(data.U16()));
     }
     return lines;
 }
@@ -146,11 +151,13 @@ QStringList DecodeAreas(std::span<const uint8_t> reply) {
     QStringList lines;
     if (!data.Has(1)) return lines;
     const uint8_t areas = data.U8();
-    lines << QStringLiteral("領域数: %1").arg(areas);
+    lines << QCoreApplication::translate("BootDecoders", "領域数: %1").arg(areas);
     for (int area = 1; area <= areas && data.Has(8); ++area) {
         lines << QString::number(area) + QStringLiteral("--------------------------");
-        lines << QStringLiteral("領域先頭アドレス: 0x") + HexDigits(data.U32(), 8);
-        lines << QStringLiteral("領域最終アドレス: 0x") + HexDigits(data.U32(), 8);
+        lines << QCoreApplication::translate("BootDecoders", "領域先頭アドレス: 0x%1")
+                     .arg(HexDigits(data.U32(), 8));
+        lines << QCoreApplication::translate("BootDecoders", "領域最終アドレス: 0x%1")
+                     .arg(HexDigits(data.U32(), 8));
     }
     return lines;
 }
@@ -158,23 +165,26 @@ QStringList DecodeAreas(std::span<const uint8_t> reply) {
 QStringList DecodeProgrammingSize(std::span<const uint8_t> reply) {
     ReplyData data(reply);
     if (!data.Has(2)) return {};
-    return {QStringLiteral("書き込みサイズ: %1").arg(data.U16())};
+    return {QCoreApplication::translate("BootDecoders", "書き込みサイズ: %1").arg(data.U16())};
 }
 
 QStringList DecodeDataAreaAvailability(std::span<const uint8_t> reply) {
     ReplyData data(reply);
     if (!data.Has(1)) return {};
-    return {data.U8() == 0x21 ? QStringLiteral("データ領域あり") : QStringLiteral("データ領域なし")};
+    return {data.U8() == 0x21 ? QCoreApplication::translate("BootDecoders", "データ領域あり")
+                              : QCoreApplication::translate("BootDecoders", "データ領域なし")};
 }
 
 QStringList DecodeDataAreaInfo(std::span<const uint8_t> reply) {
     ReplyData data(reply);
     QStringList lines;
     if (!data.Has(1)) return lines;
-    lines << QStringLiteral("領域数: %1").arg(data.U8());
+    lines << QCoreApplication::translate("BootDecoders", "領域数: %1").arg(data.U8());
     if (!data.Has(8)) return lines;
-    lines << QStringLiteral("データ領域先頭アドレス: 0x") + HexDigits(data.U32(), 8);
-    lines << QStringLiteral("データ領域最終アドレス: 0x") + HexDigits(data.U32(), 8);
+    lines << QCoreApplication::translate("BootDecoders", "データ領域先頭アドレス: 0x%1")
+                 .arg(HexDigits(data.U32(), 8));
+    lines << QCoreApplication::translate("BootDecoders", "データ領域最終アドレス: 0x%1")
+                 .arg(HexDigits(data.U32(), 8));
     return lines;
 }
 
@@ -183,23 +193,24 @@ QStringList DecodeBootProgramStatus(std::span<const uint8_t> reply) {
     if (!data.Has(2)) return {};
     const uint8_t status = data.U8();
     const uint8_t error = data.U8();
-    return {QStringLiteral("ステータス: ") + BootStatusText(status),
-            QStringLiteral("エラー: ") + BootErrorText(error)};
+    return {QCoreApplication::translate("BootDecoders", "ステータス: %1").arg(BootStatusText(status)),
+            QCoreApplication::translate("BootDecoders", "エラー: %1").arg(BootErrorText(error))};
 }
 
 QStringList DecodeSum(std::span<const uint8_t> reply) {
     ReplyData data(reply);
     if (!data.Has(4)) return {};
-    return {QStringLiteral("サムチェック: 0x") + HexDigits(data.U32(), 8)};
+    return {QCoreApplication::translate("BootDecoders", "サムチェック: 0x%1").arg(HexDigits(data.U32(), 8))};
 }
 
 QStringList DecodeClockMode(std::span<const uint8_t> reply) {
     ReplyData data(reply);
     if (!data.Has(1)) return {};
-    return {QStringLiteral("クロックモード: %1").arg(data.U8())};
+    return {QCoreApplication::translate("BootDecoders", "クロックモード: %1").arg(data.U8())};
 }
 
 QStringList DecodeLockBitStatus(uint8_t status) {
-    return {QStringLiteral("ステータス: %1").arg(status),
-            (status & 0x40) ? QStringLiteral("アンロック状態") : QStringLiteral("ロック状態")};
+    return {QCoreApplication::translate("BootDecoders", "ステータス: %1").arg(status),
+            (status & 0x40) ? QCoreApplication::translate("BootDecoders", "アンロック状態")
+                            : QCoreApplication::translate("BootDecoders", "ロック状態")};
 }

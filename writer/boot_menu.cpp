@@ -1,5 +1,6 @@
 #include "writer/boot_menu.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <iterator>
 
@@ -41,66 +42,91 @@ struct Row {
 };
 
 constexpr Row kRows[] = {
-    {{Item::BitRate, "MnBitRate", "bitrate", "ビットレート合わせ込み"}, kOwnCase},
-    {{Item::SupportDevice, "MnSupportDevice", "support-device", "サポートデバイス問い合わせ "},
+    {{Item::BitRate, "MnBitRate", "bitrate", QT_TRANSLATE_NOOP("BootMenu", "ビットレート合わせ込み")},
+     kOwnCase},
+    {{Item::SupportDevice, "MnSupportDevice", "support-device",
+      QT_TRANSLATE_NOOP("BootMenu", "サポートデバイス問い合わせ ")},
      Ask(&C::SupportedDeviceInquiry, DecodeSupportedDevices)},
-    {{Item::DeviceSelect, "MnDeviceSelect", "device-select", "デバイス選択"},
+    {{Item::DeviceSelect, "MnDeviceSelect", "device-select", QT_TRANSLATE_NOOP("BootMenu", "デバイス選択")},
      Acked([](C& c) { return c.DeviceSelection(DeviceCodeFor(cpu_kind::kRX231)); })},  // whatever the CPU
-    {{Item::ClockInfo, "MnClockInfo", "clock-info", "クロックモード問い合わせ "},
+    {{Item::ClockInfo, "MnClockInfo", "clock-info",
+      QT_TRANSLATE_NOOP("BootMenu", "クロックモード問い合わせ ")},
      Ask(&C::ClockModeInquiry, DecodeClockMode)},
-    {{Item::SelectClockMode, "MnSelectClockMode", "clock-select", "クロックモード選択"},
+    {{Item::SelectClockMode, "MnSelectClockMode", "clock-select",
+      QT_TRANSLATE_NOOP("BootMenu", "クロックモード選択")},
      Acked([](C& c) { return c.ClockModeSelection(0); })},
-    {{Item::TeibaiInfo, "MnTeibaiInfo", "ratio-info", "逓倍比問い合わせ"},
+    {{Item::TeibaiInfo, "MnTeibaiInfo", "ratio-info", QT_TRANSLATE_NOOP("BootMenu", "逓倍比問い合わせ")},
      Ask(&C::MultiplicationRatioInquiry, DecodeMultiplicationRatios)},
-    {{Item::GetClockInfo, "MnGetClockInfo", "freq-info", "動作周波数問い合わせ"},
+    {{Item::GetClockInfo, "MnGetClockInfo", "freq-info",
+      QT_TRANSLATE_NOOP("BootMenu", "動作周波数問い合わせ")},
      Ask(&C::OperatingFrequencyInquiry, DecodeOperatingFrequencies)},
-    {{Item::SelectBitRate, "MnSelectBitRate", "new-bitrate", "新ビットレート選択"}, kOwnCase},
-    {{Item::BootAreaInfo, "MnBootAreaInfo", "boot-area-info", "ユーザブート領域情報問い合わせ"},
+    {{Item::SelectBitRate, "MnSelectBitRate", "new-bitrate",
+      QT_TRANSLATE_NOOP("BootMenu", "新ビットレート選択")},
+     kOwnCase},
+    {{Item::BootAreaInfo, "MnBootAreaInfo", "boot-area-info",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域情報問い合わせ")},
      Ask(&C::UserBootAreaInfoInquiry, DecodeAreas)},
-    {{Item::UserAreaInfo, "MnUserAreaInfo", "user-area-info", "ユーザ領域情報問い合わせ ユーザ領域の個数"},
+    {{Item::UserAreaInfo, "MnUserAreaInfo", "user-area-info",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域情報問い合わせ ユーザ領域の個数")},
      Ask(&C::UserAreaInfoInquiry, DecodeAreas)},
-    {{Item::DataAreaChk, "MnDataAreaChk", "data-area-check", "データ領域有無問い合わせ"},
+    {{Item::DataAreaChk, "MnDataAreaChk", "data-area-check",
+      QT_TRANSLATE_NOOP("BootMenu", "データ領域有無問い合わせ")},
      Ask(&C::DataAreaAvailabilityInquiry, DecodeDataAreaAvailability)},
-    {{Item::DataAreaInfo, "MnDataAreaInfo", "data-area-info", "データ領域情報問い合わせ"},
+    {{Item::DataAreaInfo, "MnDataAreaInfo", "data-area-info",
+      QT_TRANSLATE_NOOP("BootMenu", "データ領域情報問い合わせ")},
      Ask(&C::DataAreaInfoInquiry, DecodeDataAreaInfo)},
-    {{Item::EraseBlockInfo, "MnEraseBlockInfo", "erase-block-info", "消去ブロック情報問い合わせ"},
+    {{Item::EraseBlockInfo, "MnEraseBlockInfo", "erase-block-info",
+      QT_TRANSLATE_NOOP("BootMenu", "消去ブロック情報問い合わせ")},
      Ask(&C::EraseBlockInfoInquiry, DecodeAreas)},
-    {{Item::WriteSizeInfo, "MnWriteSizeinfo", "write-size-info", "// 書き込みサイズ問い合わせ"},
+    {{Item::WriteSizeInfo, "MnWriteSizeinfo", "write-size-info",
+      QT_TRANSLATE_NOOP("BootMenu", "// 書き込みサイズ問い合わせ")},
      Ask(&C::ProgrammingSizeInquiry, DecodeProgrammingSize)},
-    {{Item::EraseStatusSet, "MnEraseStatusSet", "erase-status", "書き込み消去ステータス遷移"}, kOwnCase},
-    {{Item::BootProgInfo, "MnBootProgInfo", "status", "ブートプログラムステータス問い合わせ"},
+    {{Item::EraseStatusSet, "MnEraseStatusSet", "erase-status",
+      QT_TRANSLATE_NOOP("BootMenu", "書き込み消去ステータス遷移")},
+     kOwnCase},
+    {{Item::BootProgInfo, "MnBootProgInfo", "status",
+      QT_TRANSLATE_NOOP("BootMenu", "ブートプログラムステータス問い合わせ")},
      Ask(&C::BootProgramStatusInquiry, DecodeBootProgramStatus)},
-    {{Item::SelUserArea, "MnSelUSerArea", "user-area-select", "ユーザ領域書き込み選択"},
+    {{Item::SelUserArea, "MnSelUSerArea", "user-area-select",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域書き込み選択")},
      Acked([](C& c) { return c.UserAreaProgrammingSelection(); })},
-    {{Item::SelUserBootArea, "MnSelUserBootArea", "user-boot-select", "ユーザブート領域書き込み選択"},
+    {{Item::SelUserBootArea, "MnSelUserBootArea", "user-boot-select",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域書き込み選択")},
      Acked([](C& c) { return c.UserBootAreaProgrammingSelection(); })},
-    {{Item::Write256Bytes, "MnWrite256Bytes", "program-end", "256バイト書き込み"},
+    {{Item::Write256Bytes, "MnWrite256Bytes", "program-end",
+      QT_TRANSLATE_NOOP("BootMenu", "256バイト書き込み")},
      Acked([](C& c) { return c.Program256Bytes(boot::kEndAddress, {}); })},
-    {{Item::SelErase, "MnSelErase", "erase-select", "消去選択"},
+    {{Item::SelErase, "MnSelErase", "erase-select", QT_TRANSLATE_NOOP("BootMenu", "消去選択")},
      Acked([](C& c) { return c.ErasureSelection(); })},
-    {{Item::BlockErase, "MnBlockErase", "block-erase-end", "ブロック消去"},
+    {{Item::BlockErase, "MnBlockErase", "block-erase-end", QT_TRANSLATE_NOOP("BootMenu", "ブロック消去")},
      Acked([](C& c) { return c.BlockErasure(boot::kEndBlock); })},
-    {{Item::MemRead, "MnMemRead", "memory-read", "メモリリード"}, kOwnCase},
-    {{Item::UserAreaBlankCheck, "MnUserAreaBlankCheck", "blank-check", "ユーザ領域ブランクチェック"},
+    {{Item::MemRead, "MnMemRead", "memory-read", QT_TRANSLATE_NOOP("BootMenu", "メモリリード")}, kOwnCase},
+    {{Item::UserAreaBlankCheck, "MnUserAreaBlankCheck", "blank-check",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域ブランクチェック")},
      Acked([](C& c) { return c.UserAreaBlankCheck(); })},
     {{Item::UserBootBlankCheck, "MnUserBootBlankCheck", "user-boot-blank-check",
-      "ユーザブート領域ブランクチェック"},
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域ブランクチェック")},
      Acked([](C& c) { return c.UserBootAreaBlankCheck(); })},
-    {{Item::UserBootSumCheck, "MnUserBootSumCheck", "user-boot-sum", "ユーザブート領域サムチェック"},
+    {{Item::UserBootSumCheck, "MnUserBootSumCheck", "user-boot-sum",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域サムチェック")},
      Ask(&C::UserBootAreaSumCheck, DecodeSum)},
-    {{Item::UserAreaSumCheck, "MnUserAreaSumCheck", "user-sum", "ユーザ領域サムチェック"},
+    {{Item::UserAreaSumCheck, "MnUserAreaSumCheck", "user-sum",
+      QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域サムチェック")},
      Ask(&C::UserAreaSumCheck, DecodeSum)},
-    {{Item::DataSumCheck, "MnDataSumCheck", "data-sum", "データ領域チェックサム"},
+    {{Item::DataSumCheck, "MnDataSumCheck", "data-sum",
+      QT_TRANSLATE_NOOP("BootMenu", "データ領域チェックサム")},
      Ask(&C::DataAreaSumCheck, DecodeSum)},
-    {{Item::ReadLockBitStatus, "MnReadLockBitStatus", "lock-status", "リードロックビットステータス"},
+    {{Item::ReadLockBitStatus, "MnReadLockBitStatus", "lock-status",
+      QT_TRANSLATE_NOOP("BootMenu", "リードロックビットステータス")},
      kOwnCase},
-    {{Item::ProgLockBit, "MnProgLockBit", "lock-program", "ロックビットプログラム"},
+    {{Item::ProgLockBit, "MnProgLockBit", "lock-program",
+      QT_TRANSLATE_NOOP("BootMenu", "ロックビットプログラム")},
      Acked([](C& c) { return c.LockBitProgram(kLockBitAddress); })},
-    {{Item::EnLockBit, "MnEnLockBit", "lock-enable", "ロックビット有効"},
+    {{Item::EnLockBit, "MnEnLockBit", "lock-enable", QT_TRANSLATE_NOOP("BootMenu", "ロックビット有効")},
      Acked([](C& c) { return c.LockBitEnable(); })},
-    {{Item::DisaLockBit, "MnDisaLockBit", "lock-disable", "ロックビット無効"},
+    {{Item::DisaLockBit, "MnDisaLockBit", "lock-disable", QT_TRANSLATE_NOOP("BootMenu", "ロックビット無効")},
      Acked([](C& c) { return c.LockBitDisable(); })},
-    {{Item::IdCheck, "MnIDCheck", "id-check", "ID コードチェック"},
+    {{Item::IdCheck, "MnIDCheck", "id-check", QT_TRANSLATE_NOOP("BootMenu", "ID コードチェック")},
      Acked([](C& c) { return c.IdCodeCheck(c.Keys().diagnosticIdCode); })},
     {{Item::CmdCheck, "MnCmdCheck", "check", nullptr}, kOwnCase},
 };
@@ -194,6 +220,10 @@ const BootMenuEntry& BootMenuEntryFor(BootMenuItem item) {
     return RowFor(item).entry;
 }
 
+QString BootMenuTitle(const BootMenuEntry& entry) {
+    return entry.title ? QCoreApplication::translate("BootMenu", entry.title) : QString();
+}
+
 std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name) {
     for (const Row& row : kRows)
         if (name == QLatin1String(row.entry.cliName)) return row.entry.item;
@@ -208,7 +238,7 @@ int RunBootMenuItem(TFlashWrRXCont& controller, BootMenuItem item, const MainLog
         return all;
     }
     const Row& row = RowFor(item);
-    const QString title = QString::fromUtf8(row.entry.title);
+    const QString title = BootMenuTitle(row.entry);
     const Outcome outcome = Run(controller, row);
     if (!outcome.ok) {
         if (!outcome.refusal.isEmpty()) log(outcome.refusal, true);

@@ -52,12 +52,16 @@ struct BootMenuEntry {
     BootMenuItem item;
     const char* menuName;  // the window's menu item
     const char* cliName;   // the command-line tool's name for it
-    const char* title;     // text after "OK: " / "NG: " (kept exactly, trailing blanks included)
+    const char* title;     // text after "OK: " / "NG: " (kept exactly, trailing blanks included); the source
+                           // text of BootMenuTitle
 };
 
 const std::vector<BootMenuEntry>& BootMenuEntries();
 const BootMenuEntry& BootMenuEntryFor(BootMenuItem item);
 std::optional<BootMenuItem> BootMenuItemByCliName(const QString& name);
+// The entry's title in the tool's language, as its log lines and the window's menu show it (empty for the
+// command check, which has none).
+QString BootMenuTitle(const BootMenuEntry& entry);
 
 // Runs one item against the controller, as its menu handler does; non-zero when it succeeded (the command
 // check: when every step did).

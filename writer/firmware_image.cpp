@@ -96,7 +96,7 @@ static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError,
     // A record that ran past ROM end grew the image: its range says so, and the update refuses it.
     c.FirmwareLayout = {map.romStart, c.FirmwareImage.size()};
     if (outcome.rangeError)
-        host.ShowMessage(QStringLiteral("データが、範囲外です！！"), Host::MessageKind::Plain);
+        host.ShowMessage(TFlashWrRXCont::tr("データが、範囲外です！！"), Host::MessageKind::Plain);
     if (!outcome.ok) {
         c.ImagePresent = false;
         c.FirmwareOrigin = ImageOrigin::Erased;
@@ -106,7 +106,7 @@ static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError,
     // A file without data changed nothing: the image is still what it was built on.
     c.FirmwareOrigin = outcome.total > 0 ? ImageOrigin::File : c.LastImportBase;
     if (outcome.total > 0)
-        c.AddLog(QStringLiteral("プログラムデータ読み込み終了[%1Bytes]").arg(outcome.total), false);
+        c.AddLog(TFlashWrRXCont::tr("プログラムデータ読み込み終了[%1Bytes]").arg(outcome.total), false);
     return 1;
 }
 

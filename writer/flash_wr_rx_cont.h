@@ -5,6 +5,7 @@
 // touches a widget: it reaches the user through Host and LogArea.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -32,6 +33,8 @@
 #include "writer/writer_settings.h"
 
 class TFlashWrRXCont {
+    Q_DECLARE_TR_FUNCTIONS(TFlashWrRXCont)
+
   public:
     // Creation takes the main window's settings (kept by reference: the reader scan copies the found port
     // back into them); the port stays closed.

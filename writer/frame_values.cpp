@@ -1,5 +1,6 @@
 #include "writer/frame_values.h"
 
+#include <QCoreApplication>
 #include <charconv>
 #include <cmath>
 
@@ -12,7 +13,7 @@ constexpr int64_t kMinRatio = 1;
 constexpr int64_t kMaxRatio = 255;
 
 struct Description {
-    const char* nameJa;
+    const char* nameJa;  // the log line's name, translated where shown
     const char* nameEn;
     const char* unitJa;  // follows the number without a blank
     const char* unitEn;  // follows the number after a blank
@@ -23,13 +24,25 @@ struct Description {
 Description Describe(FrameValue value) {
     switch (value) {
         case FrameValue::InputFrequency:
-            return {"入力周波数", "input frequency", "MHz", "MHz", "0.00", "655.35"};
+            return {QT_TRANSLATE_NOOP("FrameValues", "入力周波数"),
+                    "input frequency",
+                    "MHz",
+                    "MHz",
+                    "0.00",
+                    "655.35"};
         case FrameValue::NewBitRate:
-            return {"通信スピード", "new bit rate", "bps", "bit/s", "100", "6553599"};
+            return {QT_TRANSLATE_NOOP("FrameValues", "通信スピード"),
+                    "new bit rate",
+                    "bps",
+                    "bit/s",
+                    "100",
+                    "6553599"};
         case FrameValue::Ratio1:
-            return {"逓倍比１", "multiplication ratio 1", "", "", "1", "255"};
+            return {
+                QT_TRANSLATE_NOOP("FrameValues", "逓倍比１"), "multiplication ratio 1", "", "", "1", "255"};
         case FrameValue::Ratio2:
-            return {"逓倍比２", "multiplication ratio 2", "", "", "1", "255"};
+            return {
+                QT_TRANSLATE_NOOP("FrameValues", "逓倍比２"), "multiplication ratio 2", "", "", "1", "255"};
     }
     return {"", "", "", "", "", ""};
 }
@@ -70,8 +83,8 @@ std::optional<FrameValueProblem> CheckRatio(FrameValue ratio, int64_t value) {
 
 QString FrameValueLogLine(const FrameValueProblem& problem) {
     const Description d = Describe(problem.value);
-    return QStringLiteral("%1 %2%3 は範囲外です（%4～%5%3）")
-        .arg(QString::fromUtf8(d.nameJa), problem.given, QString::fromUtf8(d.unitJa),
+    return QCoreApplication::translate("FrameValues", "%1 %2%3 は範囲外です（%4～%5%3）")
+        .arg(QCoreApplication::translate("FrameValues", d.nameJa), problem.given, QString::fromUtf8(d.unitJa),
              QString::fromLatin1(d.low), QString::fromLatin1(d.high));
 }
 

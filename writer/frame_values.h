@@ -26,7 +26,8 @@ std::optional<FrameValueProblem> CheckInputFrequency(double mhz);
 std::optional<FrameValueProblem> CheckNewBitRate(int64_t bitsPerSecond);
 std::optional<FrameValueProblem> CheckRatio(FrameValue ratio, int64_t value);
 
-// The window's line (Japanese) and the command line's reason (English); both name the value and its range.
+// The log line (the tool's language) and the command line's reason (English, as the JSON carries it);
+// both name the value and its range.
 QString FrameValueLogLine(const FrameValueProblem& problem);
 QString FrameValueReason(const FrameValueProblem& problem);
 

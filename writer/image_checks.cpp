@@ -1,5 +1,6 @@
 #include "writer/image_checks.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "writer/regular_file.h"
@@ -49,16 +50,18 @@ QString RefusalLogLine(ImageRefusal refusal, const ImageLayout& layout, const Ta
         case ImageRefusal::None:
             break;
         case ImageRefusal::NoImage:
-            return QStringLiteral("ＲＯＭデータがありません。読み込んでから再実行してください");
+            return QCoreApplication::translate("ImageChecks",
+                                               "ＲＯＭデータがありません。読み込んでから再実行してください");
         case ImageRefusal::WrongRange:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                       "ImageChecks",
                        "ＲＯＭデータの範囲(%1)とＲＯＭサイズの設定(%2)が一致しません。"
                        "ＲＯＭデータを読み込み直してから再実行してください")
                 .arg(RangeText(layout.romStart, layout.bytes), RangeText(map.romStart, map.RomBytes()));
         case ImageRefusal::Blank:
-            return QStringLiteral(
-                       "ＲＯＭデータに書き込むデータがありません(%1が全てFFh)。"
-                       "ＲＯＭデータを確認してから再実行してください")
+            return QCoreApplication::translate("ImageChecks",
+                                               "ＲＯＭデータに書き込むデータがありません(%1が全てFFh)。"
+                                               "ＲＯＭデータを確認してから再実行してください")
                 .arg(RangeText(map.romStart, BytesBelowProtectedTop(map)));
     }
     return {};
@@ -111,7 +114,8 @@ QString ImageBaseName(ImageOrigin base) {
 }
 
 QString NoFileDataLogLine() {
-    return QStringLiteral("ファイルに書き込むデータがありません。ファイルを確認してから再実行してください");
+    return QCoreApplication::translate(
+        "ImageChecks", "ファイルに書き込むデータがありません。ファイルを確認してから再実行してください");
 }
 
 QString NoFileDataReason(const TargetMap& map, ImageOrigin base) {
@@ -127,21 +131,39 @@ QString NoFileDataToken() {
 }
 
 QString ImportSummaryLine(uint64_t bytesFromFile, ImageOrigin base) {
-    QString rest;
+    // Whole sentences per origin, so that each language words the rest of the image its own way.
+    if (bytesFromFile == 0) {
+        switch (base) {
+            case ImageOrigin::Embedded:
+                return QCoreApplication::translate(
+                    "ImageChecks",
+                    "ファイルにデータがありません。ＲＯＭデータは全て組み込みのＲＯＭデータです");
+            case ImageOrigin::File:
+                return QCoreApplication::translate(
+                    "ImageChecks",
+                    "ファイルにデータがありません。ＲＯＭデータは全て前に読み込んだファイルのデータです");
+            case ImageOrigin::Erased:
+                break;
+        }
+        return QCoreApplication::translate(
+            "ImageChecks", "ファイルにデータがありません。ＲＯＭデータは全て消去状態(FFh)です");
+    }
     switch (base) {
         case ImageOrigin::Embedded:
-            rest = QStringLiteral("組み込みのＲＯＭデータ");
-            break;
+            return QCoreApplication::translate(
+                       "ImageChecks", "ファイルから%1バイト読み込みました。残りは組み込みのＲＯＭデータです")
+                .arg(bytesFromFile);
         case ImageOrigin::File:
-            rest = QStringLiteral("前に読み込んだファイルのデータ");
-            break;
+            return QCoreApplication::translate(
+                       "ImageChecks",
+                       "ファイルから%1バイト読み込みました。残りは前に読み込んだファイルのデータです")
+                .arg(bytesFromFile);
         case ImageOrigin::Erased:
-            rest = QStringLiteral("消去状態(FFh)");
             break;
     }
-    if (bytesFromFile == 0)
-        return QStringLiteral("ファイルにデータがありません。ＲＯＭデータは全て%1です").arg(rest);
-    return QStringLiteral("ファイルから%1バイト読み込みました。残りは%2です").arg(bytesFromFile).arg(rest);
+    return QCoreApplication::translate("ImageChecks",
+                                       "ファイルから%1バイト読み込みました。残りは消去状態(FFh)です")
+        .arg(bytesFromFile);
 }
 
 QString ImportFailureLogLine(const ImportOutcome& outcome, const TargetMap& map) {
@@ -149,9 +171,11 @@ QString ImportFailureLogLine(const ImportOutcome& outcome, const TargetMap& map)
         case ImportOutcome::Failure::None:
             break;
         case ImportOutcome::Failure::BadChecksum:
-            return QStringLiteral("%1行目: チェックサムが一致しません").arg(outcome.failureLine);
+            return QCoreApplication::translate("ImageChecks", "%1行目: チェックサムが一致しません")
+                .arg(outcome.failureLine);
         case ImportOutcome::Failure::OutOfRange:
-            return QStringLiteral("%1行目: アドレス %2 がＲＯＭの範囲(%3)の外です")
+            return QCoreApplication::translate("ImageChecks",
+                                               "%1行目: アドレス %2 がＲＯＭの範囲(%3)の外です")
                 .arg(outcome.failureLine)
                 .arg(Hex8(outcome.failureAddress), RangeText(map.romStart, map.RomBytes()));
     }
@@ -181,5 +205,5 @@ QString ImageFileProblem(const QString& path) {
 }
 
 QString UnknownImageTypeLogLine() {
-    return QStringLiteral("読み込めるのは .HEX と .MOT のファイルだけです");
+    return QCoreApplication::translate("ImageChecks", "読み込めるのは .HEX と .MOT のファイルだけです");
 }

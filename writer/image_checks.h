@@ -36,7 +36,7 @@ QString ImageBaseName(ImageOrigin base);
 ImageRefusal CheckImageForUpdate(bool present, const ImageLayout& layout, std::span<const uint8_t> image,
                                  const TargetMap& map);
 
-// The window's forced log line for a refusal (Japanese, like the run's other refusals).
+// The forced log line for a refusal, in the tool's language like the run's other lines.
 QString RefusalLogLine(ImageRefusal refusal, const ImageLayout& layout, const TargetMap& map);
 // The same reason for the command line and its JSON, and a token for scripts.
 QString RefusalReason(ImageRefusal refusal, const ImageLayout& layout, const TargetMap& map);
@@ -51,7 +51,8 @@ QString NoFileDataToken();
 
 // After a good import: how many bytes came from the file and what the rest of the image is (forced line).
 QString ImportSummaryLine(uint64_t bytesFromFile, ImageOrigin base);
-// After a failed import: the record to fix, for the log (Japanese) and for the command line (English).
+// After a failed import: the record to fix, for the log (the tool's language) and for the command line
+// (English, as the JSON carries it).
 QString ImportFailureLogLine(const ImportOutcome& outcome, const TargetMap& map);
 QString ImportFailureReason(const ImportOutcome& outcome, const TargetMap& map);
 

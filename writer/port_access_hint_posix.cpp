@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 
@@ -17,9 +18,13 @@ QString PortAccessHint(const QString& device) {
         const struct group* entry = ::getgrgid(info.st_gid);
         group = entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
     }
-    if (group.isEmpty()) return QStringLiteral("\n\n  このポートを使う権限がありません。");
-    return QStringLiteral(
-               "\n\n  このポートを使う権限がありません。通常はデバイスの所有グループ「%1」への"
-               "所属が必要です（例: sudo usermod -aG %1 $USER の後、ログインし直す）。")
-        .arg(group);
+    // The blank line and the indent set the hint off from the message it follows.
+    const QString indent = QStringLiteral("\n\n  ");
+    if (group.isEmpty())
+        return indent + QCoreApplication::translate("PortAccessHint", "このポートを使う権限がありません。");
+    return indent + QCoreApplication::translate(
+                        "PortAccessHint",
+                        "このポートを使う権限がありません。通常はデバイスの所有グループ「%1」への"
+                        "所属が必要です（例: sudo usermod -aG %1 $USER の後、ログインし直す）。")
+                        .arg(group);
 }

@@ -59,7 +59,7 @@ int TFlashWrRXCont::DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3,
 int TFlashWrRXCont::GetRomVersion(bool log) {
     const uint8_t data[] = {0x90, 0x00};
     const auto frame = ReaderFrame(reader::kLetterO, data);
-    SendReaderFrame(frame, QStringLiteral("ＲＯＭのバージョン情報"), false, true);
+    SendReaderFrame(frame, tr("ＲＯＭのバージョン情報"), false, true);
     if (!WaitForReaderReply(timeouts::kRomVersionMs, kVersionReplyLength)) {
         AddLog(QStringLiteral("Time Over(10)"), false);
         return 0;
@@ -103,7 +103,7 @@ int TFlashWrRXCont::GetModelName(bool selector, bool log) {
     RxClear();
     const uint8_t data[] = {0x93};
     const auto frame = ReaderFrame(selector ? reader::kLetterG : reader::kLetterO, data);
-    SendReaderFrame(frame, QStringLiteral("機種名（ModelName）の取得"), false, false);
+    SendReaderFrame(frame, tr("機種名（ModelName）の取得"), false, false);
     if (!WaitForReaderReply(timeouts::kModelNameMs, kModelReplyLength)) return 0;
     TakeText(kTextSkip, &ModelNameText);
     if (log) AddLog(QStringLiteral("Module : ") + QString::fromLatin1(ModelNameText.data()), true);
@@ -133,16 +133,16 @@ void TFlashWrRXCont::ReadinessCheck(int found, StartupUi& ui) {
         if (CheckModule(true)) {
             ReaderReady = true;
         } else {
-            ErrorText = QStringLiteral("対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。");
+            ErrorText = tr("対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。");
             ReaderReady = false;
             ShowErrorBox();
         }
     } else {
         ReaderReady = false;
         ui.SetUpdateCommandEnabled(false);
-        ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+        ErrorText = tr("R/Wモジュールが見つかりませんでした。");
         AddLog(ErrorText, true);
-        AddLog(QStringLiteral("R/Wの接続を確認してください。"), true);
+        AddLog(tr("R/Wの接続を確認してください。"), true);
     }
     AddLog(QString(), false);
 }

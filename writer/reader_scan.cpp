@@ -29,7 +29,7 @@ class ProgressWindow {
   public:
     ProgressWindow(StartupUi& ui, Host& host) : ui_(ui) {
         const QString text = QStringLiteral("------- Check VK6 R/W ----------");
-        ui_.OpenProgress(QStringLiteral("しばらくお待ちください"), text);
+        ui_.OpenProgress(TFlashWrRXCont::tr("しばらくお待ちください"), text);
         ui_.SetStatusText(text);
         host.ProcessEvents();
     }
@@ -137,7 +137,7 @@ int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
 
 int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
     PortChoiceRequest request;
-    request.caption = QStringLiteral("シリアルポートのオープン");
+    request.caption = tr("シリアルポートのオープン");
     request.autoCheck = false;
     request.writeSpeeds = QStringList{QStringLiteral("9600bps"), QStringLiteral("19.2kbps"),
                                       QStringLiteral("38.4kbps"), QStringLiteral("115.2kbps")};
@@ -159,7 +159,7 @@ int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
     const int selected =
         (choice.selected >= 0 && choice.selected < request.ports.size()) ? choice.selected : 0;
     if (ReWriteMode) {
-        AddLog(QStringLiteral("再書き込みモードで、ファームのアップデートを実行します。"), true);
+        AddLog(tr("再書き込みモードで、ファームのアップデートを実行します。"), true);
         if (request.ports.isEmpty()) return 0;
         const auto port = ScanPortNumber(request.ports[selected]);
         if (!port) return 0;

@@ -28,9 +28,8 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     if (lockRefused_) {
         NoteFailure(LinkFailureKind::PortOpen, name + QStringLiteral(": ") + refusal);
         // The device is not even opened: whoever holds it keeps it undisturbed.
-        host_.ShowMessage(
-            name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n  ") + refusal,
-            Host::MessageKind::Plain);
+        host_.ShowMessage(tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") + refusal,
+                          Host::MessageKind::Plain);
         return 0;
     }
     port_->SetDevice(device);
@@ -38,10 +37,10 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     if (!port_->Open(&error)) {
         NoteFailure(LinkFailureKind::PortOpen, QStringLiteral("%1 (%2): %3").arg(name, device, error));
         // The group hint follows only when access was denied; other failures keep the message as it is.
-        host_.ShowMessage(name + QStringLiteral("がオープン出来ません!!") + QStringLiteral("\n\n") +
-                              QStringLiteral("  ポートを及びパラメータ設定を再確認してください。") +
-                              PortAccessHint(device),
-                          Host::MessageKind::Plain);
+        host_.ShowMessage(
+            tr("%1がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。").arg(name) +
+                PortAccessHint(device),
+            Host::MessageKind::Plain);
         return 0;
     }
     return port_->IsOpen() ? 1 : 0;

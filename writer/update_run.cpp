@@ -1,5 +1,6 @@
 #include "writer/update_run.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <exception>
 
@@ -9,7 +10,9 @@
 
 namespace {
 
-const QString kPowerCycle = QStringLiteral("ソフトを終了し、R/Wの電源を入れ直してください。");
+QString PowerCycleLine() {
+    return QCoreApplication::translate("UpdateRun", "ソフトを終了し、R/Wの電源を入れ直してください。");
+}
 
 // Runs a step unless an earlier one failed; logs "<name>: OK/NG" with the name padded as the log shows it.
 struct Steps {
@@ -44,7 +47,7 @@ const char* ModuleStateToken(ModuleState state) {
 }
 
 QString FailureReasonLine(const LinkFailure& failure) {
-    return QStringLiteral("原因: ") + failure.detail;
+    return QCoreApplication::translate("UpdateRun", "原因: %1").arg(failure.detail);
 }
 
 QStringList UpdateRunUi::Advice(FailureStage stage) const {
@@ -54,19 +57,23 @@ QStringList UpdateRunUi::Advice(FailureStage stage) const {
 QStringList FailureAdvice(FailureStage stage) {
     switch (stage) {
         case FailureStage::Write:
-            return {kPowerCycle,
-                    QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
-                                   "書き込みを行ってください。")};
+            return {PowerCycleLine(), QCoreApplication::translate(
+                                          "UpdateRun",
+                                          "再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
+                                          "書き込みを行ってください。")};
         case FailureStage::IdCheck:
         case FailureStage::Erase:
         case FailureStage::Verify:
-            return {kPowerCycle, QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+            return {PowerCycleLine(),
+                    QCoreApplication::translate("UpdateRun",
+                                                "再度ソフトを起動し、もう一度書き込みを行ってください。")};
         case FailureStage::None:
         case FailureStage::RomVersion:  // the window gives its connection advice here too
             break;
     }
-    return {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycle,
-            QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+    return {
+        QCoreApplication::translate("UpdateRun", "R/Wの接続、設定を確認してください。"), PowerCycleLine(),
+        QCoreApplication::translate("UpdateRun", "再度ソフトを起動し、もう一度書き込みを行ってください。")};
 }
 
 UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, UpdateRunUi& ui,
@@ -93,8 +100,8 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     ui.SetMainWindowEnabled(false);
     ui.OpenResultWindow();
     host.ProcessEvents();
-    ui.SetResultNotice(QStringLiteral("書き込み中は、電源を切らないでください"));
-    ui.SetResultStage(QStringLiteral("書き込み開始..."));
+    ui.SetResultNotice(QCoreApplication::translate("UpdateRun", "書き込み中は、電源を切らないでください"));
+    ui.SetResultStage(QCoreApplication::translate("UpdateRun", "書き込み開始..."));
     host.ProcessEvents();
     ui.SetStageTitle(QString());
 
@@ -142,43 +149,47 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         if (s.ok) {
             c.OpenPortAt(portNumber, 19200);  // a port that failed to reopen makes the preparation fail
             clock.SleepMs(timeouts::kBootSettleMs);
-            s.Stage(QStringLiteral("書込設定中..."), QString());
+            s.Stage(QCoreApplication::translate("UpdateRun", "書込設定中..."), QString());
             c.RxClear();
             c.ClearFailure();
             s.ok = c.PrepareBoot();
-            stepLine("boot-setup", QStringLiteral("書込設定   "), s.ok);
+            stepLine("boot-setup", QCoreApplication::translate("UpdateRun", "書込設定   "), s.ok);
         }
         if (!stopHere() && s.ok) {
-            s.Stage(QStringLiteral("ID照合中..."), QStringLiteral("ID照合"));
+            s.Stage(QCoreApplication::translate("UpdateRun", "ID照合中..."),
+                    QCoreApplication::translate("UpdateRun", "ID照合"));
             c.ClearFailure();
             s.ok = c.EnterProgramState();
             if (!s.ok) s.stage = FailureStage::IdCheck;
-            stepLine("id-check", QStringLiteral("ID照合     "), s.ok);
+            stepLine("id-check", QCoreApplication::translate("UpdateRun", "ID照合     "), s.ok);
         }
         if (!stopHere() && s.ok) {
-            s.Stage(QStringLiteral("イレース中..."), QStringLiteral("イレース"));
+            s.Stage(QCoreApplication::translate("UpdateRun", "イレース中..."),
+                    QCoreApplication::translate("UpdateRun", "イレース"));
             outcome.moduleState = ModuleState::FlashIncomplete;
             c.ClearFailure();
             s.ok = c.EraseUserRom();
             if (!s.ok) s.stage = FailureStage::Erase;
-            stepLine("erase", QStringLiteral("イレース   "), s.ok);
+            stepLine("erase", QCoreApplication::translate("UpdateRun", "イレース   "), s.ok);
             if (!s.ok) stoppedInside();
         }
         if (!stopHere() && s.ok) {
-            s.Stage(QStringLiteral("ライト中..."), QStringLiteral("ライト"));
+            s.Stage(QCoreApplication::translate("UpdateRun", "ライト中..."),
+                    QCoreApplication::translate("UpdateRun", "ライト"));
             c.ClearFailure();
             s.ok = c.ProgramUserRom(true);
             if (!s.ok) s.stage = FailureStage::Write;
-            stepLine("write", QStringLiteral("ライト     "), s.ok);
+            stepLine("write", QCoreApplication::translate("UpdateRun", "ライト     "), s.ok);
             if (!s.ok) stoppedInside();
         }
         if (!stopHere() && s.ok) {
-            s.Stage(QStringLiteral("ベリファイ中..."), QStringLiteral("ベリファイ"));
+            s.Stage(QCoreApplication::translate("UpdateRun", "ベリファイ中..."),
+                    QCoreApplication::translate("UpdateRun", "ベリファイ"));
             c.ClearFailure();
             s.ok = c.VerifyByChecksum();
             record("verify", s.ok);
             if (s.ok)
-                log(QStringLiteral("ベリファイ : OK"), true);
+                log(QCoreApplication::translate("UpdateRun", "ベリファイ : OK"), true);
             else
                 s.stage = FailureStage::Verify;
         }
@@ -236,14 +247,14 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     ui.SetStageTitle(QString());
     ui.ShowOutcome(s.ok != 0);
     if (s.ok) {
-        log(QStringLiteral("アップデートが正常に終了しました。"), true);
+        log(QCoreApplication::translate("UpdateRun", "アップデートが正常に終了しました。"), true);
         log(QString(), true);
-        ui.SetResultNotice(QStringLiteral("アップデートが正常に終了しました"));
+        ui.SetResultNotice(QCoreApplication::translate("UpdateRun", "アップデートが正常に終了しました"));
         if (c.ReWriteMode) ui.SetUpdateCommandEnabled(false);
     } else {
-        log(QStringLiteral("アップデートに失敗しました。"), true);
+        log(QCoreApplication::translate("UpdateRun", "アップデートに失敗しました。"), true);
         log(QString(), true);
-        ui.SetResultNotice(QStringLiteral("アップデートに失敗しました"));
+        ui.SetResultNotice(QCoreApplication::translate("UpdateRun", "アップデートに失敗しました"));
         ui.SetMainWindowEnabled(true);
         ui.SetUpdateCommandEnabled(false);
         // After a stop the front end says what to do: the advice of a failed step would mislead.

@@ -30,14 +30,14 @@ int TFlashWrRXCont::PrepareBoot() {
     const CheckedBitRateSettings checked = CheckBitRateSettings(block_);
     if (!checked.arguments) {
         AddLog(FrameValueLogLine(*checked.problem), true);
-        AddLog(QStringLiteral("NG: 新ビットレート選択"), true);
+        AddLog(tr("NG: 新ビットレート選択"), true);
         return 0;
     }
     int ok = BitRateMatch();
-    if (!ok) AddLog(QStringLiteral("NG: ビットレート合わせ込み"), false);
+    if (!ok) AddLog(tr("NG: ビットレート合わせ込み"), false);
     if (ok) {
         ok = DeviceSelection(map_.deviceCode);
-        if (!ok) AddLog(QStringLiteral("NG: デバイス選択"), false);
+        if (!ok) AddLog(tr("NG: デバイス選択"), false);
     }
     const BootClock& bootClock = Cpu().clock;
     if (ok && bootClock.selectsClockMode) {
@@ -45,7 +45,7 @@ int TFlashWrRXCont::PrepareBoot() {
         ok = ClockModeInquiry(&total, ReplyBuffer);
         if (ok) {
             ok = ClockModeSelection(ReplyBuffer[2]);  // the first clock mode the chip lists
-            if (!ok) AddLog(QStringLiteral("NG: クロックモード選択"), false);
+            if (!ok) AddLog(tr("NG: クロックモード選択"), false);
         }
     }
     if (!ok) return 0;
@@ -61,9 +61,9 @@ int TFlashWrRXCont::PrepareBoot() {
     AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
     AddLog(QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),
            false);
-    AddLog(QStringLiteral("逓倍比１ :%1").arg(block_.ratio1), false);
-    AddLog(QStringLiteral("逓倍比２ :%1").arg(block_.ratio2), false);
-    if (!result) AddLog(QStringLiteral("NG: 新ビットレート選択"), true);
+    AddLog(tr("逓倍比１ :%1").arg(block_.ratio1), false);
+    AddLog(tr("逓倍比２ :%1").arg(block_.ratio2), false);
+    if (!result) AddLog(tr("NG: 新ビットレート選択"), true);
     return result;
 }
 
@@ -78,7 +78,7 @@ int TFlashWrRXCont::EnterProgramState() {
         ok = TryIdCode(keys_.primaryIdCode);
         if (!ok) ok = TryIdCode(keys_.alternateIdCode);
     }
-    if (!ok) AddLog(QStringLiteral("NG: ID コードチェック"), false);
+    if (!ok) AddLog(tr("NG: ID コードチェック"), false);
     return ok;
 }
 
@@ -90,7 +90,7 @@ int TFlashWrRXCont::EraseUserRom() {
     }
     AddLog(QStringLiteral("User ROM : NO BLANK"), false);
     if (!ErasureSelection()) {
-        AddLog(QStringLiteral("NG: 消去選択"), false);
+        AddLog(tr("NG: 消去選択"), false);
         return 0;
     }
     const ErasePlan& plan = Cpu().erase;
@@ -103,18 +103,17 @@ int TFlashWrRXCont::EraseUserRom() {
             break;
         }
         if (!EraseBlock(plan, targets[k])) {
-            AddLog(numbered
-                       ? QStringLiteral("%1Erase 失敗").arg(targets[k])
-                       : QStringLiteral("%1Erase 失敗 : 0x").arg(k) + HexDigits(static_cast<uint32_t>(k), 8),
+            AddLog(numbered ? tr("%1Erase 失敗").arg(targets[k])
+                            : tr("%1Erase 失敗 : 0x%2").arg(k).arg(HexDigits(static_cast<uint32_t>(k), 8)),
                    false);
             ok = 0;
             break;
         }
-        if (numbered) AddLog(QStringLiteral("%1Erase 成功").arg(targets[k]), false);
+        if (numbered) AddLog(tr("%1Erase 成功").arg(targets[k]), false);
         host_.SetGauge(static_cast<int>((k + 1) * 100 / targets.size()));
     }
     EraseBlock(plan, plan.endMarker);  // ends the erasure sequence, also after a failure or a stop
-    AddLog(ok ? QStringLiteral("OK: 消去") : QStringLiteral("NG: 消去"), false);
+    AddLog(ok ? tr("OK: 消去") : tr("NG: 消去"), false);
     return ok;
 }
 
@@ -132,7 +131,7 @@ int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
 int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     host_.SetGauge(0);
     if (!UserAreaProgrammingSelection()) {
-        AddLog(QStringLiteral("NG: ユーザ領域書き込み選択"), false);
+        AddLog(tr("NG: ユーザ領域書き込み選択"), false);
         return 0;
     }
     const size_t pages = (map_.RomBytes() - kProtectedTop) / boot::kPageSize;
@@ -155,7 +154,7 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
             std::copy_n(FirmwareImage.begin() + static_cast<std::ptrdiff_t>(offset), n, page.begin());
         }
         if (PageHasData(page) && !Program256Bytes(address, page)) {
-            AddLog(QStringLiteral("Write 失敗"), false);
+            AddLog(tr("Write 失敗"), false);
             ok = 0;
             break;
         }

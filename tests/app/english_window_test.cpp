@@ -25,7 +25,6 @@
 #include "sim/sample_firmware.h"
 #include "tests/app/english_texts.h"
 #include "tests/app/sim_window_fixture.h"
-#include "writer/boot_menu.h"
 
 namespace {
 
@@ -124,13 +123,10 @@ class EnglishWindowTest : public EnglishInForce, public MainWindowTest {
     void SetUp() override { ASSERT_TRUE(installed) << "no English translation in this build"; }
 };
 
-// Menu texts, hints and the tool button; the language items name each language in itself, and the boot
-// commands' names come with the writer library's table.
+// Menu texts, hints and the tool button (the boot commands' names among them); the language items name
+// each language in itself.
 TEST_F(EnglishWindowTest, MenusAndToolButtonHaveNoJapaneseText) {
-    QStringList ownNames{QStringLiteral("MnLangJa")};
-    for (const BootMenuEntry& entry : BootMenuEntries())
-        if (entry.title != nullptr) ownNames << QString::fromLatin1(entry.menuName);
-    ownNames << QStringLiteral("MnRX210_IDCheck");
+    const QStringList ownNames{QStringLiteral("MnLangJa")};
     QStringList texts{form.windowTitle(), form.TB_Write->toolTip(), form.TB_Write->statusTip()};
     for (QAction* action : form.findChildren<QAction*>()) {
         if (ownNames.contains(action->objectName())) continue;

@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RewriteWithoutPort", {"update", "--rewrite"}, {}, "--rewrite"},
         UsageCase{"RewriteElsewhere", {"scan", "--rewrite"}, {}, "--rewrite"},
         UsageCase{"ExtraArgument", {"scan", "now"}, {}, "now"},
+        // The language is settled before anything else runs, so a wrong one is refused before the port.
+        UsageCase{"UnknownLanguage", {"update", "--port", "COM5", "--lang", "xx"}, {}, "--lang: 'xx'"},
+        UsageCase{"UnknownLanguageInTheEnvironment",
+                  {"update", "--port", "COM5"},
+                  {"VK6_LANG=xx"},
+                  "VK6_LANG: unknown language 'xx'"},
         UsageCase{"MalformedKey",
                   {"update", "--port", "COM5"},
                   {"VK6_PROGRAM_MODE_CODE=12"},
