@@ -96,6 +96,24 @@ for _ in $(seq 50); do [[ -e $VK6_COM_DIR/COM41 ]] && break; sleep 0.1; done
 "$bin/vk6update-cli" update --port COM41 --reset-wait 0 --quiet --json >"$work/update.json"
 grep -q '"result": *"OK"' "$work/update.json" || { cat "$work/update.json" >&2; exit 1; }
 echo "vk6update-cli update against the packaged vk6sim: OK"
+
+# The packaged bash completion, as an interactive shell would call it: a command, an option, a --port value.
+complete_words() {
+  bash -c 'source /usr/share/bash-completion/bash_completion
+    source "$1/usr/share/bash-completion/completions/vk6update-cli"
+    PATH="$1/usr/bin:$PATH"
+    shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    _vk6update_cli vk6update-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+    echo "${COMPREPLY[*]}"' _ "$work/root" "$@"
+}
+# Each case: the words typed, then the word the completion must offer (among others for --port).
+for case in "up:update" "update --la:--lang" "update --port CO:COM41" "boot bit:bitrate" "eeprom restore-:restore-from"; do
+  got=$(complete_words vk6update-cli ${case%%:*})
+  [[ " $got " == *" ${case#*:} "* ]] ||
+    { echo "completion of '${case%%:*}' gave '$got', without '${case#*:}'" >&2; exit 1; }
+done
+echo "bash completion: commands, options, --port values, boot items and eeprom actions"
 kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
 sim_pid=
 
