@@ -27,6 +27,10 @@ if grep -q '^E: ' <<<"$lintian_out"; then
   exit 1
 fi
 
+echo "--- desktop entry and AppStream metainfo"
+desktop-file-validate "$root/packaging/vk6update.desktop"
+appstreamcli validate --no-net "$root/packaging/vk6update.metainfo.xml"
+
 echo "--- contents"
 expect_files() {
   local deb=$1
