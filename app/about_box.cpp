@@ -7,14 +7,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "generated/vk6_version.h"
 #include "ports/screen_centre.h"
 
 QString ProductVersion() {
-#ifdef VK6_PRODUCT_VERSION
-    return QStringLiteral(VK6_PRODUCT_VERSION);
-#else
-    return {};
-#endif
+    return QStringLiteral(VK6_VERSION_TEXT);
 }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {

@@ -1,5 +1,6 @@
 // vk6update: the desktop firmware update tool for the VK6 R/W.
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VK6Update"));
     QApplication::setApplicationVersion(ProductVersion());
+    // The icon the desktop's menu shows (packaging/icons), also on the window and its task-bar entry.
+    QIcon icon;
+    for (const int size : {32, 64, 256})
+        icon.addFile(QStringLiteral(":/vk6/icons/vk6update-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    QGuiApplication::setDesktopFileName(QStringLiteral("vk6update"));
 
     const WindowOptions options = ParseWindowOptions(QApplication::arguments().mid(1));
     if (!options.error.isEmpty()) {

@@ -52,5 +52,13 @@ ENVIRONMENT
     VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
     VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
     VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
+
+SERIAL PORT ACCESS
+    Serial devices belong to a group, usually dialout; a user outside it cannot open them, and the
+    message says which group owns the port. Join it with `sudo usermod -aG dialout $USER`, then log in
+    again.
+
+SEE ALSO
+    vk6update-cli(1), vk6sim(1)
 )");
 }

@@ -15,6 +15,7 @@
 #include "writer/eeprom_procedures.h"
 #include "writer/hex_dump.h"
 #include "writer/image_checks.h"
+#include "writer/port_access_hint.h"
 #include "writer/port_names.h"
 #include "writer/reader_scan.h"
 #include "writer/regular_file.h"
@@ -105,10 +106,19 @@ int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console&
     }
     QJsonArray ports;
     for (const auto& [text, device] : rows) {
-        console.Result(text + QStringLiteral("  ") + (device.isEmpty() ? QStringLiteral("-") : device));
+        // A port the user may not open says so and names the group to join.
+        const PortAccess access = CheckPortAccess(device);
+        QString line = text + QStringLiteral("  ") + (device.isEmpty() ? QStringLiteral("-") : device);
+        if (!access.allowed)
+            line += access.group.isEmpty()
+                        ? QStringLiteral("  (no access)")
+                        : QStringLiteral("  (no access: join the group %1)").arg(access.group);
+        console.Result(line);
         QJsonObject port;
         port[QStringLiteral("port")] = text;
         port[QStringLiteral("device")] = device;
+        port[QStringLiteral("access")] = access.allowed;
+        if (!access.allowed) port[QStringLiteral("group")] = access.group;
         ports.append(port);
     }
     QJsonObject json = CommandJson(QStringLiteral("ports"), true, 0);

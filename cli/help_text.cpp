@@ -1,6 +1,7 @@
 #include "cli/help_text.h"
 
 #include "cli/command_table.h"
+#include "generated/vk6_version.h"
 #include "writer/boot_menu.h"
 
 namespace {
@@ -61,6 +62,10 @@ ENVIRONMENT
     VK6_LANG         ja or en: the language when --lang is not given
     VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
     VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
+
+SERIAL PORT ACCESS
+    Serial devices belong to a group, usually dialout; a user outside it cannot open them. `ports` marks
+    such a port with the group to join. Join it with `sudo usermod -aG dialout $USER`, then log in again.
 )";
 
 const char* const kPorts = R"(NAME
@@ -71,7 +76,9 @@ SYNOPSIS
 
 DESCRIPTION
     Prints one line per port: its text (COMn) and the device it stands for, by number (COM2 before
-    COM10). With --port, the given ports as this run would use them (a device path as given).
+    COM10). With --port, the given ports as this run would use them (a device path as given). A port
+    the user may not open ends with (no access: join the group G); in JSON "access" is false and
+    "group" names G.
 )";
 
 const char* const kScan = R"(NAME
@@ -269,9 +276,5 @@ QString HelpText(std::optional<Command> command) {
 }
 
 QString ProductVersionLine() {
-#ifdef VK6_PRODUCT_VERSION
-    return QStringLiteral("vk6update-cli " VK6_PRODUCT_VERSION);
-#else
-    return QStringLiteral("vk6update-cli");
-#endif
+    return QStringLiteral("vk6update-cli " VK6_VERSION_TEXT);
 }

@@ -29,5 +29,6 @@ phase setup "$root/scripts/setup-debian.sh"
 phase format "$root/scripts/format-check.sh"
 phase build "$root/scripts/build.sh"
 phase tests ctest --test-dir "$build" --output-on-failure --parallel 2 --timeout 600
+phase package "$root/scripts/package-check.sh"
 phase sanitize "$root/scripts/sanitize.sh"
 phase fuzz "$root/scripts/fuzz.sh" "${VK6_FUZZ_SECONDS:-20}"

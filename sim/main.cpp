@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "generated/vk6_version.h"
 #include "sim/options.h"
 #include "sim/simulator.h"
 
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
         options = vk6sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {
             std::cout << vk6sim::UsageText();
+            return 0;
+        }
+        if (options.version) {
+            std::cout << "vk6sim " VK6_VERSION_TEXT "\n";
             return 0;
         }
         const vk6sim::KeySettings keys = vk6sim::LoadKeySettings(vk6sim::ProcessEnvironment());

@@ -19,40 +19,56 @@ uint64_t Number(const std::string& option, const std::string& text, uint64_t max
 }  // namespace
 
 const char* UsageText() {
-    return R"(usage: vk6sim [options]
-Simulated VK6 R/W module (reader firmware + RX boot program) on a pseudo-terminal.
-Prints the slave path, runs until SIGINT/SIGTERM; SIGUSR1 writes the report.
+    return R"(NAME
+    vk6sim - simulated VK6 R/W (VK6X-M517H9) on a pseudo-terminal
 
-  --com N                 create the link COMN in $VK6_COM_DIR (default /tmp/vk6com), removed on exit
-  --state DIR             keep flash and EEPROM in DIR across runs
-  --firmware FILE         initial flash: raw ROM image, placed to end at 0xFFFFFFFF
-  --cpu KIND              RX231 (default), RX630, RX63T
-  --rom-size SIZE         32K 48K 64K 96K 128K 192K 256K (default) 320K 384K 512K 768K 1M 1.5M 2M
-  --speed BPS             reader firmware line speed (default 19200)
-  --model TEXT            module name, 9 characters padded with blanks (default "M517H9")
-  --program-mode-code D   9 digits accepted by the program-mode command (default: key settings)
-  --id-code CODE          turn ID code protection on: primary|alternate|diagnostic (key settings),
-                          16 characters or 32 hex digits
-  --seed N                seed of every random fault (default 1)
-  --no-wire-timing        no pacing: bytes and device work take no real time
-  --match-zeros N         0x00 bytes needed before the bit-rate matching answer (default 1)
-  --max-bit-rate BPS      highest new bit rate accepted (default 1000000)
-  --tx-power N            transmitter power reported while on (default 245)
-  --restart-ms N          restart time (default 300)
-  --block-erase-us N      erase time per 2 KB (default 12000)
-  --page-program-us N     256-byte page program time (default 1800)
-  --checksum-us N         CRC / sum time (default 9000)
-  --blank-check-us N      blank check time (default 2000)
-  --reply-us N            reader firmware reply time (default 500)
-  --eeprom-write-us N     EEPROM change time (default 4000)
-  --frame-gap-ms N        drop a frame left incomplete this long (default 100)
-  --report FILE           JSON report file (default: stderr)
-faults:
-  --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --other-model
-  --reject-program-code  --refuse-bit-rate-match  --nak-erase K  --drop-erase K  --nak-page N
-  --drop-page N  --corrupt-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
-  --corrupt-rate P  --reply-delay-ms MS  --match-reply-delay-ms MS  --reply-split N
-  --reply-split-gap-ms MS
+SYNOPSIS
+    vk6sim [options]
+
+DESCRIPTION
+    A simulated R/W module: its reader firmware and the RX boot program, with flash and EEPROM, behind a
+    pseudo-terminal. It prints the terminal's path and runs until SIGINT or SIGTERM; SIGUSR1 writes the
+    report. vk6update and vk6update-cli update it as they update a real module: for training, and for
+    testing scripts and production-line set-ups without hardware.
+
+OPTIONS
+    --com N                 create the link COMN in $VK6_COM_DIR (default /tmp/vk6com), removed on exit
+    --state DIR             keep flash and EEPROM in DIR across runs
+    --firmware FILE         initial flash: raw ROM image, placed to end at 0xFFFFFFFF
+    --cpu KIND              RX231 (default), RX630, RX63T
+    --rom-size SIZE         32K 48K 64K 96K 128K 192K 256K (default) 320K 384K 512K 768K 1M 1.5M 2M
+    --speed BPS             reader firmware line speed (default 19200)
+    --model TEXT            module name, 9 characters padded with blanks (default "M517H9")
+    --program-mode-code D   9 digits accepted by the program-mode command (default: key settings)
+    --id-code CODE          turn ID code protection on: primary|alternate|diagnostic (key settings),
+                            16 characters or 32 hex digits
+    --seed N                seed of every random fault (default 1)
+    --no-wire-timing        no pacing: bytes and device work take no real time
+    --match-zeros N         0x00 bytes needed before the bit-rate matching answer (default 1)
+    --max-bit-rate BPS      highest new bit rate accepted (default 1000000)
+    --tx-power N            transmitter power reported while on (default 245)
+    --restart-ms N          restart time (default 300)
+    --block-erase-us N      erase time per 2 KB (default 12000)
+    --page-program-us N     256-byte page program time (default 1800)
+    --checksum-us N         CRC / sum time (default 9000)
+    --blank-check-us N      blank check time (default 2000)
+    --reply-us N            reader firmware reply time (default 500)
+    --eeprom-write-us N     EEPROM change time (default 4000)
+    --frame-gap-ms N        drop a frame left incomplete this long (default 100)
+    --report FILE           JSON report file (default: stderr)
+    --help                  this text; --version the version
+
+FAULTS
+    --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --other-model
+    --reject-program-code  --refuse-bit-rate-match  --nak-erase K  --drop-erase K  --nak-page N
+    --drop-page N  --corrupt-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
+    --corrupt-rate P  --reply-delay-ms MS  --match-reply-delay-ms MS  --reply-split N
+    --reply-split-gap-ms MS
+
+ENVIRONMENT
+    VK6_COM_DIR      directory of the COMn links (default /tmp/vk6com)
+    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
+    VK6_KEYS_FILE    the codes the simulated module accepts (as for vk6update-cli)
 )";
 }
 
@@ -75,6 +91,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--wrong-crc", [&] { f.wrongCrc = true; }},
         {"--refuse-eeprom-init", [&] { f.refuseEepromInit = true; }},
         {"--help", [&] { o.help = true; }},
+        {"--version", [&] { o.version = true; }},
         {"-h", [&] { o.help = true; }},
     };
     using Setter = std::function<void(const std::string& name, const std::string& value)>;

@@ -16,6 +16,7 @@ struct ProgramOptions {
     std::string firmwarePath;
     std::string idCodeSpec;  // "primary", "alternate", "diagnostic", 16 characters or 32 hex digits
     bool help = false;
+    bool version = false;
 };
 
 class UsageError : public std::runtime_error {

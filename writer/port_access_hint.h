@@ -7,3 +7,11 @@
 // On Linux, when the current user may not read and write `device`: a paragraph naming the group that owns
 // the device (membership of it is what normally grants access). Empty in every other case and elsewhere.
 QString PortAccessHint(const QString& device);
+
+// Whether the current user may read and write `device`; when not, the group that owns it (empty when the
+// system does not say). A device that does not exist counts as accessible: there is nothing to join.
+struct PortAccess {
+    bool allowed = true;
+    QString group;
+};
+PortAccess CheckPortAccess(const QString& device);

@@ -9,15 +9,22 @@
 
 #include "writer/port_access_hint.h"
 
-QString PortAccessHint(const QString& device) {
+PortAccess CheckPortAccess(const QString& device) {
     const QByteArray path = QFile::encodeName(device);
     if (path.isEmpty() || ::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES) return {};
-    QString group;
+    PortAccess access{false, {}};
     struct stat info {};
     if (::stat(path.constData(), &info) == 0) {
         const struct group* entry = ::getgrgid(info.st_gid);
-        group = entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
+        access.group = entry ? QString::fromLocal8Bit(entry->gr_name) : QString::number(info.st_gid);
     }
+    return access;
+}
+
+QString PortAccessHint(const QString& device) {
+    const PortAccess access = CheckPortAccess(device);
+    if (access.allowed) return {};
+    const QString& group = access.group;
     // The blank line and the indent set the hint off from the message it follows.
     const QString indent = QStringLiteral("\n\n  ");
     if (group.isEmpty())

@@ -5,3 +5,7 @@
 QString PortAccessHint(const QString&) {
     return {};
 }
+
+PortAccess CheckPortAccess(const QString&) {
+    return {};
+}

@@ -19,6 +19,7 @@
 
 #include "app/about_box.h"
 #include "app/sounds.h"
+#include "generated/vk6_version.h"
 #include "tests/app/main_window_fixture.h"
 #include "writer/log_area.h"
 
@@ -402,7 +403,7 @@ TEST_F(MainWindowTest, AboutBoxNamesToolAndProductVersion) {
     TAboutBox about(&form);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.ProductName->text(), QStringLiteral("VK6ファームウェアアップデートツール"));
-    EXPECT_EQ(about.Version->text(), QStringLiteral("VK6Update   Version " VK6_EXPECTED_VERSION));
+    EXPECT_EQ(about.Version->text(), QStringLiteral("VK6Update   Version " VK6_VERSION_TEXT));
     EXPECT_FALSE(about.ProgramIcon->pixmap().isNull());
     EXPECT_TRUE(about.OKButton->isDefault());
 

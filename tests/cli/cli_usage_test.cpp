@@ -8,6 +8,7 @@
 
 #include "cli/command_table.h"
 #include "cli/help_text.h"
+#include "generated/vk6_version.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/support/child_environment.h"
 
@@ -250,7 +251,7 @@ TEST(CliUsage, VersionIsTheProductVersion) {
     CliRig rig;
     const CliRun run = rig.Run({"--version"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.OutLines(), QStringList{QStringLiteral("vk6update-cli " VK6_PRODUCT_VERSION)});
+    EXPECT_EQ(run.OutLines(), QStringList{QStringLiteral("vk6update-cli " VK6_VERSION_TEXT)});
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Builds the Debian packages from the build tree and checks them as a user would meet them: lintian reports no
+# error, every file is where Debian puts it, and the programs of an unpacked copy run: vk6update-cli updates the
+# packaged vk6sim, and vk6update starts (offscreen) and keeps running.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VK6_BUILD_DIR:-$root/build}
+work=$(mktemp -d)
+sim_pid=
+cleanup() {
+  [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+rm -f "$build"/vk6update_*.deb "$build"/vk6sim_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+tool_deb=$(ls "$build"/vk6update_*_amd64.deb)
+sim_deb=$(ls "$build"/vk6sim_*_amd64.deb)
+echo "packages: $(basename "$tool_deb") $(basename "$sim_deb")"
+
+echo "--- lintian"
+lintian_out=$(lintian --tag-display-limit 0 "$tool_deb" "$sim_deb" 2>&1 || true)
+echo "${lintian_out:-(nothing to report)}"
+if grep -q '^E: ' <<<"$lintian_out"; then
+  echo "package check: lintian reports errors" >&2
+  exit 1
+fi
+
+echo "--- desktop entry and AppStream metainfo"
+desktop-file-validate "$root/packaging/vk6update.desktop"
+appstreamcli validate --no-net "$root/packaging/vk6update.metainfo.xml"
+
+echo "--- contents"
+expect_files() {
+  local deb=$1
+  shift
+  local contents
+  contents=$(dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|')
+  local missing=0 path
+  for path in "$@"; do
+    if ! grep -qx -- "$path" <<<"$contents"; then
+      echo "missing from $(basename "$deb"): $path" >&2
+      missing=1
+    fi
+  done
+  # Nothing outside /usr.
+  if grep -v '^/usr\(/\|$\)' <<<"$contents" | grep -v '^/$' | grep -q .; then
+    echo "$(basename "$deb") installs outside /usr:" >&2
+    grep -v '^/usr\(/\|$\)' <<<"$contents" | grep -v '^/$' >&2
+    missing=1
+  fi
+  return $missing
+}
+icons=()
+for size in 16 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/vk6update.png"); done
+expect_files "$tool_deb" /usr/bin/vk6update /usr/bin/vk6update-cli \
+  /usr/share/man/man1/vk6update.1.gz /usr/share/man/man1/vk6update-cli.1.gz \
+  /usr/share/applications/vk6update.desktop /usr/share/metainfo/org.vk6update.VK6Update.metainfo.xml \
+  /usr/share/icons/hicolor/scalable/apps/vk6update.svg "${icons[@]}" \
+  /usr/share/bash-completion/completions/vk6update-cli \
+  /usr/share/doc/vk6update/copyright /usr/share/doc/vk6update/changelog.gz
+expect_files "$sim_deb" /usr/bin/vk6sim /usr/share/man/man1/vk6sim.1.gz \
+  /usr/share/doc/vk6sim/copyright /usr/share/doc/vk6sim/changelog.gz
+dpkg-deb --field "$tool_deb" Depends
+
+echo "--- apt resolves the dependencies"
+apt-get install --simulate --no-install-recommends "$tool_deb" "$sim_deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; echo "apt cannot install the packages" >&2; exit 1; }
+grep -E '^(Inst|Conf) vk6' "$work/apt.log"
+
+echo "--- manual pages"
+for page in vk6update vk6update-cli; do
+  dpkg-deb --fsys-tarfile "$tool_deb" | tar -xO "./usr/share/man/man1/$page.1.gz" >"$work/$page.1.gz"
+done
+dpkg-deb --fsys-tarfile "$sim_deb" | tar -xO ./usr/share/man/man1/vk6sim.1.gz >"$work/vk6sim.1.gz"
+for page in vk6update vk6update-cli vk6sim; do
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings -l "$work/$page.1.gz" 2>&1 >/dev/null || true)
+  if [[ -n $warnings ]]; then
+    echo "$page(1) has warnings:" >&2
+    echo "$warnings" >&2
+    exit 1
+  fi
+  LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$work/$page.1.gz" 2>/dev/null | grep -q -- '--help' ||
+    { echo "$page(1) does not show its options" >&2; exit 1; }
+done
+echo "vk6update(1), vk6update-cli(1), vk6sim(1) render without warnings"
+
+echo "--- the unpacked programs"
+dpkg-deb -x "$tool_deb" "$work/root"
+dpkg-deb -x "$sim_deb" "$work/root"
+bin=$work/root/usr/bin
+"$bin/vk6update-cli" --version
+"$bin/vk6sim" --version
+export VK6_COM_DIR=$work/com VK6_LOCK_DIR=$work/lock
+mkdir -p "$VK6_COM_DIR" "$VK6_LOCK_DIR"
+"$bin/vk6sim" --com 41 --no-wire-timing --report "$work/sim.json" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+for _ in $(seq 50); do [[ -e $VK6_COM_DIR/COM41 ]] && break; sleep 0.1; done
+"$bin/vk6update-cli" update --port COM41 --reset-wait 0 --quiet --json >"$work/update.json"
+grep -q '"result": *"OK"' "$work/update.json" || { cat "$work/update.json" >&2; exit 1; }
+echo "vk6update-cli update against the packaged vk6sim: OK"
+
+# The packaged bash completion, as an interactive shell would call it: a command, an option, a --port value.
+complete_words() {
+  bash -c 'source /usr/share/bash-completion/bash_completion
+    source "$1/usr/share/bash-completion/completions/vk6update-cli"
+    PATH="$1/usr/bin:$PATH"
+    shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+    _vk6update_cli vk6update-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+    echo "${COMPREPLY[*]}"' _ "$work/root" "$@"
+}
+# Each case: the words typed, then the word the completion must offer (among others for --port).
+for case in "up:update" "update --la:--lang" "update --port CO:COM41" "boot bit:bitrate" "eeprom restore-:restore-from"; do
+  got=$(complete_words vk6update-cli ${case%%:*})
+  [[ " $got " == *" ${case#*:} "* ]] ||
+    { echo "completion of '${case%%:*}' gave '$got', without '${case#*:}'" >&2; exit 1; }
+done
+echo "bash completion: commands, options, --port values, boot items and eeprom actions"
+kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
+sim_pid=
+
+status=0
+QT_QPA_PLATFORM=offscreen timeout 5 "$bin/vk6update" >"$work/window.log" 2>&1 || status=$?
+if ((status != 124)); then
+  echo "vk6update ended early (status $status):" >&2
+  cat "$work/window.log" >&2
+  exit 1
+fi
+echo "vk6update (offscreen) ran for 5 s until stopped"
