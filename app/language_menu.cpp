@@ -1,4 +1,4 @@
-// The settings menu's language items: each language named in itself, the one in force checked.
+// The file menu's language items: each language named in itself, the one in force checked.
 #include <QActionGroup>
 #include <QMenu>
 
@@ -17,8 +17,8 @@ constexpr LanguageItem kLanguageItems[] = {
 };
 }  // namespace
 
-void TRXProgAppForm::AddLanguageMenu(QMenu* config) {
-    QMenu* menu = AddMenu(config, "MnLanguage", tr("言語 (Language)"));
+void TRXProgAppForm::AddLanguageMenu(QMenu* file) {
+    QMenu* menu = AddMenu(file, "MnLanguage", tr("言語 (Language)"));
     auto* group = new QActionGroup(menu);
     for (const LanguageItem& row : kLanguageItems) {
         QAction* item = AddItem(menu, row.name, QString::fromUtf8(row.caption));

@@ -46,6 +46,9 @@ void TRXProgAppForm::BuildMenus() {
 
     QMenu* file = AddMenu(bar, "File1", tr("ファイル(&F)"));
     SetHint(file->menuAction(), tr("ファイル関連のコマンド"));
+    // The language is always at hand: the settings menu is hidden in a normal run.
+    AddLanguageMenu(file);
+    file->addSeparator();
     QAction* exitItem = AddItem(file, "FileExitItem", tr("終了(&X)"));
     SetHint(exitItem, tr("終了|アプリケーションの終了"));
     // Exit is always taken: the close itself waits for a running operation.
@@ -76,8 +79,6 @@ void TRXProgAppForm::BuildMenus() {
     on(AddItem(config, "mnSetFactInit", tr("工場出荷時設定")), &TRXProgAppForm::mnSetFactInitClick);
     config->addSeparator();
     on(AddItem(config, "MnGetPower", tr("パワー値の取得")), &TRXProgAppForm::MnGetPowerClick);
-    config->addSeparator();
-    AddLanguageMenu(config);
 
     QMenu* farm = AddMenu(bar, "MnFarm", tr("ファーム(&E)"));
     QAction* update = AddItem(farm, "N2", tr("アップデート"));

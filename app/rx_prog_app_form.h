@@ -102,7 +102,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     // confirmation: automated runs look at it and go on without waiting.
     using ResultWindowConfirm = std::function<void(TConfirm1Dlg&)>;
     void SetResultWindowConfirm(ResultWindowConfirm confirm) { resultConfirm_ = std::move(confirm); }
-    // language_menu.cpp: the language in force (checked in the settings menu) and a new choice, which is
+    // language_menu.cpp: the language in force (checked in the file menu) and a new choice, which is
     // remembered and takes effect at the next start.
     void SetLanguage(Language language);
     void LanguageChosen(Language language);
@@ -142,7 +142,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     int RunModal(QDialog& dialog);
     void FormCloseQuery();
     void AddBootMenuItems(QMenu* cmd);
-    void AddLanguageMenu(QMenu* config);
+    void AddLanguageMenu(QMenu* file);
     void AcceptDroppedFiles();
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
     // after that waits for the run's end.

@@ -44,7 +44,7 @@ DESCRIPTION
 
 OPTIONS
     --lang ja|en     language of the window (default ja; also VK6_LANG, then the choice made in the
-                     settings menu, which takes effect at the next start)
+                     file menu, which takes effect at the next start)
     --help           this text; --version the product version
 
 ENVIRONMENT

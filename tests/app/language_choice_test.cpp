@@ -1,4 +1,4 @@
-// The window's language choice: the settings menu's items remember it for the next start, and the
+// The window's language choice: the file menu's items remember it for the next start, and the
 // command line names it.
 #include <QAction>
 #include <QSettings>

@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, SoundsComeFromTheEmbeddedWaveResources) {
 TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
     const std::map<QString, QStringList> layout = {
         {"MainMenu1", {"File1", "MnCmd", "MnConfig", "MnFarm", "Help1"}},
-        {"File1", {"FileExitItem"}},
+        {"File1", {"MnLanguage", "-", "FileExitItem"}},
         {"MnCmd",
          {"MnReadSts",
           "MnVer1",
@@ -140,7 +140,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
           "MnCmdCheck"}},
         {"MnConfig",
          {"MnSetConfig", "MnSetCOMPort", "-", "OpenClose1", "Rom1", "Boot1", "MnInit", "MngetInitData",
-          "mnSetFactInit", "-", "MnGetPower", "-", "MnLanguage"}},
+          "mnSetFactInit", "-", "MnGetPower"}},
         {"OpenClose1", {"Open1", "Clsoe1"}},
         {"MnLanguage", {"MnLangJa", "MnLangEn"}},
         {"MnFarm", {"N2"}},
