@@ -34,6 +34,7 @@ void TRXProgAppForm::MnSetConfigClick() {
 
     main.eepromRestore = dialog.EepromRestore();
     main.scanModeInit = dialog.ScanModeInit();
+    main.skipIfCurrent = dialog.SkipIfCurrent();
 
     block.cpuKind = dialog.CpuKind();
     block.romSizeIndex = dialog.RomSizeIndex();

@@ -182,8 +182,12 @@ QWidget* TConfigDlg::BuildProgramPage() {
     lower->addWidget(bootGroup);
 
     auto* layout = new QVBoxLayout(page);
+    // Off unless asked: an up-to-date module is then only restarted.
+    CBSkipIfCurrent = Check("CBSkipIfCurrent", tr("最新のファームウェアなら書き込まない"));
+
     layout->addWidget(RGProgSpeed);
     layout->addLayout(lower);
+    layout->addWidget(CBSkipIfCurrent);
     layout->addStretch();
     return page;
 }
@@ -208,6 +212,7 @@ void TConfigDlg::ShowSettings(const WriterSettings& settings) {
     EdResTime->setValue(main.resetWaitMs);
     CBInit->setChecked(main.eepromRestore);
     CBInitScanMode->setChecked(main.scanModeInit);
+    CBSkipIfCurrent->setChecked(main.skipIfCurrent);
     CBSelCPU->setCurrentIndex(CpuItemForKind(block.cpuKind));
     CBRomSize->setCurrentIndex(block.romSizeIndex);
 }
@@ -244,6 +249,9 @@ bool TConfigDlg::EepromRestore() const {
 }
 bool TConfigDlg::ScanModeInit() const {
     return CBInitScanMode->isChecked();
+}
+bool TConfigDlg::SkipIfCurrent() const {
+    return CBSkipIfCurrent->isChecked();
 }
 int32_t TConfigDlg::CpuKind() const {
     return CpuKindForItem(ChosenItem(CBSelCPU));

@@ -48,6 +48,7 @@ class TConfigDlg final : public QDialog {
     int32_t ResetWait() const;
     bool EepromRestore() const;
     bool ScanModeInit() const;
+    bool SkipIfCurrent() const;
     int32_t CpuKind() const;
     // -1 when the typed text names no entry.
     int32_t RomSizeIndex() const;
@@ -74,6 +75,7 @@ class TConfigDlg final : public QDialog {
     QCheckBox* CBDispRecInfo;
     QCheckBox* CBInit;
     QCheckBox* CBInitScanMode;
+    QCheckBox* CBSkipIfCurrent;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 

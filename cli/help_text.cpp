@@ -107,7 +107,8 @@ const char* const kUpdate = R"(NAME
     vk6update-cli update - update the R/W's firmware
 
 SYNOPSIS
-    vk6update-cli update [--port P]... [--image FILE] [--rewrite] [--restore-eeprom] [options]
+    vk6update-cli update [--port P]... [--image FILE] [--rewrite] [--restore-eeprom] [--skip-if-current]
+                         [options]
 
 DESCRIPTION
     Scans for the R/W (or, with --rewrite, opens --port without probing), runs the readiness check and
@@ -143,10 +144,13 @@ OPTIONS
     --rewrite          re-write mode, after a failed write: open --port without probing
     --restore-eeprom   save and restore the R/W's EEPROM settings after the update
     --scan-mode-init   the restore keeps the scan-mode byte
+    --skip-if-current  before erasing, ask the module for the checksum the verify step compares; when it
+                       equals the image's, erase and write nothing, restart it and report OK (skipped)
     --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
 
 JSON
-    result, exit_code, port (as given with --port), device, speed, failed_step, failure_stage (0-4; 5:
+    result, exit_code, skipped (true: the module already held the image and nothing was written),
+    port (as given with --port), device, speed, failed_step, failure_stage (0-4; 5:
     the ROM version read-back after a verified write), rom_version_before,
     rom_version_after, image, image_crc, image_bytes_from_file, image_base (embedded, erased or
     previous file: what the rest of the image is), failure_reason and failure_detail (why it was

@@ -36,6 +36,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("failed_step")] = TextOrNull(r.failedStep);
     o[QStringLiteral("failure_stage")] =
         r.failureStage ? QJsonValue(*r.failureStage) : QJsonValue(QJsonValue::Null);
+    o[QStringLiteral("skipped")] = r.skipped;
     o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
     o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
     o[QStringLiteral("image")] = r.imageSource;

@@ -155,6 +155,7 @@ bool* FlagOf(CliOptions& o, const QString& name) {
     const std::map<QString, bool CliOptions::*> kFlags = {
         {QStringLiteral("--rewrite"), &CliOptions::rewrite},
         {QStringLiteral("--restore-eeprom"), &CliOptions::restoreEeprom},
+        {QStringLiteral("--skip-if-current"), &CliOptions::skipIfCurrent},
         {QStringLiteral("--scan-mode-init"), &CliOptions::scanModeInit},
         {QStringLiteral("--enter-boot"), &CliOptions::enterBoot},
         {QStringLiteral("--debug"), &CliOptions::debug},
@@ -186,6 +187,7 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
     if (command != Command::Update) {
         if (o.rewrite) return QStringLiteral("--rewrite: only for update");
         if (!o.imageFile.isEmpty()) return QStringLiteral("--image: only for update");
+        if (o.skipIfCurrent) return QStringLiteral("--skip-if-current: only for update");
     }
     if (o.enterBoot && command != Command::Boot) return QStringLiteral("--enter-boot: only for boot");
     switch (command) {
@@ -342,6 +344,7 @@ WriterSettings SettingsFrom(const CliOptions& o) {
     s.main.transmitLog = o.txLog;
     s.main.receiveLog = o.rxLog;
     s.main.eepromRestore = o.restoreEeprom;
+    s.main.skipIfCurrent = o.skipIfCurrent;
     s.main.scanModeInit = o.scanModeInit;
     return s;
 }

@@ -30,6 +30,7 @@ struct CliOptions {
 
     bool rewrite = false;
     bool restoreEeprom = false;
+    bool skipIfCurrent = false;
     bool scanModeInit = false;
     bool enterBoot = false;
     bool debug = false;

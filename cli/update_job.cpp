@@ -229,6 +229,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         }
     }
     r.ok = outcome.ok;
+    r.skipped = outcome.skipped;
     if (outcome.failure) {
         r.failureReason = QString::fromLatin1(LinkFailureToken(outcome.failure.kind));
         r.failureDetail = outcome.failure.detail;

@@ -26,6 +26,7 @@ struct UpdateJobResult {
     QString device;  // what the port stands for
     int32_t speed = 0;
     bool ok = false;
+    bool skipped = false;  // the module already held the image: nothing erased or written
     int exitCode = 1;
     QString failedStep;               // the first step that failed
     std::optional<int> failureStage;  // 0-4 when the update itself failed

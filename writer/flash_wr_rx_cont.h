@@ -249,6 +249,9 @@ class TFlashWrRXCont {
     // Pages from ROM start up to the CRC end; the address text follows the page when asked to.
     int ProgramUserRom(bool updateAddressText);
     int VerifyByChecksum();
+    // Asks the boot program for the user area's checksum (the one the verify step compares); false when
+    // no good answer came.
+    bool ReadModuleChecksum(uint16_t* value);
     void RestartTarget();
     // Why an update must not start with the image as it is (the ROM size may have changed since it was
     // loaded); ImageRefusal::None when it may.

@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "writer/low_latency.h"
+
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
     port_.setDataBits(QSerialPort::Data8);
     port_.setStopBits(QSerialPort::OneStop);
@@ -62,6 +64,9 @@ bool QtSerialPort::Open(QString* error) {
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
     opening_ = false;
+    // USB serial adapters otherwise hold received bytes up to their latency timer: every reply waits.
+    const QString lowLatency = RequestLowLatency(port_.handle());
+    openNote_ = lowLatency.isEmpty() ? QString() : QStringLiteral("no low latency: ") + lowLatency;
     const auto state = port_.error();
     port_.clearError();
     if (state != QSerialPort::NoError && state != QSerialPort::UnsupportedOperationError) {

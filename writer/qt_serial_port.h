@@ -18,6 +18,7 @@ class QtSerialPort final : public QObject, public SerialPort {
     void SetParity(Parity parity) override;
     void SetFlowControl(FlowControl flow) override;
     bool Open(QString* error) override;
+    QString OpenNote() const override { return openNote_; }
     void Close() override;
     bool IsOpen() const override { return port_.isOpen(); }
     int64_t Write(const uint8_t* data, size_t count) override;
@@ -30,4 +31,5 @@ class QtSerialPort final : public QObject, public SerialPort {
     QSerialPort port_;
     int32_t baudRate_ = 19200;
     bool opening_ = false;  // errors of optional settings while opening are not line errors
+    QString openNote_;
 };

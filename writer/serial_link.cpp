@@ -43,6 +43,8 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
             Host::MessageKind::Plain);
         return 0;
     }
+    if (const QString note = port_->OpenNote(); !note.isEmpty())
+        AddLog(name + QStringLiteral(": ") + note, false);
     return port_->IsOpen() ? 1 : 0;
 }
 

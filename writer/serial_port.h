@@ -25,6 +25,9 @@ class SerialPort {
     // Opens 8 data bits, 1 stop bit, no software handshake, and raises RTS and DTR. A port without modem
     // lines (a pseudo-terminal) still opens. On failure returns false and sets *error.
     virtual bool Open(QString* error) = 0;
+    // After a successful Open: what the port could not be set up for without failing the open (a debug
+    // line), e.g. a driver that refused low latency. Empty: nothing to say.
+    virtual QString OpenNote() const { return {}; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 

@@ -6,6 +6,7 @@
 
 #include "writer/eeprom_procedures.h"
 #include "writer/flash_wr_rx_cont.h"
+#include "writer/hex_dump.h"
 #include "writer/timeouts.h"
 
 namespace {
@@ -163,7 +164,26 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             if (!s.ok) s.stage = FailureStage::IdCheck;
             stepLine("id-check", QCoreApplication::translate("UpdateRun", "ID照合     "), s.ok);
         }
-        if (!stopHere() && s.ok) {
+        // An up-to-date module is only restarted: the same checksum the verify step compares, asked before
+        // anything is erased. A failed question changes nothing and the update goes on as usual.
+        bool current = false;
+        if (!stopHere() && s.ok && settings.main.skipIfCurrent) {
+            c.ClearFailure();
+            uint16_t moduleCrc = 0;
+            const bool read = c.ReadModuleChecksum(&moduleCrc);
+            current = read && moduleCrc == c.ImageCrc();
+            if (read) record("current-check", 1);
+            c.RxClear();
+            if (current) {
+                outcome.skipped = true;
+                log(QCoreApplication::translate(
+                        "UpdateRun", "ファームウェアは最新です (CRC 0x%1)。イレースと書き込みを省略します。")
+                        .arg(HexDigits(moduleCrc, 4)),
+                    true);
+            }
+            c.ClearFailure();
+        }
+        if (!current && !stopHere() && s.ok) {
             s.Stage(QCoreApplication::translate("UpdateRun", "イレース中..."),
                     QCoreApplication::translate("UpdateRun", "イレース"));
             outcome.moduleState = ModuleState::FlashIncomplete;
@@ -173,7 +193,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             stepLine("erase", QCoreApplication::translate("UpdateRun", "イレース   "), s.ok);
             if (!s.ok) stoppedInside();
         }
-        if (!stopHere() && s.ok) {
+        if (!current && !stopHere() && s.ok) {
             s.Stage(QCoreApplication::translate("UpdateRun", "ライト中..."),
                     QCoreApplication::translate("UpdateRun", "ライト"));
             c.ClearFailure();
@@ -182,7 +202,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             stepLine("write", QCoreApplication::translate("UpdateRun", "ライト     "), s.ok);
             if (!s.ok) stoppedInside();
         }
-        if (!stopHere() && s.ok) {
+        if (!current && !stopHere() && s.ok) {
             s.Stage(QCoreApplication::translate("UpdateRun", "ベリファイ中..."),
                     QCoreApplication::translate("UpdateRun", "ベリファイ"));
             c.ClearFailure();

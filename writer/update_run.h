@@ -69,6 +69,8 @@ struct UpdateOutcome {
     FailureStage stage = FailureStage::None;
     // The run stopped at a safe point because the front end asked it to (StopRequested).
     bool interrupted = false;
+    // The module already held the image (its checksum equals the image's): nothing was erased or written.
+    bool skipped = false;
     ModuleState moduleState = ModuleState::Unchanged;
     // Why a run that was not OK failed (none for OK, for a refusal and for a stop).
     LinkFailure failure;

@@ -168,18 +168,24 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     return ok;
 }
 
-int TFlashWrRXCont::VerifyByChecksum() {
+bool TFlashWrRXCont::ReadModuleChecksum(uint16_t* value) {
     const uint8_t command = kChecksumCommand;
     SendBootFrame({&command, 1});
     NameExchange(QStringLiteral("checksum request (0x9F)"));
-    if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return 0;
+    if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return false;
     if (const uint8_t got = RxGetByte(); got != kChecksumCommand) {
         NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, kChecksumCommand, got));
-        return 0;
+        return false;
     }
     const uint16_t high = RxGetByte();
-    const uint16_t value = static_cast<uint16_t>((high << 8) | RxGetByte());
-    AddLog(QStringLiteral("CRC Data: 0x") + HexDigits(value, 4), false);
+    *value = static_cast<uint16_t>((high << 8) | RxGetByte());
+    AddLog(QStringLiteral("CRC Data: 0x") + HexDigits(*value, 4), false);
+    return true;
+}
+
+int TFlashWrRXCont::VerifyByChecksum() {
+    uint16_t value = 0;
+    if (!ReadModuleChecksum(&value)) return 0;
     if (value == ImageCrc()) return 1;
     NoteFailure(LinkFailureKind::CrcMismatch,
                 QStringLiteral("the module's checksum is 0x%1, the image's 0x%2")

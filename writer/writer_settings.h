@@ -35,6 +35,8 @@ struct MainWindowSettings {
     bool transmitLog = false;
     bool receiveLog = false;
     bool eepromRestore = false;
+    // Before anything is erased, compare the module's checksum with the image's; equal: nothing is written.
+    bool skipIfCurrent = false;
     bool scanModeInit = false;
     bool userBootMode = true;
 
