@@ -46,6 +46,8 @@ OPTIONS
     --no-wire-timing        no pacing: bytes and device work take no real time
     --match-zeros N         0x00 bytes needed before the bit-rate matching answer (default 1)
     --max-bit-rate BPS      highest new bit rate accepted (default 1000000)
+    --adapter-latency-ms N  model a USB serial adapter: bytes to the tool wait until N ms passed or
+                            a 62-byte packet filled (default 0: a direct line)
     --tx-power N            transmitter power reported while on (default 245)
     --restart-ms N          restart time (default 300)
     --block-erase-us N      erase time per 2 KB (default 12000)
@@ -135,6 +137,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--seed", [&](const std::string& n, const std::string& v) { c.seed = Number(n, v, UINT64_MAX); }},
         {"--match-zeros", u32(c.bitRateMatchZeros)},
         {"--max-bit-rate", u32(c.maxBitRate)},
+        {"--adapter-latency-ms", u32(c.adapterLatencyMs)},
         {"--tx-power",
          [&](const std::string& n, const std::string& v) {
              c.txPower = static_cast<uint16_t>(Number(n, v, 0xFFFF));

@@ -36,6 +36,9 @@ struct SimConfig {
     bool wireTiming = false;         // pace bytes and device times in real time
     uint32_t bitRateMatchZeros = 1;  // 0x00 bytes the boot program needs before it answers
     uint32_t maxBitRate = 1000000;   // highest new bit rate the boot program accepts
+    // A USB serial adapter between module and tool: bytes to the tool are held until this many ms passed
+    // since the first of them or a 62-byte packet filled (0: a direct line).
+    uint32_t adapterLatencyMs = 0;
     uint16_t txPower = 245;          // measured transmitter power while the transmitter is on
     DeviceTimes times;
     FaultConfig faults;

@@ -170,6 +170,16 @@ void Simulator::Run() {
     // quiet line seen by such a read may end a frame; a pause of this process (a busy machine) may not.
     TimePoint quietAt = Clock::now();
     const bool paced = config_.wireTiming;
+    // A USB serial adapter's receive side: bytes go to the tool in 62-byte packets, or when its latency
+    // timer runs out after the first byte of a packet.
+    constexpr size_t kAdapterPacket = 62;
+    const auto adapterLatency = std::chrono::milliseconds(config_.adapterLatencyMs);
+    std::optional<TimePoint> packetSince;  // when the first byte still held arrived
+    const auto releasable = [&](TimePoint at) -> size_t {
+        if (adapterLatency.count() == 0 || (packetSince && at >= *packetSince + adapterLatency))
+            return unwritten.size();
+        return unwritten.size() / kAdapterPacket * kAdapterPacket;
+    };
     uint8_t buf[4096];
     size_t framesSeen = 0;  // frames already shown to the hook
 #ifdef __linux__
@@ -194,13 +204,14 @@ void Simulator::Run() {
             if (paced) next += ByteTime(tx.front().speed, false);
             wake = std::min(wake, next);
         }
+        if (packetSince && adapterLatency.count() > 0) wake = std::min(wake, *packetSince + adapterLatency);
         // Nanosecond timeout: a whole-millisecond poll would add up to 1 ms to every paced byte run and
         // every device time, which is more than the tool's own turnaround.
         const auto waitNs = std::clamp<int64_t>(
             std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count(), 0, 50'000'000);
         const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000),
                                static_cast<long>(waitNs % 1'000'000'000)};
-        pollfd fds[2] = {{pty_.masterFd(), static_cast<short>(POLLIN | (unwritten.empty() ? 0 : POLLOUT)), 0},
+        pollfd fds[2] = {{pty_.masterFd(), static_cast<short>(POLLIN | (releasable(now) == 0 ? 0 : POLLOUT)), 0},
                          {wakeRead_, POLLIN, 0}};
         ::ppoll(fds, 2, &timeout, nullptr);
         if (fds[1].revents & POLLIN) {
@@ -271,14 +282,17 @@ void Simulator::Run() {
                     tx.pop_front();
                     // Sent at another speed than the line's, the byte arrives as garbage: model it as lost.
                     if (!SpeedsMatch(line.speed, byte.speed)) continue;
+                    if (unwritten.empty()) packetSince = done;
                     unwritten.push_back(device_->faultState().MaybeCorrupt(byte.value));
                     device_->Sent(byte.value, line);
                 }
             }
         }
-        if (!unwritten.empty()) {
-            const ssize_t n = ::write(pty_.masterFd(), unwritten.data(), unwritten.size());
+        if (const size_t ready = releasable(Clock::now()); ready > 0) {
+            const ssize_t n = ::write(pty_.masterFd(), unwritten.data(), ready);
             if (n > 0) unwritten.erase(unwritten.begin(), unwritten.begin() + n);
+            // What is left starts the adapter's next packet.
+            packetSince = unwritten.empty() ? std::nullopt : std::optional<TimePoint>(Clock::now());
         }
     }
 }

@@ -163,6 +163,10 @@
         <source>User&#x3000;Bootモード時</source>
         <translation>In User Boot mode</translation>
     </message>
+    <message>
+        <source>最新のファームウェアなら書き込まない</source>
+        <translation>Skip a module that is already up to date</translation>
+    </message>
 </context>
 <context>
     <name>TConfirm1Dlg</name>

@@ -664,5 +664,9 @@
         <source>アップデートに失敗しました</source>
         <translation>Update failed</translation>
     </message>
+    <message>
+        <source>ファームウェアは最新です (CRC 0x%1)。イレースと書き込みを省略します。</source>
+        <translation>Already up to date (CRC 0x%1): nothing erased or written.</translation>
+    </message>
 </context>
 </TS>

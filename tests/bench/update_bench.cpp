@@ -136,21 +136,41 @@ struct Figures {
     int64_t turnarounds = 0;
 };
 
-Figures RunOnce(const std::vector<uint8_t>& image, int32_t newBitRate) {
+struct Case {
+    const char* label;
+    const std::vector<uint8_t>* bytes;
+    int32_t rate;
+    QStringList simArgs;         // a modelled adapter, ...
+    bool current = false;        // the module already holds the image, and the run may skip it
+    int32_t resetWaitMs = 300;   // the window's default is 1000
+};
+
+Figures RunOnce(const Case& c) {
+    const std::vector<uint8_t>& image = *c.bytes;
     QTemporaryDir dir;
     qputenv("VK6_COM_DIR", dir.path().toLocal8Bit());
     const QString report = QDir(dir.path()).filePath(QStringLiteral("report.json"));
+    QStringList simArgs{QStringLiteral("--com"), QString::number(kCom), QStringLiteral("--report"), report,
+                        QStringLiteral("--restart-ms"), QStringLiteral("0")};
+    simArgs += c.simArgs;
+    if (c.current) {
+        const QString flash = QDir(dir.path()).filePath(QStringLiteral("flash.bin"));
+        QFile file(flash);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(reinterpret_cast<const char*>(image.data()), static_cast<qint64>(image.size()));
+        file.close();
+        simArgs += {QStringLiteral("--firmware"), flash};
+    }
     QProcess sim;
-    sim.start(QStringLiteral(VK6SIM_EXECUTABLE),
-              {QStringLiteral("--com"), QString::number(kCom), QStringLiteral("--report"), report,
-               QStringLiteral("--restart-ms"), QStringLiteral("0")});
+    sim.start(QStringLiteral(VK6SIM_EXECUTABLE), simArgs);
     sim.waitForReadyRead(5000);  // the slave path is printed once the link is there
 
     Figures f;
     WriterSettings settings;
     settings.block.portNumber = kCom;
-    settings.block.newBitRate = newBitRate;
-    settings.main.resetWaitMs = 300;
+    settings.block.newBitRate = c.rate;
+    settings.main.resetWaitMs = c.resetWaitMs;
+    settings.main.skipIfCurrent = c.current;
     CountingClock clock;
     QuietHost host;
     NullLog log;
@@ -194,22 +214,26 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < 0x3C000; ++i)
         if (full[i] == 0xFF)
             full[i] = static_cast<uint8_t>(i * 7 + 1);  // every page below the boot area non-blank
-    struct Case {
-        const char* image;
-        const std::vector<uint8_t>* bytes;
-        int32_t rate;
-    };
+    const QStringList latency1{QStringLiteral("--adapter-latency-ms"), QStringLiteral("1")};
+    const QStringList latency16{QStringLiteral("--adapter-latency-ms"), QStringLiteral("16")};
     std::vector<Case> cases = {{"sample", &sample, 115200}, {"sample", &sample, 500000}};
     if (!quick) {
         cases.push_back({"all pages", &full, 115200});
         cases.push_back({"all pages", &full, 500000});
+        // A USB serial adapter's latency timer, charged to every reply.
+        cases.push_back({"usb 1ms", &sample, 115200, latency1});
+        cases.push_back({"usb 16ms", &sample, 115200, latency16});
+        cases.push_back({"usb 1ms", &sample, 500000, latency1});
+        cases.push_back({"usb 16ms", &sample, 500000, latency16});
     }
+    // An up-to-date module with the window's default reset wait: only checked and restarted.
+    cases.push_back({"current", &sample, 115200, {}, true, 1000});
     std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s %18s\n", "image", "rate", "ok", "wall ms",
                 "wire ms", "device ms", "pauses ms", "ratio", "cpu ms", "cpu %", "turnaround ms/n");
     for (const auto& c : cases) {
-        const Figures f = RunOnce(*c.bytes, c.rate);
+        const Figures f = RunOnce(c);
         const double needed = f.wireMs + f.deviceMs + f.pausesMs;
-        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f %11.1f/%-6lld\n", c.image,
+        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f %11.1f/%-6lld\n", c.label,
                     c.rate, f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs, f.pausesMs,
                     needed > 0 ? f.wallMs / needed : 0, f.cpuMs,
                     f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0, f.turnaroundMs,

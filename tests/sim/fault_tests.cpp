@@ -238,3 +238,13 @@ TEST(BootFaults, RandomCorruptionIsDeterministicPerSeed) {
 }
 
 }  // namespace
+
+// A USB serial adapter between module and tool holds a short reply until its latency timer runs out.
+TEST(AdapterLatency, HoldsAShortReplyUntilTheTimer) {
+    vk6sim::SimConfig config = vk6test::BaseConfig();
+    config.adapterLatencyMs = 600;
+    vk6test::Rig rig = vk6test::StartRig(config);
+    rig.wire->Send(vk6test::ProbeFrame());
+    EXPECT_TRUE(rig.wire->Read(1, std::chrono::milliseconds(300)).empty()) << "held by the adapter";
+    EXPECT_EQ(rig.wire->Read(8, std::chrono::milliseconds(5000)).size(), 8u);
+}
