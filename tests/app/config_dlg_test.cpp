@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, SettingsDialogShowsTheDefaults) {
             EXPECT_EQ(dialog.EdResTime->text(), QStringLiteral("1000"));
             EXPECT_EQ(CheckedSpeed(dialog), QStringLiteral("115.2kbps"));
             for (const QCheckBox* box : {dialog.CBDispDebugInfo, dialog.CBDispTxInfo, dialog.CBDispRecInfo,
-                                         dialog.CBInit, dialog.CBInitScanMode})
+                                         dialog.CBInit, dialog.CBInitScanMode, dialog.CBSkipIfCurrent})
                 EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
             EXPECT_TRUE(dialog.OKBtn->isDefault());
         },
@@ -71,6 +71,7 @@ TEST_F(MainWindowTest, SettingsDialogOkStoresEveryControlAndUpdatesController) {
             Type(dialog.EdResTime, QStringLiteral("2500"));
             dialog.CBInit->setChecked(true);
             dialog.CBInitScanMode->setChecked(true);
+            dialog.CBSkipIfCurrent->setChecked(true);
             dialog.CBSelCPU->setCurrentIndex(0);
             dialog.CBRomSize->setCurrentIndex(14);
         },
@@ -90,6 +91,7 @@ TEST_F(MainWindowTest, SettingsDialogOkStoresEveryControlAndUpdatesController) {
     main.resetWaitMs = 2500;
     main.eepromRestore = true;
     main.scanModeInit = true;
+    main.skipIfCurrent = true;
 
     EXPECT_EQ(form.settings().block, block);
     EXPECT_EQ(form.settings().main, main);
@@ -106,7 +108,7 @@ TEST_F(MainWindowTest, SettingsDialogCancelKeepsEverything) {
         [](TConfigDlg& dialog) {
             dialog.RGProgSpeedButtons->button(0)->click();
             for (QCheckBox* box : {dialog.CBDispDebugInfo, dialog.CBDispTxInfo, dialog.CBDispRecInfo,
-                                   dialog.CBInit, dialog.CBInitScanMode})
+                                   dialog.CBInit, dialog.CBInitScanMode, dialog.CBSkipIfCurrent})
                 box->setChecked(true);
             for (NumberEdit* edit :
                  {dialog.EdFreq, dialog.EdTeibai1, dialog.EdTeibai2, dialog.EdSpeed, dialog.EdResTime})
