@@ -146,6 +146,10 @@ OPTIONS
     --scan-mode-init   the restore keeps the scan-mode byte
     --skip-if-current  before erasing, ask the module for the checksum the verify step compares; when it
                        equals the image's, erase and write nothing, restart it and report OK (skipped)
+    --log-file FILE    append one JSON line per module to FILE (an audit trail several runs may share):
+                       time (UTC), tool version, host, user, port, device, USB serial and VID:PID,
+                       module, CPU, ROM size, ROM versions before and after, image, bytes, CRC, bit
+                       rate, result, skipped, failed step, failure reason and detail, duration
     --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
 
 JSON

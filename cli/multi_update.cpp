@@ -7,6 +7,8 @@
 
 #include "cli/json_report.h"
 #include "cli/progress_bar.h"
+#include "generated/vk6_version.h"
+#include "writer/audit_log.h"
 #include "writer/image_checks.h"
 
 namespace {
@@ -96,6 +98,46 @@ int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
     return code;
 }
 
+// The audit trail: one line per module that a port was opened for.
+static void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResult>& results,
+                            Console& console) {
+    const QString user = CurrentUserName();
+    const QString host = CurrentHostName();
+    for (const UpdateJobResult& r : results) {
+        // A run refused before any port opened touched no module: there is nothing to record.
+        if (r.port.isEmpty() && r.device.isEmpty()) continue;
+        AuditRecord a;
+        a.timeUtc = QDateTime::currentDateTimeUtc();
+        a.toolVersion = QStringLiteral(VK6_VERSION_TEXT);
+        a.host = host;
+        a.user = user;
+        a.port = r.port;
+        a.device = r.device;
+        const UsbIdentity usb = UsbIdentityOf(r.device);
+        a.usbSerial = usb.serialNumber;
+        a.usbIds = usb.ids;
+        a.module = r.module;
+        a.cpu = r.cpu;
+        a.romSize = r.romSize;
+        a.romVersionBefore = r.romVersionBefore;
+        a.romVersionAfter = r.romVersionAfter;
+        a.image = r.imageSource;
+        a.imageBytes = r.imageBytesFromFile;
+        a.imageCrc = r.imageCrc;
+        a.bitRate = r.bitRate;
+        a.result = r.ok ? QStringLiteral("OK") : QStringLiteral("NG");
+        a.skipped = r.skipped;
+        a.failedStep = r.failedStep;
+        a.failureReason = r.failureReason;
+        a.failureDetail = r.failureDetail;
+        a.durationMs = r.elapsedMs;
+        QString error;
+        if (!AppendAuditLine(options.logFile, AuditLine(a), &error))
+            console.Error(QStringLiteral("vk6update-cli: the audit line for %1 was not written to %2: %3")
+                              .arg(r.port, options.logFile, error));
+    }
+}
+
 int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                      const PortPlan& plan) {
     if (!options.imageFile.isEmpty()) {
@@ -105,6 +147,7 @@ int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console
                               options.imageFile, problem);
     }
     const std::vector<UpdateJobResult> results = RunUpdateJobs(options, keys, console, plan);
+    if (!options.logFile.isEmpty()) WriteAuditLines(options, results, console);
     const int exitCode = UpdateExitCode(results);
     const bool several = plan.Ports().size() > 1;
     if (several)

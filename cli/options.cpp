@@ -141,6 +141,12 @@ const std::map<QString, ValueSetter>& ValueOptions() {
              o.backupDir = v;
              return QString();
          }},
+        {QStringLiteral("--log-file"),
+         [](CliOptions& o, const QString& v) {
+             if (v.isEmpty()) return QStringLiteral("--log-file: give a file");
+             o.logFile = v;
+             return QString();
+         }},
         {QStringLiteral("--lang"),
          [](CliOptions& o, const QString& v) {
              if (!LanguageFromCode(v)) return Bad(QStringLiteral("--lang"), v, QStringLiteral("ja or en"));
@@ -188,6 +194,7 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
         if (o.rewrite) return QStringLiteral("--rewrite: only for update");
         if (!o.imageFile.isEmpty()) return QStringLiteral("--image: only for update");
         if (o.skipIfCurrent) return QStringLiteral("--skip-if-current: only for update");
+        if (!o.logFile.isEmpty()) return QStringLiteral("--log-file: only for update");
     }
     if (o.enterBoot && command != Command::Boot) return QStringLiteral("--enter-boot: only for boot");
     switch (command) {

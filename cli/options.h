@@ -27,6 +27,7 @@ struct CliOptions {
     std::optional<int32_t> resetWaitMs;
     QString backupDir;  // --backup-dir; empty: the user's data directory
     QString language;   // --lang, as given (checked: ja or en); empty: VK6_LANG or Japanese
+    QString logFile;    // --log-file: the audit trail, one JSON line per module (update only)
 
     bool rewrite = false;
     bool restoreEeprom = false;

@@ -8,9 +8,11 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_startup_ui.h"
 #include "cli/terminal_update_ui.h"
+#include "writer/cpu_profiles.h"
 #include "writer/frame_values.h"
 #include "writer/port_names.h"
 #include "writer/reader_scan.h"
+#include "writer/target_map.h"
 #include "writer/update_run.h"
 
 FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found) {
@@ -105,6 +107,15 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
                 break;
             }
         r.imageCrc = c.ImageCrc();
+        r.module = QString::fromLatin1(c.ModelNameText.data()).trimmed();
+        const SerialTargetBlock& block = session.Settings().block;
+        if (const CpuProfile* cpu = CpuProfileByNumber(block.cpuKind))
+            r.cpu = QString::fromLatin1(cpu->name.data(), static_cast<qsizetype>(cpu->name.size()));
+        if (block.romSizeIndex >= 0 && static_cast<size_t>(block.romSizeIndex) < kRomSizeLabels.size()) {
+            const std::string_view label = kRomSizeLabels[static_cast<size_t>(block.romSizeIndex)];
+            r.romSize = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+        }
+        r.bitRate = block.newBitRate;
         r.bytesSent = session.BytesSent();
         r.bytesReceived = session.BytesReceived();
         r.elapsedMs = elapsed.elapsed();

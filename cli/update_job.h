@@ -27,6 +27,10 @@ struct UpdateJobResult {
     int32_t speed = 0;
     bool ok = false;
     bool skipped = false;  // the module already held the image: nothing erased or written
+    QString module;        // the name the R/W gave (empty: none answered)
+    QString cpu;           // the CPU kind and ROM size the run was set for
+    QString romSize;
+    int32_t bitRate = 0;  // the boot program's bit rate after matching
     int exitCode = 1;
     QString failedStep;               // the first step that failed
     std::optional<int> failureStage;  // 0-4 when the update itself failed

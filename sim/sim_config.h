@@ -39,7 +39,7 @@ struct SimConfig {
     // A USB serial adapter between module and tool: bytes to the tool are held until this many ms passed
     // since the first of them or a 62-byte packet filled (0: a direct line).
     uint32_t adapterLatencyMs = 0;
-    uint16_t txPower = 245;          // measured transmitter power while the transmitter is on
+    uint16_t txPower = 245;  // measured transmitter power while the transmitter is on
     DeviceTimes times;
     FaultConfig faults;
     std::string stateDir;                          // keep flash and EEPROM here across runs

@@ -211,8 +211,9 @@ void Simulator::Run() {
             std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now).count(), 0, 50'000'000);
         const timespec timeout{static_cast<time_t>(waitNs / 1'000'000'000),
                                static_cast<long>(waitNs % 1'000'000'000)};
-        pollfd fds[2] = {{pty_.masterFd(), static_cast<short>(POLLIN | (releasable(now) == 0 ? 0 : POLLOUT)), 0},
-                         {wakeRead_, POLLIN, 0}};
+        pollfd fds[2] = {
+            {pty_.masterFd(), static_cast<short>(POLLIN | (releasable(now) == 0 ? 0 : POLLOUT)), 0},
+            {wakeRead_, POLLIN, 0}};
         ::ppoll(fds, 2, &timeout, nullptr);
         if (fds[1].revents & POLLIN) {
             char drain[16];

@@ -140,9 +140,9 @@ struct Case {
     const char* label;
     const std::vector<uint8_t>* bytes;
     int32_t rate;
-    QStringList simArgs;         // a modelled adapter, ...
-    bool current = false;        // the module already holds the image, and the run may skip it
-    int32_t resetWaitMs = 300;   // the window's default is 1000
+    QStringList simArgs;        // a modelled adapter, ...
+    bool current = false;       // the module already holds the image, and the run may skip it
+    int32_t resetWaitMs = 300;  // the window's default is 1000
 };
 
 Figures RunOnce(const Case& c) {
@@ -150,7 +150,8 @@ Figures RunOnce(const Case& c) {
     QTemporaryDir dir;
     qputenv("VK6_COM_DIR", dir.path().toLocal8Bit());
     const QString report = QDir(dir.path()).filePath(QStringLiteral("report.json"));
-    QStringList simArgs{QStringLiteral("--com"), QString::number(kCom), QStringLiteral("--report"), report,
+    QStringList simArgs{QStringLiteral("--com"),        QString::number(kCom),
+                        QStringLiteral("--report"),     report,
                         QStringLiteral("--restart-ms"), QStringLiteral("0")};
     simArgs += c.simArgs;
     if (c.current) {

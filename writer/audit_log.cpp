@@ -1,0 +1,88 @@
+#include "writer/audit_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSerialPortInfo>
+#include <QSysInfo>
+
+#include "writer/hex_dump.h"
+
+namespace {
+QJsonValue TextOrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+}  // namespace
+
+QByteArray AuditLine(const AuditRecord& r) {
+    QJsonObject o;
+    o[QStringLiteral("time")] = r.timeUtc.toUTC().toString(Qt::ISODateWithMs);
+    o[QStringLiteral("tool_version")] = r.toolVersion;
+    o[QStringLiteral("host")] = r.host;
+    o[QStringLiteral("user")] = r.user;
+    o[QStringLiteral("port")] = TextOrNull(r.port);
+    o[QStringLiteral("device")] = TextOrNull(r.device);
+    o[QStringLiteral("usb_serial")] = TextOrNull(r.usbSerial);
+    o[QStringLiteral("usb_ids")] = TextOrNull(r.usbIds);
+    o[QStringLiteral("module")] = TextOrNull(r.module);
+    o[QStringLiteral("cpu")] = r.cpu;
+    o[QStringLiteral("rom_size")] = r.romSize;
+    o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
+    o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
+    o[QStringLiteral("image")] = r.image;
+    o[QStringLiteral("image_bytes")] = static_cast<qint64>(r.imageBytes);
+    o[QStringLiteral("image_crc")] = HexDigits(r.imageCrc, 4);
+    o[QStringLiteral("bit_rate")] = r.bitRate;
+    o[QStringLiteral("result")] = r.result;
+    o[QStringLiteral("skipped")] = r.skipped;
+    o[QStringLiteral("failed_step")] = TextOrNull(r.failedStep);
+    o[QStringLiteral("failure_reason")] = TextOrNull(r.failureReason);
+    o[QStringLiteral("failure_detail")] = TextOrNull(r.failureDetail);
+    o[QStringLiteral("duration_ms")] = static_cast<qint64>(r.durationMs);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool AppendAuditLine(const QString& path, const QByteArray& line, QString* error) {
+    const QFileInfo info(path);
+    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {
+        if (error) *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
+        return false;
+    }
+    // Unbuffered append: the whole line goes to the end of the file in one write, whoever else appends.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    if (file.write(line) != line.size()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+UsbIdentity UsbIdentityOf(const QString& device) {
+    const QString real = QFileInfo(device).canonicalFilePath();
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (info.systemLocation() != device && info.systemLocation() != real) continue;
+        UsbIdentity usb;
+        usb.serialNumber = info.serialNumber();
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier())
+            usb.ids = QStringLiteral("%1:%2")
+                          .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
+                          .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
+        return usb;
+    }
+    return {};
+}
+
+QString CurrentUserName() {
+    const QString user = qEnvironmentVariable("USER");
+    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
+}
+
+QString CurrentHostName() {
+    return QSysInfo::machineHostName();
+}

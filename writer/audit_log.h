@@ -1,0 +1,52 @@
+// The audit trail: one JSON line per module per update run, appended to a file that several processes may
+// share (each line goes out in one write to a file opened for appending). Never a code or a key.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+struct AuditRecord {
+    QDateTime timeUtc;  // when the run ended
+    QString toolVersion;
+    QString host;
+    QString user;
+    QString port;       // as the user named it (COMn or a device path)
+    QString device;     // the device it stands for
+    QString usbSerial;  // empty: not a USB device, or the system does not say
+    QString usbIds;     // "vvvv:pppp"
+    QString module;     // the module name the R/W gave
+    QString cpu;        // RX231, RX630, RX63T
+    QString romSize;    // "256K"
+    QString romVersionBefore;
+    QString romVersionAfter;
+    QString image;  // "embedded" or the file
+    uint64_t imageBytes = 0;
+    uint16_t imageCrc = 0;
+    int32_t bitRate = 0;    // the boot program's bit rate after matching
+    QString result;         // "OK" or "NG"
+    bool skipped = false;   // up to date: nothing erased or written
+    QString failedStep;     // empty for OK
+    QString failureReason;  // token
+    QString failureDetail;
+    int64_t durationMs = 0;
+};
+
+// The record as one line of compact JSON, newline included.
+QByteArray AuditLine(const AuditRecord& record);
+
+// Appends the line in one write; false with *error when the file cannot be opened or written.
+bool AppendAuditLine(const QString& path, const QByteArray& line, QString* error);
+
+// The USB serial number and "vvvv:pppp" of a serial device (links followed), where the system knows them.
+struct UsbIdentity {
+    QString serialNumber;
+    QString ids;
+};
+UsbIdentity UsbIdentityOf(const QString& device);
+
+// The user's login name and the machine's name, for the record.
+QString CurrentUserName();
+QString CurrentHostName();
