@@ -18,6 +18,7 @@ class CountingSerialPort final : public SerialPort {
     void SetParity(Parity parity) override { inner_->SetParity(parity); }
     void SetFlowControl(FlowControl flow) override { inner_->SetFlowControl(flow); }
     bool Open(QString* error) override { return inner_->Open(error); }
+    QString OpenNote() const override { return inner_->OpenNote(); }
     void Close() override { inner_->Close(); }
     bool IsOpen() const override { return inner_->IsOpen(); }
     int64_t Write(const uint8_t* data, size_t count) override;

@@ -27,7 +27,7 @@ class SerialPort {
     virtual bool Open(QString* error) = 0;
     // After a successful Open: what the port could not be set up for without failing the open (a debug
     // line), e.g. a driver that refused low latency. Empty: nothing to say.
-    virtual QString OpenNote() const { return {}; }
+    virtual QString OpenNote() const = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 

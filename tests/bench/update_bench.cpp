@@ -98,6 +98,7 @@ class TimedPort final : public SerialPort {
     void SetParity(Parity parity) override { inner_.SetParity(parity); }
     void SetFlowControl(FlowControl flow) override { inner_.SetFlowControl(flow); }
     bool Open(QString* error) override { return inner_.Open(error); }
+    QString OpenNote() const override { return inner_.OpenNote(); }
     void Close() override { inner_.Close(); }
     bool IsOpen() const override { return inner_.IsOpen(); }
     int64_t Write(const uint8_t* data, size_t count) override {
@@ -217,10 +218,10 @@ int main(int argc, char** argv) {
             full[i] = static_cast<uint8_t>(i * 7 + 1);  // every page below the boot area non-blank
     const QStringList latency1{QStringLiteral("--adapter-latency-ms"), QStringLiteral("1")};
     const QStringList latency16{QStringLiteral("--adapter-latency-ms"), QStringLiteral("16")};
-    std::vector<Case> cases = {{"sample", &sample, 115200}, {"sample", &sample, 500000}};
+    std::vector<Case> cases = {{"sample", &sample, 115200, {}}, {"sample", &sample, 500000, {}}};
     if (!quick) {
-        cases.push_back({"all pages", &full, 115200});
-        cases.push_back({"all pages", &full, 500000});
+        cases.push_back({"all pages", &full, 115200, {}});
+        cases.push_back({"all pages", &full, 500000, {}});
         // A USB serial adapter's latency timer, charged to every reply.
         cases.push_back({"usb 1ms", &sample, 115200, latency1});
         cases.push_back({"usb 16ms", &sample, 115200, latency16});

@@ -14,9 +14,9 @@ TEST(CliPortSetup, ARefusedLowLatencyRequestIsOnlyADebugLine) {
 
     const CliRun debug = rig.Run(update + QStringList{"--debug"});
     EXPECT_EQ(debug.exitCode, 0) << debug.err.constData();
-    EXPECT_TRUE(debug.err.contains("COM4: no low latency: ")) << debug.err.constData();
+    EXPECT_TRUE(debug.out.contains("COM4: no low latency: ")) << debug.out.constData();
 
     const CliRun plain = rig.Run(update);
     EXPECT_EQ(plain.exitCode, 0) << plain.err.constData();
-    EXPECT_FALSE(plain.err.contains("low latency")) << plain.err.constData();
+    EXPECT_FALSE(plain.out.contains("low latency") || plain.err.contains("low latency"));
 }

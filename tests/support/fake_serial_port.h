@@ -35,6 +35,7 @@ class FakeSerialPort final : public SerialPort {
     int32_t BaudRate() const override { return baud_; }
     void SetParity(Parity parity) override { parity_ = parity; }
     void SetFlowControl(FlowControl flow) override { flow_ = flow; }
+    QString OpenNote() const override { return {}; }
     bool Open(QString* error) override {
         opens.push_back({device_, baud_});
         if (failOpen || busyDevices.contains(device_)) {
