@@ -5,6 +5,6 @@
 #include <QString>
 #include <QtGlobal>
 
-// Asks the driver of the open port `handle` for low latency. Empty when it is set (or was already); else why
-// not (a pseudo-terminal or a driver without the flag, or another system).
+// Asks the driver of the open port `handle` for low latency. Empty when it is set (or was already) or the
+// driver has no serial settings at all (a pseudo-terminal); else why the driver refused, or another system.
 QString RequestLowLatency(qintptr handle);

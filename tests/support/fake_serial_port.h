@@ -35,7 +35,7 @@ class FakeSerialPort final : public SerialPort {
     int32_t BaudRate() const override { return baud_; }
     void SetParity(Parity parity) override { parity_ = parity; }
     void SetFlowControl(FlowControl flow) override { flow_ = flow; }
-    QString OpenNote() const override { return {}; }
+    QString OpenNote() const override { return openNote; }
     bool Open(QString* error) override {
         opens.push_back({device_, baud_});
         if (failOpen || busyDevices.contains(device_)) {
@@ -107,6 +107,8 @@ class FakeSerialPort final : public SerialPort {
     QStringList busyDevices;         // devices that fail to open (in use elsewhere)
 
     bool failOpen = false;
+
+    QString openNote;  // what Open() could not set up (a debug line)
     int openCount = 0;
     std::vector<uint8_t> written;
     std::vector<std::vector<uint8_t>> writes;  // block by block

@@ -29,6 +29,17 @@ TEST(SendBytes, DumpsUnforcedWithSecretsMasked) {
     EXPECT_EQ(s.port->written[5], '5');
 }
 
+// What the port could not set up when it opened (a driver that refused low latency) is a debug line only.
+TEST(OpenPort, APortsOpenNoteIsADebugLine) {
+    ScriptedController s;
+    s.port->openNote = QStringLiteral("no low latency: Operation not permitted");
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    EXPECT_TRUE(s.log.lines.isEmpty());  // debug display off: not shown
+    s.controller->DebugDisplay = true;
+    ASSERT_EQ(s.controller->OpenPort(1), 1);
+    EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("COM1: no low latency: Operation not permitted")});
+}
+
 TEST(ReceiveHandler, OneDumpLinePerArrival) {
     ScriptedController s;
     s.ShowEverything();
