@@ -35,6 +35,9 @@ void TRXProgAppForm::MnSetConfigClick() {
     main.eepromRestore = dialog.EepromRestore();
     main.scanModeInit = dialog.ScanModeInit();
     main.skipIfCurrent = dialog.SkipIfCurrent();
+    main.autoBitRate = dialog.AutoBitRate();
+    main.auditLog = dialog.AuditLog();
+    main.auditLogFile = dialog.AuditLogFile();
 
     block.cpuKind = dialog.CpuKind();
     block.romSizeIndex = dialog.RomSizeIndex();

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -18,6 +20,7 @@
 #include "app/number_edit.h"
 #include "ports/dialog_buttons.h"
 #include "ports/screen_centre.h"
+#include "writer/audit_log.h"
 #include "writer/cpu_profiles.h"
 #include "writer/target_map.h"
 
@@ -184,10 +187,20 @@ QWidget* TConfigDlg::BuildProgramPage() {
     auto* layout = new QVBoxLayout(page);
     // Off unless asked: an up-to-date module is then only restarted.
     CBSkipIfCurrent = Check("CBSkipIfCurrent", tr("最新のファームウェアなら書き込まない"));
+    // Off unless asked: the fixed new bit rate of the microcontroller page is used.
+    CBAutoBitRate = Check("CBAutoBitRate", tr("ビットレートを自動で選ぶ（速い順に試す）"));
+    CBAuditLog = Check("CBAuditLog", tr("監査ログを記録する"));
+    EdAuditLogFile = new QLineEdit;
+    EdAuditLogFile->setObjectName(QStringLiteral("EdAuditLogFile"));
+    auto* auditRow = new QHBoxLayout;
+    auditRow->addWidget(CBAuditLog);
+    auditRow->addWidget(EdAuditLogFile, 1);
 
     layout->addWidget(RGProgSpeed);
     layout->addLayout(lower);
     layout->addWidget(CBSkipIfCurrent);
+    layout->addWidget(CBAutoBitRate);
+    layout->addLayout(auditRow);
     layout->addStretch();
     return page;
 }
@@ -213,6 +226,10 @@ void TConfigDlg::ShowSettings(const WriterSettings& settings) {
     CBInit->setChecked(main.eepromRestore);
     CBInitScanMode->setChecked(main.scanModeInit);
     CBSkipIfCurrent->setChecked(main.skipIfCurrent);
+    CBAutoBitRate->setChecked(main.autoBitRate);
+    CBAuditLog->setChecked(main.auditLog);
+    EdAuditLogFile->setText(
+        QDir::toNativeSeparators(main.auditLogFile.isEmpty() ? DefaultAuditLogFile() : main.auditLogFile));
     CBSelCPU->setCurrentIndex(CpuItemForKind(block.cpuKind));
     CBRomSize->setCurrentIndex(block.romSizeIndex);
 }
@@ -252,6 +269,17 @@ bool TConfigDlg::ScanModeInit() const {
 }
 bool TConfigDlg::SkipIfCurrent() const {
     return CBSkipIfCurrent->isChecked();
+}
+bool TConfigDlg::AutoBitRate() const {
+    return CBAutoBitRate->isChecked();
+}
+bool TConfigDlg::AuditLog() const {
+    return CBAuditLog->isChecked();
+}
+QString TConfigDlg::AuditLogFile() const {
+    // The default file stays "the default" (empty), so the setting follows the user's data directory.
+    const QString file = QDir::fromNativeSeparators(EdAuditLogFile->text().trimmed());
+    return file == DefaultAuditLogFile() ? QString() : file;
 }
 int32_t TConfigDlg::CpuKind() const {
     return CpuKindForItem(ChosenItem(CBSelCPU));

@@ -12,6 +12,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QLineEdit;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
@@ -49,6 +50,9 @@ class TConfigDlg final : public QDialog {
     bool EepromRestore() const;
     bool ScanModeInit() const;
     bool SkipIfCurrent() const;
+    bool AutoBitRate() const;
+    bool AuditLog() const;
+    QString AuditLogFile() const;
     int32_t CpuKind() const;
     // -1 when the typed text names no entry.
     int32_t RomSizeIndex() const;
@@ -76,6 +80,9 @@ class TConfigDlg final : public QDialog {
     QCheckBox* CBInit;
     QCheckBox* CBInitScanMode;
     QCheckBox* CBSkipIfCurrent;
+    QCheckBox* CBAutoBitRate;
+    QCheckBox* CBAuditLog;
+    QLineEdit* EdAuditLogFile;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 

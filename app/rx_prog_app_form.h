@@ -21,6 +21,7 @@
 #include "writer/update_run.h"
 #include "writer/writer_settings.h"
 
+struct WindowRunFacts;
 class QAction;
 class QDialog;
 class QLabel;
@@ -147,6 +148,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
     // after that waits for the run's end.
     bool DeferCloseWhileUpdating();
+    // Appends the run's line to the audit trail; a file that cannot be written is said in the log.
+    void WriteAuditLine(const UpdateOutcome& outcome, const WindowRunFacts& facts);
     // An operation (the start-up scan, a menu command) is using the controller and has let events run:
     // a command or a close handled now would pull the controller from under it.
     bool ControllerInUse() const;

@@ -1,5 +1,7 @@
 // The update command: the update run with the main window's state, the stage text, the progress/result
 // window and the sounds; and the application's report of errors nothing else handles.
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -8,6 +10,8 @@
 
 #include "app/confirm1_dlg.h"
 #include "app/rx_prog_app_form.h"
+#include "app/update_audit.h"
+#include "writer/audit_log.h"
 #include "writer/update_run.h"
 
 namespace {
@@ -93,15 +97,30 @@ void TRXProgAppForm::TB_WriteClick() {
     }
     updateRunning_ = true;
     {
+        WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
+                             DropFileName};
+        QElapsedTimer elapsed;
+        elapsed.start();
         WindowUpdateUi ui(*this);
         const UpdateOutcome outcome = UpdateRun(
             *controller_, settings_, ui, [this](const QString& text, bool force) { MainLog(text, force); });
         // The window's stage numbers stop at 4: a failed version read-back is its stage 0.
         failureStage_ = outcome.stage == FailureStage::RomVersion ? FailureStage::None : outcome.stage;
+        facts.durationMs = elapsed.elapsed();
+        if (settings_.main.auditLog && outcome.ran) WriteAuditLine(outcome, facts);
     }
     updateRunning_ = false;
     if (updateRunningNotice_ != nullptr) updateRunningNotice_->close();  // its reason has passed
     if (closePending_) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TRXProgAppForm::WriteAuditLine(const UpdateOutcome& outcome, const WindowRunFacts& facts) {
+    const QString file =
+        settings_.main.auditLogFile.isEmpty() ? DefaultAuditLogFile() : settings_.main.auditLogFile;
+    QString error;
+    if (!AppendAuditLine(file, AuditLine(WindowAuditRecord(*controller_, outcome, facts)), &error))
+        MainLog(tr("監査ログを %1 に書き込めませんでした: %2").arg(QDir::toNativeSeparators(file), error),
+                true);
 }
 
 bool TRXProgAppForm::DeferCloseWhileUpdating() {

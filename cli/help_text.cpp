@@ -17,7 +17,12 @@ COMMON OPTIONS
                      0.01 to 655.35, at most two decimals
     --ratio1 N, --ratio2 N
                      clock multiplication ratios (default 4 and 2; the RX231 uses 2 and 1)
-    --bitrate BPS    new bit rate after bit-rate matching (default 115200)
+    --bitrate BPS    new bit rate after bit-rate matching (default 115200); "auto" (update only):
+                     the fastest rate of --bitrate-list the boot program accepts. A rate it refuses
+                     is followed by the next; a rate it takes but the link does not carry ends the
+                     run NG before anything is erased (power-cycle the R/W, use the rate it names)
+    --bitrate-list L with --bitrate auto: the rates to try, e.g. 1000000,500000 (default
+                     1000000,500000,250000,115200; tried fastest first)
     --reset-wait MS  pause after program mode and after the restart (default 1000)
     --debug          debug display: the unforced log lines too
     --tx-log, --rx-log
@@ -154,7 +159,8 @@ OPTIONS
 
 JSON
     result, exit_code, skipped (true: the module already held the image and nothing was written),
-    port (as given with --port), device, speed, failed_step, failure_stage (0-4; 5:
+    port (as given with --port), device, speed, bit_rate (the boot program's, as settled; null
+    before it was), failed_step, failure_stage (0-4; 5:
     the ROM version read-back after a verified write), rom_version_before,
     rom_version_after, image, image_crc, image_bytes_from_file, image_base (embedded, erased or
     previous file: what the rest of the image is), failure_reason and failure_detail (why it was

@@ -37,6 +37,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("failure_stage")] =
         r.failureStage ? QJsonValue(*r.failureStage) : QJsonValue(QJsonValue::Null);
     o[QStringLiteral("skipped")] = r.skipped;
+    o[QStringLiteral("bit_rate")] = r.bitRate > 0 ? QJsonValue(r.bitRate) : QJsonValue(QJsonValue::Null);
     o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
     o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
     o[QStringLiteral("image")] = r.imageSource;

@@ -9,6 +9,7 @@
 
 #include "cli/command_table.h"
 #include "cli/port_plan.h"
+#include "writer/bit_rate_choice.h"
 #include "writer/boot_menu.h"
 #include "writer/cpu_profiles.h"
 #include "writer/frame_values.h"
@@ -123,10 +124,28 @@ const std::map<QString, ValueSetter>& ValueOptions() {
         {QStringLiteral("--ratio2"), RatioOption("--ratio2", FrameValue::Ratio2, &CliOptions::ratio2)},
         {QStringLiteral("--bitrate"),
          [](CliOptions& o, const QString& v) {
+             if (v == QLatin1String("auto")) {
+                 o.autoBitRate = true;
+                 return QString();
+             }
              const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
-             if (!n) return Bad(QStringLiteral("--bitrate"), v, QStringLiteral("a bit rate in bit/s"));
+             if (!n)
+                 return Bad(QStringLiteral("--bitrate"), v, QStringLiteral("a bit rate in bit/s or auto"));
              if (const auto problem = CheckNewBitRate(*n)) return OutOfFrame("--bitrate", *problem);
              o.newBitRate = static_cast<int32_t>(*n);
+             o.autoBitRate = false;
+             return QString();
+         }},
+        {QStringLiteral("--bitrate-list"),
+         [](CliOptions& o, const QString& v) {
+             const auto rates = ParseBitRateList(v);
+             if (!rates)
+                 return Bad(QStringLiteral("--bitrate-list"), v,
+                            QStringLiteral("bit rates in bit/s separated by commas"));
+             for (const int32_t rate : *rates)
+                 if (const auto problem = CheckNewBitRate(rate))
+                     return OutOfFrame("--bitrate-list", *problem);
+             o.bitRateList = *rates;
              return QString();
          }},
         {QStringLiteral("--reset-wait"),
@@ -195,7 +214,9 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
         if (!o.imageFile.isEmpty()) return QStringLiteral("--image: only for update");
         if (o.skipIfCurrent) return QStringLiteral("--skip-if-current: only for update");
         if (!o.logFile.isEmpty()) return QStringLiteral("--log-file: only for update");
+        if (o.autoBitRate) return QStringLiteral("--bitrate auto: only for update");
     }
+    if (o.bitRateList && !o.autoBitRate) return QStringLiteral("--bitrate-list: only with --bitrate auto");
     if (o.enterBoot && command != Command::Boot) return QStringLiteral("--enter-boot: only for boot");
     switch (command) {
         case Command::Ports:
@@ -352,6 +373,8 @@ WriterSettings SettingsFrom(const CliOptions& o) {
     s.main.receiveLog = o.rxLog;
     s.main.eepromRestore = o.restoreEeprom;
     s.main.skipIfCurrent = o.skipIfCurrent;
+    s.main.autoBitRate = o.autoBitRate;
+    if (o.bitRateList) s.main.autoBitRates = *o.bitRateList;
     s.main.scanModeInit = o.scanModeInit;
     return s;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "writer/writer_settings.h"
 
@@ -24,6 +25,8 @@ struct CliOptions {
     std::optional<uint8_t> ratio1;
     std::optional<uint8_t> ratio2;
     std::optional<int32_t> newBitRate;
+    bool autoBitRate = false;                         // --bitrate auto
+    std::optional<std::vector<int32_t>> bitRateList;  // --bitrate-list, fastest first
     std::optional<int32_t> resetWaitMs;
     QString backupDir;  // --backup-dir; empty: the user's data directory
     QString language;   // --lang, as given (checked: ja or en); empty: VK6_LANG or Japanese

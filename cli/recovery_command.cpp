@@ -52,6 +52,22 @@ QString ShellWord(const QString& word) {
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
+QStringList WithFixedBitRate(const QStringList& arguments, int32_t rate) {
+    QStringList kept;
+    qsizetype i = 0;
+    for (; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--")) break;
+        if (IsOption(arg, "--bitrate") || IsOption(arg, "--bitrate-list")) {
+            if (!arg.contains(QLatin1Char('='))) ++i;  // and its value
+            continue;
+        }
+        kept.append(arg);
+    }
+    kept += {QStringLiteral("--bitrate"), QString::number(rate)};
+    return kept + arguments.mid(i);
+}
+
 QString RecoveryCommand(const QStringList& arguments, const QString& port) {
     return UpdateCommandLine(arguments, port, true);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 // arguments: the command line of an update or a scan as given (without the program name); port: the
 // port as given for this module. Output-only options (--json, --quiet) and the other --port values are left
@@ -11,6 +12,9 @@
 QString RecoveryCommand(const QStringList& arguments, const QString& port);
 // The same update once more on that port: re-write mode only when the user asked for it.
 QString RetryCommand(const QStringList& arguments, const QString& port);
+
+// The arguments with the bit rate fixed at `rate`: --bitrate (auto or not) and --bitrate-list give way.
+QStringList WithFixedBitRate(const QStringList& arguments, int32_t rate);
 
 // One word as a POSIX shell reads it back: quoted only when it needs to be.
 QString ShellWord(const QString& word);

@@ -3,16 +3,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
 
 #include "cli/console.h"
 #include "cli/failure_advice.h"
 #include "cli/progress_bar.h"
+#include "cli/recovery_command.h"
 #include "writer/update_run.h"
 
 class TerminalUpdateUi final : public UpdateRunUi {
   public:
-    TerminalUpdateUi(Console& console, QString prefix, ProgressSlot& progress, AdviceCommands advice)
-        : console_(console), prefix_(std::move(prefix)), progress_(progress), advice_(std::move(advice)) {}
+    // arguments and port: what the advice's commands are made of; fixedRateToUse: the bit rate the
+    // commands must name instead of the one given (0: as given).
+    TerminalUpdateUi(Console& console, QString prefix, ProgressSlot& progress, QStringList arguments,
+                     QString port, std::function<int32_t()> fixedRateToUse)
+        : console_(console),
+          prefix_(std::move(prefix)),
+          progress_(progress),
+          arguments_(std::move(arguments)),
+          port_(std::move(port)),
+          fixedRateToUse_(std::move(fixedRateToUse)) {}
 
     void SetMainWindowEnabled(bool) override {}
     void SetUpdateCommandEnabled(bool) override {}
@@ -25,11 +37,17 @@ class TerminalUpdateUi final : public UpdateRunUi {
     // An error that broke off the run: the window's error report becomes a line.
     void ReportUnexpectedError(const QString& text) override { console_.Error(prefix_ + text); }
     // No check box and no program to start again: the commands to type.
-    QStringList Advice(FailureStage stage) const override { return CliFailureAdvice(stage, advice_); }
+    QStringList Advice(FailureStage stage) const override {
+        const int32_t rate = fixedRateToUse_ ? fixedRateToUse_() : 0;
+        return CliFailureAdvice(
+            stage, AdviceCommandsFor(rate ? WithFixedBitRate(arguments_, rate) : arguments_, port_));
+    }
 
   private:
     Console& console_;
     QString prefix_;
     ProgressSlot& progress_;
-    AdviceCommands advice_;
+    QStringList arguments_;
+    QString port_;
+    std::function<int32_t()> fixedRateToUse_;
 };

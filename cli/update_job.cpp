@@ -8,6 +8,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_startup_ui.h"
 #include "cli/terminal_update_ui.h"
+#include "writer/audit_log.h"
 #include "writer/cpu_profiles.h"
 #include "writer/frame_values.h"
 #include "writer/port_names.h"
@@ -109,13 +110,10 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.imageCrc = c.ImageCrc();
         r.module = QString::fromLatin1(c.ModelNameText.data()).trimmed();
         const SerialTargetBlock& block = session.Settings().block;
-        if (const CpuProfile* cpu = CpuProfileByNumber(block.cpuKind))
-            r.cpu = QString::fromLatin1(cpu->name.data(), static_cast<qsizetype>(cpu->name.size()));
-        if (block.romSizeIndex >= 0 && static_cast<size_t>(block.romSizeIndex) < kRomSizeLabels.size()) {
-            const std::string_view label = kRomSizeLabels[static_cast<size_t>(block.romSizeIndex)];
-            r.romSize = QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
-        }
-        r.bitRate = block.newBitRate;
+        r.cpu = CpuKindName(block.cpuKind);
+        r.romSize = RomSizeLabel(block.romSizeIndex);
+        // The rate the boot program settled on; a fixed rate is named even when the run ended before it.
+        if (r.bitRate == 0 && !session.Settings().main.autoBitRate) r.bitRate = block.newBitRate;
         r.bytesSent = session.BytesSent();
         r.bytesReceived = session.BytesReceived();
         r.elapsedMs = elapsed.elapsed();
@@ -212,7 +210,8 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         return finish();
     }
 
-    TerminalUpdateUi ui(console, prefix, progress, AdviceCommandsFor(options.arguments, r.port));
+    TerminalUpdateUi ui(console, prefix, progress, options.arguments, r.port,
+                        [&c] { return c.FixedRateToUse(); });
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (outcome.settingsRefusal) {
         // The options were checked as they were read; the run's own check stands behind it.
@@ -241,6 +240,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     }
     r.ok = outcome.ok;
     r.skipped = outcome.skipped;
+    r.bitRate = outcome.bitRate;
     if (outcome.failure) {
         r.failureReason = QString::fromLatin1(LinkFailureToken(outcome.failure.kind));
         r.failureDetail = outcome.failure.detail;

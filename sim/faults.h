@@ -28,6 +28,7 @@ struct FaultConfig {
     uint32_t powerCutAfterPage = 0;   // power lost right after programming the n-th page
     bool refuseEepromInit = false;    // EEPROM initialise answered with an error status
     double corruptRate = 0.0;         // probability that a byte on the wire (either way) is damaged
+    uint32_t garbleAbove = 0;         // every byte on a line faster than this is damaged (0: off)
     uint32_t replyDelayMs = 0;        // every reply starts this late
     uint32_t matchReplyDelayMs = 0;   // the answers to the bit-rate matching zeros start this late
     uint32_t replySplit = 0;          // replies leave in pieces of this many bytes ...
@@ -48,8 +49,8 @@ class FaultState {
     uint32_t NextPage() { return ++pages_; }
     uint32_t NextModeSet() { return ++modeSets_; }
 
-    // Bit damage on the wire; returns the byte as it arrives.
-    uint8_t MaybeCorrupt(uint8_t byte);
+    // Bit damage on the wire at the line's speed; returns the byte as it arrives.
+    uint8_t MaybeCorrupt(uint8_t byte, uint32_t lineSpeed);
     uint32_t Random(uint32_t bound) { return std::uniform_int_distribution<uint32_t>(0, bound - 1)(rng_); }
 
     void Fired(const std::string& what) { ++fired_[what]; }

@@ -64,8 +64,8 @@ FAULTS
     --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --other-model
     --reject-program-code  --refuse-bit-rate-match  --nak-erase K  --drop-erase K  --nak-page N
     --drop-page N  --corrupt-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
-    --corrupt-rate P  --reply-delay-ms MS  --match-reply-delay-ms MS  --reply-split N
-    --reply-split-gap-ms MS
+    --corrupt-rate P  --garble-above BPS  --reply-delay-ms MS  --match-reply-delay-ms MS
+    --reply-split N  --reply-split-gap-ms MS
 
 ENVIRONMENT
     VK6_COM_DIR      directory of the COMn links (default /tmp/vk6com)
@@ -158,6 +158,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--drop-page", u32(f.dropPage)},
         {"--corrupt-page", u32(f.corruptPage)},
         {"--power-cut-after-page", u32(f.powerCutAfterPage)},
+        {"--garble-above", u32(f.garbleAbove)},
         {"--corrupt-rate",
          [&](const std::string& n, const std::string& v) {
              try {

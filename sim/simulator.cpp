@@ -249,7 +249,7 @@ void Simulator::Run() {
             bool unplugged = false;
             while (!unplugged && !rx.empty() && rx.front().due <= now &&
                    (!paced || device_->freeAt() <= now)) {
-                const uint8_t b = device_->faultState().MaybeCorrupt(rx.front().value);
+                const uint8_t b = device_->faultState().MaybeCorrupt(rx.front().value, rx.front().line.speed);
                 device_->Receive(b, rx.front().line, now);
                 rx.pop_front();
                 const auto& frames = device_->frames();
@@ -284,7 +284,7 @@ void Simulator::Run() {
                     // Sent at another speed than the line's, the byte arrives as garbage: model it as lost.
                     if (!SpeedsMatch(line.speed, byte.speed)) continue;
                     if (unwritten.empty()) packetSince = done;
-                    unwritten.push_back(device_->faultState().MaybeCorrupt(byte.value));
+                    unwritten.push_back(device_->faultState().MaybeCorrupt(byte.value, line.speed));
                     device_->Sent(byte.value, line);
                 }
             }

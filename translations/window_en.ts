@@ -167,6 +167,14 @@
         <source>最新のファームウェアなら書き込まない</source>
         <translation>Skip a module that is already up to date</translation>
     </message>
+    <message>
+        <source>ビットレートを自動で選ぶ（速い順に試す）</source>
+        <translation>Choose the bit rate automatically (fastest first)</translation>
+    </message>
+    <message>
+        <source>監査ログを記録する</source>
+        <translation>Keep an audit trail</translation>
+    </message>
 </context>
 <context>
     <name>TConfirm1Dlg</name>
@@ -369,6 +377,10 @@
     <message>
         <source>アップデート中は終了できません。アップデートが終わるまでお待ちください。</source>
         <translation>The program cannot be closed during an update. Please wait until the update has finished.</translation>
+    </message>
+    <message>
+        <source>監査ログを %1 に書き込めませんでした: %2</source>
+        <translation>The audit trail could not be written to %1: %2</translation>
     </message>
 </context>
 </TS>

@@ -561,6 +561,22 @@
         <source>Write 失敗</source>
         <translation>Write failed</translation>
     </message>
+    <message>
+        <source>ビットレート: %1 bit/s</source>
+        <translation>Bit rate: %1 bit/s</translation>
+    </message>
+    <message>
+        <source>ビットレート %1 bit/s は受け付けられませんでした。次の %2 bit/s を試します。</source>
+        <translation>The bit rate %1 bit/s was refused. Trying %2 bit/s next.</translation>
+    </message>
+    <message>
+        <source>R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、ビットレートを %2 bit/s に固定して書き込んでください。</source>
+        <translation>The R/W took %1 bit/s but does not answer at that speed. Turn the R/W&apos;s power off and on, then update with the bit rate fixed at %2 bit/s.</translation>
+    </message>
+    <message>
+        <source>R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、より低いビットレートに固定して書き込んでください。</source>
+        <translation>The R/W took %1 bit/s but does not answer at that speed. Turn the R/W&apos;s power off and on, then update with a lower fixed bit rate.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateRun</name>

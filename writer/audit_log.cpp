@@ -6,9 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSerialPortInfo>
+#include <QStandardPaths>
 #include <QSysInfo>
 
+#include "writer/cpu_profiles.h"
 #include "writer/hex_dump.h"
+#include "writer/target_map.h"
 
 namespace {
 QJsonValue TextOrNull(const QString& text) {
@@ -61,6 +64,22 @@ bool AppendAuditLine(const QString& path, const QByteArray& line, QString* error
         return false;
     }
     return true;
+}
+
+QString CpuKindName(int32_t cpuKind) {
+    const CpuProfile* cpu = CpuProfileByNumber(cpuKind);
+    return cpu ? QString::fromLatin1(cpu->name.data(), static_cast<qsizetype>(cpu->name.size())) : QString();
+}
+
+QString RomSizeLabel(int32_t romSizeIndex) {
+    if (romSizeIndex < 0 || static_cast<size_t>(romSizeIndex) >= kRomSizeLabels.size()) return QString();
+    const std::string_view label = kRomSizeLabels[static_cast<size_t>(romSizeIndex)];
+    return QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()));
+}
+
+QString DefaultAuditLogFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("audit-trail.jsonl"));
 }
 
 UsbIdentity UsbIdentityOf(const QString& device) {

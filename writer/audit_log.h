@@ -47,6 +47,13 @@ struct UsbIdentity {
 };
 UsbIdentity UsbIdentityOf(const QString& device);
 
+// The names the record gives a CPU kind ("RX231") and a ROM size index ("256K"); empty when unknown.
+QString CpuKindName(int32_t cpuKind);
+QString RomSizeLabel(int32_t romSizeIndex);
+
+// Where the window's audit trail goes unless the user names a file: the user's data directory.
+QString DefaultAuditLogFile();
+
 // The user's login name and the machine's name, for the record.
 QString CurrentUserName();
 QString CurrentHostName();

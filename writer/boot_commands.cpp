@@ -20,15 +20,22 @@ int TFlashWrRXCont::ClockModeSelection(uint8_t mode) {
 
 int TFlashWrRXCont::NewBitRateSelection(uint16_t rate100, uint16_t frequency100, uint8_t ratio1,
                                         uint8_t ratio2) {
+    return ChangeBitRate(rate100, frequency100, ratio1, ratio2) == BitRateChange::Confirmed ? 1 : 0;
+}
+
+TFlashWrRXCont::BitRateChange TFlashWrRXCont::ChangeBitRate(uint16_t rate100, uint16_t frequency100,
+                                                            uint8_t ratio1, uint8_t ratio2) {
     SendBootFrame(NewBitRateFrame(rate100, frequency100, ratio1, ratio2));
     const int acknowledged = WaitAck(boot::kAck, timeouts::kBootReplyMs);
     clock_.SleepMs(timeouts::kNewBitRatePauseMs);  // the target switches its own speed meanwhile
-    if (!acknowledged) return 0;
+    if (!acknowledged)
+        return failure_.kind == LinkFailureKind::ErrorResponse ? BitRateChange::Refused
+                                                               : BitRateChange::NoAnswer;
     // Reopen the same port at the new speed; a failed reopen shows its message and the
     // confirmation below then times out.
     ClosePort();
     OpenPortAt(static_cast<uint8_t>(portNumber_), int32_t{rate100} * 100);
-    return SimpleCommand(boot::kAck, boot::kAck);
+    return SimpleCommand(boot::kAck, boot::kAck) ? BitRateChange::Confirmed : BitRateChange::Unconfirmed;
 }
 
 int TFlashWrRXCont::ProgramEraseStateTransition(uint8_t* status) {

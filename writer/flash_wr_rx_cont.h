@@ -189,6 +189,11 @@ class TFlashWrRXCont {
     int ClockModeInquiry(size_t* totalLength, std::span<uint8_t> buffer);
     int ClockModeSelection(uint8_t mode);
     int NewBitRateSelection(uint16_t rate100, uint16_t frequency100, uint8_t ratio1, uint8_t ratio2);
+    // How a new bit rate went: confirmed at the new speed; refused with an error response (the module
+    // stays at the old speed and takes another); acknowledged but not confirmed at the new speed (the
+    // module moved and only a power cycle brings it back); or no usable answer at all.
+    enum class BitRateChange { Confirmed, Refused, Unconfirmed, NoAnswer };
+    BitRateChange ChangeBitRate(uint16_t rate100, uint16_t frequency100, uint8_t ratio1, uint8_t ratio2);
     int ProgramEraseStateTransition(uint8_t* status);
     int IdCodeCheck(const std::array<uint8_t, 16>& idCode);
     int UserAreaProgrammingSelection();
@@ -239,7 +244,15 @@ class TFlashWrRXCont {
     int ImportMotorola(const QString& path, QString* readError = nullptr);
 
     // --- update steps (update_steps.cpp) ---------------------------------------------------------------
-    int PrepareBoot();
+    // Bit-rate matching, device and clock selection, then the first of `bitRates` the module takes (a
+    // refused one is followed by the next). Empty: the block's fixed new bit rate.
+    int PrepareBoot(const std::vector<int32_t>& bitRates = {});
+    // The boot program's bit rate the last PrepareBoot settled on (0: none).
+    int32_t BootBitRate() const { return bootBitRate_; }
+    // After a rate the module took but the link did not carry: the slower fixed rate to use (0: none).
+    int32_t FixedRateToUse() const { return fixedRateToUse_; }
+    // Notes why a taken rate ended the run, naming the slower fixed rate to use after a power cycle.
+    void NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate);
     int EnterProgramState();
     int TryIdCode(const std::array<uint8_t, 16>& idCode);
     int EraseUserRom();
@@ -292,6 +305,8 @@ class TFlashWrRXCont {
     ReceiveRing ring_;
     uint32_t timeoutStart_ = 0;
     int portNumber_ = 1;  // of the port last set up or opened
+    int32_t bootBitRate_ = 0;
+    int32_t fixedRateToUse_ = 0;
     int waitDepth_ = 0;
     LinkFailure failure_;
     QString exchange_;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <exception>
 
+#include "writer/bit_rate_choice.h"
 #include "writer/eeprom_procedures.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/hex_dump.h"
@@ -87,10 +88,15 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         return outcome;
     }
     // So is every setting that goes into a boot frame: one that does not fit is refused, not cut down.
-    if (const CheckedBitRateSettings checked = CheckBitRateSettings(c.Block()); checked.problem) {
-        log(FrameValueLogLine(*checked.problem), true);
-        outcome.settingsRefusal = checked.problem;
-        return outcome;
+    const std::vector<int32_t> bitRates = AutoBitRatesToTry(settings);
+    for (const int32_t rate : bitRates.empty() ? std::vector<int32_t>{c.Block().newBitRate} : bitRates) {
+        SerialTargetBlock tried = c.Block();
+        tried.newBitRate = rate;
+        if (const CheckedBitRateSettings checked = CheckBitRateSettings(tried); checked.problem) {
+            log(FrameValueLogLine(*checked.problem), true);
+            outcome.settingsRefusal = checked.problem;
+            return outcome;
+        }
     }
     outcome.ran = true;
     Host& host = c.HostUi();
@@ -153,7 +159,8 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             s.Stage(QCoreApplication::translate("UpdateRun", "書込設定中..."), QString());
             c.RxClear();
             c.ClearFailure();
-            s.ok = c.PrepareBoot();
+            s.ok = c.PrepareBoot(bitRates);
+            outcome.bitRate = c.BootBitRate();
             stepLine("boot-setup", QCoreApplication::translate("UpdateRun", "書込設定   "), s.ok);
         }
         if (!stopHere() && s.ok) {

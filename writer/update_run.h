@@ -71,6 +71,7 @@ struct UpdateOutcome {
     bool interrupted = false;
     // The module already held the image (its checksum equals the image's): nothing was erased or written.
     bool skipped = false;
+    int32_t bitRate = 0;  // the boot program's bit rate the run settled on (0: it did not get that far)
     ModuleState moduleState = ModuleState::Unchanged;
     // Why a run that was not OK failed (none for OK, for a refusal and for a stop).
     LinkFailure failure;

@@ -1,6 +1,7 @@
 // The update's own steps: boot preparation, ID unlock, erase, program, verify and restart.
 #include <cmath>
 
+#include "writer/bit_rate_choice.h"
 #include "writer/boot_frame.h"
 #include "writer/crc16.h"
 #include "writer/flash_wr_rx_cont.h"
@@ -25,13 +26,20 @@ QString GroupedTwoDecimals(double value) {
 
 }  // namespace
 
-int TFlashWrRXCont::PrepareBoot() {
+int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
+    bootBitRate_ = 0;
+    fixedRateToUse_ = 0;
+    const std::vector<int32_t> rates = bitRates.empty() ? std::vector<int32_t>{block_.newBitRate} : bitRates;
+    const bool choosing = !bitRates.empty();
     // Settings the frame cannot carry are refused before the first byte, never cut down to fit.
-    const CheckedBitRateSettings checked = CheckBitRateSettings(block_);
-    if (!checked.arguments) {
-        AddLog(FrameValueLogLine(*checked.problem), true);
-        AddLog(tr("NG: 新ビットレート選択"), true);
-        return 0;
+    for (const int32_t rate : rates) {
+        SerialTargetBlock tried = block_;
+        tried.newBitRate = rate;
+        if (const CheckedBitRateSettings checked = CheckBitRateSettings(tried); !checked.arguments) {
+            AddLog(FrameValueLogLine(*checked.problem), true);
+            AddLog(tr("NG: 新ビットレート選択"), true);
+            return 0;
+        }
     }
     int ok = BitRateMatch();
     if (!ok) AddLog(tr("NG: ビットレート合わせ込み"), false);
@@ -55,16 +63,71 @@ int TFlashWrRXCont::PrepareBoot() {
         block_.ratio1 = bootClock.fixedRatios->ratio1;
         block_.ratio2 = bootClock.fixedRatios->ratio2;
     }
-    const uint16_t rate100 = checked.arguments->rate100;
-    const uint16_t frequency100 = bootClock.sendsInputFrequency ? checked.arguments->frequency100 : 0;
-    const int result = NewBitRateSelection(rate100, frequency100, block_.ratio1, block_.ratio2);
-    AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
-    AddLog(QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),
-           false);
-    AddLog(tr("逓倍比１ :%1").arg(block_.ratio1), false);
-    AddLog(tr("逓倍比２ :%1").arg(block_.ratio2), false);
-    if (!result) AddLog(tr("NG: 新ビットレート選択"), true);
-    return result;
+    for (size_t k = 0; k < rates.size(); ++k) {
+        SerialTargetBlock tried = block_;
+        tried.newBitRate = rates[k];
+        const NewBitRateArguments arguments = *CheckBitRateSettings(tried).arguments;
+        const uint16_t rate100 = arguments.rate100;
+        const uint16_t frequency100 = bootClock.sendsInputFrequency ? arguments.frequency100 : 0;
+        const BitRateChange change = ChangeBitRate(rate100, frequency100, block_.ratio1, block_.ratio2);
+        AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
+        AddLog(
+            QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),
+            false);
+        AddLog(tr("逓倍比１ :%1").arg(block_.ratio1), false);
+        AddLog(tr("逓倍比２ :%1").arg(block_.ratio2), false);
+        if (change == BitRateChange::Confirmed) {
+            bootBitRate_ = rates[k];
+            if (choosing) AddLog(tr("ビットレート: %1 bit/s").arg(rates[k]), true);
+            return 1;
+        }
+        if (!choosing) break;
+        if (change == BitRateChange::Refused && k + 1 < rates.size()) {
+            // Still at the old speed, the boot program takes the next rate.
+            AddLog(tr("ビットレート %1 bit/s は受け付けられませんでした。次の %2 bit/s を試します。")
+                       .arg(rates[k])
+                       .arg(rates[k + 1]),
+                   true);
+            ClearFailure();
+            continue;
+        }
+        if (change == BitRateChange::Unconfirmed) NoteRateNotCarried(rates, rates[k]);
+        break;
+    }
+    AddLog(tr("NG: 新ビットレート選択"), true);
+    return 0;
+}
+
+void TFlashWrRXCont::NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate) {
+    // The module now listens at `rate` only: nothing but a power cycle brings it back to another.
+    const std::optional<int32_t> slower = NextSlowerRate(rates, rate);
+    fixedRateToUse_ = slower.value_or(0);
+    const QString reason = failure_.detail;
+    if (slower) {
+        AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
+                  "ビットレートを %2 bit/s に固定して書き込んでください。")
+                   .arg(rate)
+                   .arg(*slower),
+               true);
+        NoteFailure(
+            failure_.kind,
+            QStringLiteral("the module took %1 bit/s but the link does not carry it (%2); only a power "
+                           "cycle brings it back: power-cycle the R/W and update at a fixed %3 bit/s")
+                .arg(rate)
+                .arg(reason)
+                .arg(*slower));
+    } else {
+        AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
+                  "より低いビットレートに固定して書き込んでください。")
+                   .arg(rate),
+               true);
+        NoteFailure(
+            failure_.kind,
+            QStringLiteral("the module took %1 bit/s but the link does not carry it (%2); only a power "
+                           "cycle brings it back: power-cycle the R/W and update at a lower fixed bit rate")
+                .arg(rate)
+                .arg(reason));
+    }
 }
 
 int TFlashWrRXCont::TryIdCode(const std::array<uint8_t, 16>& idCode) {

@@ -1,7 +1,9 @@
 // The settings record the main window owns, and the block of it the writer controller copies.
 #pragma once
 
+#include <QString>
 #include <cstdint>
+#include <vector>
 
 // CPU kinds as the settings store them; the numbers never change. What each kind means to the boot-mode
 // sequence is its row in writer/cpu_profiles.cpp.
@@ -37,6 +39,12 @@ struct MainWindowSettings {
     bool eepromRestore = false;
     // Before anything is erased, compare the module's checksum with the image's; equal: nothing is written.
     bool skipIfCurrent = false;
+    // The boot program's bit rate: the fixed newBitRate, or the fastest of these the module accepts.
+    bool autoBitRate = false;
+    std::vector<int32_t> autoBitRates;  // fastest first; empty: the default list
+    // One audit line per update run, appended to this file (empty: DefaultAuditLogFile()).
+    bool auditLog = false;
+    QString auditLogFile;
     bool scanModeInit = false;
     bool userBootMode = true;
 

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -10,6 +11,7 @@
 
 #include "app/number_edit.h"
 #include "tests/app/main_window_fixture.h"
+#include "writer/audit_log.h"
 
 namespace {
 
@@ -50,9 +52,12 @@ TEST_F(MainWindowTest, SettingsDialogShowsTheDefaults) {
             EXPECT_EQ(dialog.EdSpeed->text(), QStringLiteral("115200"));
             EXPECT_EQ(dialog.EdResTime->text(), QStringLiteral("1000"));
             EXPECT_EQ(CheckedSpeed(dialog), QStringLiteral("115.2kbps"));
-            for (const QCheckBox* box : {dialog.CBDispDebugInfo, dialog.CBDispTxInfo, dialog.CBDispRecInfo,
-                                         dialog.CBInit, dialog.CBInitScanMode, dialog.CBSkipIfCurrent})
+            for (const QCheckBox* box :
+                 {dialog.CBDispDebugInfo, dialog.CBDispTxInfo, dialog.CBDispRecInfo, dialog.CBInit,
+                  dialog.CBInitScanMode, dialog.CBSkipIfCurrent, dialog.CBAutoBitRate, dialog.CBAuditLog})
                 EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+            // The audit trail's file is offered in the user's data directory.
+            EXPECT_EQ(QDir::fromNativeSeparators(dialog.EdAuditLogFile->text()), DefaultAuditLogFile());
             EXPECT_TRUE(dialog.OKBtn->isDefault());
         },
         false);
@@ -72,6 +77,9 @@ TEST_F(MainWindowTest, SettingsDialogOkStoresEveryControlAndUpdatesController) {
             dialog.CBInit->setChecked(true);
             dialog.CBInitScanMode->setChecked(true);
             dialog.CBSkipIfCurrent->setChecked(true);
+            dialog.CBAutoBitRate->setChecked(true);
+            dialog.CBAuditLog->setChecked(true);
+            dialog.EdAuditLogFile->setText(QStringLiteral("/tmp/line-7/audit.jsonl"));
             dialog.CBSelCPU->setCurrentIndex(0);
             dialog.CBRomSize->setCurrentIndex(14);
         },
@@ -92,6 +100,9 @@ TEST_F(MainWindowTest, SettingsDialogOkStoresEveryControlAndUpdatesController) {
     main.eepromRestore = true;
     main.scanModeInit = true;
     main.skipIfCurrent = true;
+    main.autoBitRate = true;
+    main.auditLog = true;
+    main.auditLogFile = QStringLiteral("/tmp/line-7/audit.jsonl");
 
     EXPECT_EQ(form.settings().block, block);
     EXPECT_EQ(form.settings().main, main);

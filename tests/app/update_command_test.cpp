@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -367,3 +369,77 @@ TEST_F(SimWindowTest, CloseDuringTheWriteIsRefusedAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+// The audit trail setting: each run that reached the module adds one line; off, nothing is written.
+TEST_F(SimWindowTest, AuditTrailGetsOneLinePerRunWithTheRateItSettledOn) {
+    vk6sim::SimConfig capped;
+    capped.maxBitRate = 500000;
+    StartSimulator(capped);
+    ShowAndConnect();
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("line/audit.jsonl"));
+    form.SetResultWindowConfirm([](TConfirm1Dlg&) {});
+
+    form.TB_Write->click();  // the setting is off: no file
+    EXPECT_FALSE(QFile::exists(file));
+
+    form.settings().main.auditLog = true;
+    form.settings().main.auditLogFile = file;
+    form.settings().main.autoBitRate = true;
+    form.TB_Write->click();
+    sim->stop();
+    vk6sim::SimConfig failing = capped;
+    failing.faults.nakErase = 1;
+    StartSimulator(failing);
+    form.TB_Write->click();
+
+    QFile audit(file);
+    ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = audit.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);  // two lines, each ended by its newline
+    EXPECT_TRUE(lines[2].isEmpty());
+    const QJsonObject good = QJsonDocument::fromJson(lines[0]).object();
+    const QJsonObject failed = QJsonDocument::fromJson(lines[1]).object();
+    // Exactly these fields: a code or key has no place to go.
+    const QStringList fields{"bit_rate",
+                             "cpu",
+                             "device",
+                             "duration_ms",
+                             "failed_step",
+                             "failure_detail",
+                             "failure_reason",
+                             "host",
+                             "image",
+                             "image_bytes",
+                             "image_crc",
+                             "module",
+                             "port",
+                             "result",
+                             "rom_size",
+                             "rom_version_after",
+                             "rom_version_before",
+                             "skipped",
+                             "time",
+                             "tool_version",
+                             "usb_ids",
+                             "usb_serial",
+                             "user"};
+    EXPECT_EQ(good.keys(), fields);
+    EXPECT_EQ(failed.keys(), fields);
+
+    EXPECT_EQ(good[QStringLiteral("result")].toString(), QStringLiteral("OK"));
+    EXPECT_EQ(good[QStringLiteral("port")].toString(), QStringLiteral("COM%1").arg(kCom));
+    EXPECT_EQ(good[QStringLiteral("bit_rate")].toInt(), 500000);
+    EXPECT_EQ(good[QStringLiteral("image")].toString(), QStringLiteral("embedded"));
+    EXPECT_EQ(good[QStringLiteral("rom_version_before")].toString(),
+              QString::fromLatin1(vk6sim::kSampleVersionNew));
+    EXPECT_EQ(good[QStringLiteral("rom_version_after")].toString(),
+              QString::fromLatin1(vk6sim::kSampleVersionNew));
+    EXPECT_TRUE(good[QStringLiteral("failed_step")].isNull());
+    EXPECT_GT(good[QStringLiteral("duration_ms")].toInt(), 0);
+
+    EXPECT_EQ(failed[QStringLiteral("result")].toString(), QStringLiteral("NG"));
+    EXPECT_EQ(failed[QStringLiteral("failed_step")].toString(), QStringLiteral("erase"));
+    EXPECT_EQ(failed[QStringLiteral("failure_reason")].toString(), QStringLiteral("error-response"));
+    EXPECT_TRUE(failed[QStringLiteral("rom_version_after")].isNull());
+}

@@ -41,4 +41,21 @@ TEST(RecoveryCommand, RetryAndTheRewriteAfterAScan) {
               "vk6update-cli update --rewrite --port /dev/ttyUSB0 --speed 38400");
 }
 
+// After a rate the link did not carry, the command to type fixes the rate it names.
+TEST(RecoveryCommand, TheRetryWithABitRateFixed) {
+    const struct {
+        QStringList arguments;
+        QStringList expected;
+    } cases[] = {
+        {{"update", "--bitrate", "auto", "--port", "COM5"},
+         {"update", "--port", "COM5", "--bitrate", "500000"}},
+        {{"update", "--bitrate=auto", "--bitrate-list=1000000,500000", "--json"},
+         {"update", "--json", "--bitrate", "500000"}},
+        {{"update", "--bitrate-list", "1000000,500000", "--bitrate", "auto", "--", "x"},
+         {"update", "--bitrate", "500000", "--", "x"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithFixedBitRate(c.arguments, 500000), c.expected) << c.arguments.join(' ').toStdString();
+}
+
 }  // namespace

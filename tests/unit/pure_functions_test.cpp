@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "tests/support/bit_rate_block.h"
+#include "writer/bit_rate_choice.h"
 #include "writer/crc16.h"
 #include "writer/frame_values.h"
 #include "writer/hex_dump.h"
@@ -189,3 +191,34 @@ TEST(FrameValues, SettingsBecomeFrameArgumentsOnlyWhenEveryValueFits) {
 }
 
 }  // namespace
+
+TEST(BitRateList, ParsedFastestFirstWithoutRepeatsOrRefused) {
+    using Rates = std::vector<int32_t>;
+    const struct {
+        const char* text;
+        std::optional<Rates> rates;
+    } cases[] = {
+        {"1000000,500000", Rates{1000000, 500000}},
+        {"115200, 1000000 ,500000", Rates{1000000, 500000, 115200}},
+        {"500000,500000,250000", Rates{500000, 250000}},
+        {"250000", Rates{250000}},
+        {"", std::nullopt},
+        {"1000000,", std::nullopt},
+        {"1000000,,500000", std::nullopt},
+        {"fast", std::nullopt},
+        {"-115200", std::nullopt},
+        {"0", std::nullopt},
+        {"1e6", std::nullopt},
+        {"99999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseBitRateList(QString::fromLatin1(c.text)), c.rates) << c.text;
+}
+
+TEST(BitRateList, TheRateToNameAfterOneTheLinkDidNotCarry) {
+    const std::vector<int32_t> rates = DefaultAutoBitRates();
+    EXPECT_EQ(rates, (std::vector<int32_t>{1000000, 500000, 250000, 115200}));
+    EXPECT_EQ(NextSlowerRate(rates, 1000000), 500000);
+    EXPECT_EQ(NextSlowerRate(rates, 250000), 115200);
+    EXPECT_EQ(NextSlowerRate(rates, 115200), std::nullopt);
+    EXPECT_EQ(NextSlowerRate({115200, 1000000}, 1000000), 115200);  // unordered input still names the next
+}

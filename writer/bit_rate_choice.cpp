@@ -1,0 +1,35 @@
+#include "writer/bit_rate_choice.h"
+
+#include <QStringList>
+#include <algorithm>
+
+#include "writer/writer_settings.h"
+
+std::vector<int32_t> DefaultAutoBitRates() {
+    return {1000000, 500000, 250000, 115200};
+}
+
+std::optional<std::vector<int32_t>> ParseBitRateList(const QString& text) {
+    std::vector<int32_t> rates;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int value = part.trimmed().toInt(&ok, 10);
+        if (!ok || value <= 0) return std::nullopt;
+        rates.push_back(value);
+    }
+    std::sort(rates.begin(), rates.end(), std::greater<>());
+    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+    return rates;
+}
+
+std::vector<int32_t> AutoBitRatesToTry(const WriterSettings& settings) {
+    if (!settings.main.autoBitRate) return {};
+    return settings.main.autoBitRates.empty() ? DefaultAutoBitRates() : settings.main.autoBitRates;
+}
+
+std::optional<int32_t> NextSlowerRate(const std::vector<int32_t>& rates, int32_t failed) {
+    std::optional<int32_t> next;
+    for (const int32_t rate : rates)
+        if (rate < failed && (!next || rate > *next)) next = rate;
+    return next;
+}

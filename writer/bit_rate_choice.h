@@ -1,0 +1,23 @@
+// The boot program's bit rate when the tool picks it: the rates to try, fastest first, and what to name
+// when a rate was taken but the link does not carry it.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct WriterSettings;
+
+// Tried from the first: the fastest the R/W's boot program may accept, down to the usual default.
+std::vector<int32_t> DefaultAutoBitRates();
+
+// "1000000,500000,115200" (spaces allowed) as a list ordered fastest first without repeats; nullopt for an
+// empty list or an entry that is not a positive whole number.
+std::optional<std::vector<int32_t>> ParseBitRateList(const QString& text);
+
+// The rates an update tries, in order, when it picks the rate itself; empty when the rate is fixed.
+std::vector<int32_t> AutoBitRatesToTry(const WriterSettings& settings);
+
+// The next rate of the list below `failed` (nullopt: none is slower).
+std::optional<int32_t> NextSlowerRate(const std::vector<int32_t>& rates, int32_t failed);
