@@ -153,8 +153,9 @@ OPTIONS
                        equals the image's, erase and write nothing, restart it and report OK (skipped)
     --log-file FILE    append one JSON line per module to FILE (an audit trail several runs may share):
                        time (UTC), tool version, host, user, port, device, USB serial and VID:PID,
-                       module, CPU, ROM size, ROM versions before and after, image, bytes, CRC, bit
-                       rate, result, skipped, failed step, failure reason and detail, duration
+                       module, CPU, ROM size, ROM versions before and after, image, its data bytes
+                       from the file (0: embedded), CRC, bit rate, result, skipped, failed step,
+                       failure reason and detail, duration
     --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
 
 JSON

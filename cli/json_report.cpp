@@ -5,14 +5,7 @@
 
 #include "cli/stop_signals.h"
 #include "writer/hex_dump.h"
-
-namespace {
-
-QJsonValue TextOrNull(const QString& text) {
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-
-}  // namespace
+#include "writer/json_values.h"
 
 QString ResultText(bool ok) {
     return ok ? QStringLiteral("OK") : QStringLiteral("NG");
@@ -30,14 +23,14 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     QJsonObject o;
     o[QStringLiteral("port")] = TextOrNull(r.port);
     o[QStringLiteral("device")] = TextOrNull(r.device);
-    o[QStringLiteral("speed")] = r.speed > 0 ? QJsonValue(r.speed) : QJsonValue(QJsonValue::Null);
+    o[QStringLiteral("speed")] = PositiveOrNull(r.speed);
     o[QStringLiteral("result")] = ResultText(r.ok);
     o[QStringLiteral("exit_code")] = r.exitCode;
     o[QStringLiteral("failed_step")] = TextOrNull(r.failedStep);
     o[QStringLiteral("failure_stage")] =
         r.failureStage ? QJsonValue(*r.failureStage) : QJsonValue(QJsonValue::Null);
     o[QStringLiteral("skipped")] = r.skipped;
-    o[QStringLiteral("bit_rate")] = r.bitRate > 0 ? QJsonValue(r.bitRate) : QJsonValue(QJsonValue::Null);
+    o[QStringLiteral("bit_rate")] = PositiveOrNull(r.bitRate);
     o[QStringLiteral("rom_version_before")] = TextOrNull(r.romVersionBefore);
     o[QStringLiteral("rom_version_after")] = TextOrNull(r.romVersionAfter);
     o[QStringLiteral("image")] = r.imageSource;

@@ -11,13 +11,8 @@
 
 #include "writer/cpu_profiles.h"
 #include "writer/hex_dump.h"
+#include "writer/json_values.h"
 #include "writer/target_map.h"
-
-namespace {
-QJsonValue TextOrNull(const QString& text) {
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
-}
-}  // namespace
 
 QByteArray AuditLine(const AuditRecord& r) {
     QJsonObject o;
@@ -37,7 +32,7 @@ QByteArray AuditLine(const AuditRecord& r) {
     o[QStringLiteral("image")] = r.image;
     o[QStringLiteral("image_bytes")] = static_cast<qint64>(r.imageBytes);
     o[QStringLiteral("image_crc")] = HexDigits(r.imageCrc, 4);
-    o[QStringLiteral("bit_rate")] = r.bitRate;
+    o[QStringLiteral("bit_rate")] = PositiveOrNull(r.bitRate);
     o[QStringLiteral("result")] = r.result;
     o[QStringLiteral("skipped")] = r.skipped;
     o[QStringLiteral("failed_step")] = TextOrNull(r.failedStep);
