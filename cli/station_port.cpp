@@ -78,6 +78,7 @@ StationCount RunStationPort(const CliOptions& options, const KeySettings& keys, 
                 said = Wait::None;
                 break;
         }
+        if (StopSignal() != 0) break;
         if (found.answer == ProbeAnswer::NoPort || found.answer == ProbeAnswer::Silent ||
             found.answer == ProbeAnswer::Answered)
             say(handled ? Wait::ForRemoval : Wait::ForModule,

@@ -279,6 +279,36 @@ TEST(CliStation, IdleWaitsOnlyProbeAndEndAtOnce) {
     EXPECT_TRUE(held.ReadFor(100).isEmpty()) << "the held port was written";
 }
 
+// Ctrl-C while a module is written: the update stops where update stops (the program series gets its end
+// frame), its NG line says so, and the station ends with 1 rather than the signal's status.
+TEST(CliStation, CtrlCDuringAWriteStopsItSafelyAndCountsItNg) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(3,
+                                 {QStringLiteral("--restart-ms"), QStringLiteral("10"),
+                                  QStringLiteral("--page-program-us"), QStringLiteral("15000")},
+                                 true);
+    ASSERT_TRUE(sim.Started());
+    const auto tool = rig.Start(StationArgs({"COM3", "COM4"}) + QStringList{"--debug", "--tx-log"});
+    ASSERT_TRUE(tool->WaitForLine(QStringLiteral("COM3: TX: 43"), kUpdateMs)) << "the write never began";
+    tool->Signal(SIGINT);
+    const CliRun run = tool->Finish(kUpdateMs);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    const QStringList results = ResultLines(run);
+    ASSERT_EQ(results.size(), 1) << run.out.toStdString();
+    EXPECT_TRUE(results[0].contains(QLatin1String("  interrupted: stopped by SIGINT")))
+        << results[0].toStdString();
+    EXPECT_TRUE(
+        run.err.contains("To recover: power-cycle the R/W, then run: vk6update-cli update --rewrite "
+                         "--port COM3 "))
+        << run.err.toStdString();
+    ExpectCounts(run, QStringLiteral("COM3"), 0, 1, 0);
+    ExpectCounts(run, QStringLiteral("COM4"), 0, 0, 0);
+    const QJsonObject report = sim.Stop();
+    EXPECT_EQ(Commands(report, "ProgramEnd"), 1) << "the program series was left open";
+    EXPECT_EQ(report[QStringLiteral("violation_count")].toInt(), 0);
+}
+
 // An image every module would refuse ends the station before any port is probed.
 TEST(CliStation, ARefusedImageEndsItBeforeAnyProbe) {
     CliRig rig;
