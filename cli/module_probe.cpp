@@ -33,7 +33,10 @@ ProbeResult ModuleProbe::Probe() {
     TerminalHost::MutedMessages muted(session_.Host());
     if (!session_.OpenAt(number, speed_)) {
         result.answer = c.LockRefused() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
+        // The station puts the port as given in front.
         result.detail = c.LastFailure().detail;
+        const QString head = port_.text + QStringLiteral(": ");
+        if (result.detail.startsWith(head)) result.detail.remove(0, head.size());
     } else if (c.GetRomVersion(false)) {
         result.answer = ProbeAnswer::Answered;
         result.romVersion = ReplyText(c.RomVersionText);

@@ -22,7 +22,7 @@ enum class ProbeAnswer {
 
 struct ProbeResult {
     ProbeAnswer answer = ProbeAnswer::NoPort;
-    QString detail;      // InUse, NotOpened: why, in the link's words
+    QString detail;      // InUse, NotOpened: why, in the link's words (without the port in front)
     QString romVersion;  // Answered: the module's version
 };
 

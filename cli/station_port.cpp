@@ -59,7 +59,7 @@ StationCount RunStationPort(const CliOptions& options, const KeySettings& keys, 
                 say(Wait::InUse, found.detail + QStringLiteral(" Waiting until it is free."), true);
                 break;
             case ProbeAnswer::NotOpened:
-                say(Wait::NotOpened, found.detail + QStringLiteral(" Waiting."), true);
+                say(Wait::NotOpened, found.detail + QStringLiteral("; waiting until it opens"), true);
                 break;
             case ProbeAnswer::Answered:
                 silentProbes = 0;
