@@ -47,7 +47,8 @@ int PrintAbout(Console& console, const CliOptions& options) {
 bool ProgressBarWanted(const CliOptions& options) {
     if (options.json || options.quiet || !IsTerminal(stderr)) return false;
     if (qEnvironmentVariable("TERM") == QLatin1String("dumb")) return false;
-    return options.command == Command::Update || options.command == Command::Scan;  // station: lines only
+    // Not the station: it runs for hours and speaks in result lines, one per module.
+    return options.command == Command::Update || options.command == Command::Scan;
 }
 
 }  // namespace
