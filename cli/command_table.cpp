@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/help_text.h"
 #include "cli/multi_update.h"
+#include "cli/station.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ constexpr CommandRow kRows[] = {
     {Command::Scan, "scan", RunScanCommand, ScanPage, "scan", "find the R/W and run the readiness check"},
     {Command::Update, "update", RunUpdateCommand, UpdatePage, "update",
      "scan, readiness check, then the whole update run (several --port: at the same time)"},
+    {Command::Station, "station", RunStationCommand, StationPage, "station",
+     "production line: update each module put on a --port, until Ctrl-C; counts at the end"},
     {Command::Image, "image", RunImageCommand, ImagePage, "image FILE",
      "import a .HEX/.MOT file under the current map; print bytes and CRC"},
     {Command::RomVersion, "rom-version", RunRomVersionCommand, RomVersionPage, "rom-version",

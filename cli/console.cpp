@@ -60,6 +60,11 @@ void Console::Text(const QString& text) {
     WriteBytesLocked(out_, text.endsWith(QLatin1Char('\n')) ? text.toUtf8() : text.toUtf8() + '\n');
 }
 
+void Console::Bell() {
+    std::lock_guard lock(mutex_);
+    WriteBytesLocked(out_, QByteArrayLiteral("\a"));
+}
+
 void Console::StdoutClosedAtStart() {
     std::lock_guard lock(mutex_);
     if (!outFailed_) NoteFailedLocked(out_);

@@ -28,6 +28,8 @@ class Console {
     void Json(const QByteArray& json);
     // A whole text as it is (the manual page, the version): stdout.
     void Text(const QString& text);
+    // The terminal bell on stdout (the caller knows stdout is a terminal).
+    void Bell();
 
     // stdout was closed when the tool started: what would go there is lost (noted once on stderr).
     void StdoutClosedAtStart();

@@ -27,8 +27,9 @@ COMMON OPTIONS
     --debug          debug display: the unforced log lines too
     --tx-log, --rx-log
                      hex dumps of what is sent / received (shown with --debug)
-    --json           log lines to stderr, one JSON object to stdout at the end (also for --help,
-                     --version and a bad command line: the text, or "error", as a field)
+    --json           log lines to stderr, one JSON object to stdout at the end (station: one per
+                     module, then the summary; also for --help, --version and a bad command line: the
+                     text, or "error", as a field)
     --quiet          no log lines and no progress bar
     --lang ja|en     language of the log lines and messages (default ja; also VK6_LANG); JSON field
                      names and tokens stay the same in both
@@ -175,6 +176,61 @@ JSON
     a stop, interrupted_by and recovery; several ports: these per module under "modules".
 )";
 
+const char* const kStation = R"(NAME
+    vk6update-cli station - update module after module on a production line
+
+SYNOPSIS
+    vk6update-cli station --port P [--port P]... [--image FILE] [--restore-eeprom] [--skip-if-current]
+                          [--log-file FILE] [options]
+
+DESCRIPTION
+    Runs until Ctrl-C (or SIGTERM, SIGHUP). Each --port has its own worker that waits for a module: a
+    port that appears (a USB adapter plugged in) or a module powered on behind a port that stays. A
+    port that is not there yet is simply waited for.
+
+    Waiting costs little: every 0.5 s the worker asks the port for the R/W's ROM version at --speed, as
+    rom-version does, and nothing else; a port that is not there gets nothing. Only after a module
+    answered is it scanned and updated, exactly as update does it (the same options and log lines).
+    Then one line tells the result:
+
+        COM3  OK  M517H9  V1.02.000  6.4 s
+        COM3  NG  M517H9  -  2.1 s  error-response: ...
+        COM3  skipped  M517H9  V1.02.000  0.9 s
+
+    port, OK / NG / skipped (--skip-if-current), module, ROM version after the update, time, and after
+    NG the reason (the failure token of update's JSON and its words). On a terminal the bell rings. With
+    --log-file the module's audit line is appended as update appends it.
+
+    The worker then waits until that module is gone (its port removed, or two probes in a row
+    unanswered) before it takes the next one: a module left in place is updated once. A module that an
+    NG left without firmware no longer answers; bring it back with the update --rewrite that its lines
+    name. A module must be away for about one second to count as gone.
+
+    A port that another process holds (the device lock) is not touched: the station says so once and
+    waits until it is free.
+
+    The first Ctrl-C ends the waits at once (a probe already sent gets its reply time, at most 1 s); a
+    module being updated stops at the safe point where update stops, with update's report, recovery
+    command and an NG line (a module in its verify or EEPROM restore is finished and OK). Then a table
+    of the counts: port, OK, NG, skipped, and a total row. A second Ctrl-C ends the tool at once.
+
+    The exit status after the stop is 0 when no module was NG and 1 when one was (an interrupted
+    update counts as NG), not 128 + the signal; 1 or 2 when the image is refused before any port is
+    probed, as update refuses it.
+
+    --rewrite is refused: a module without firmware cannot answer the probe.
+
+OPTIONS
+    The options of update (--image, --restore-eeprom, --scan-mode-init, --skip-if-current,
+    --log-file, --backup-dir) and the common options; --speed is the speed of the probe.
+
+JSON
+    JSON Lines on stdout: one object per module as it ends, with update's fields (port as given) and
+    "record": "module", "outcome": "OK", "NG" or "skipped"; at the end one object with
+    "record": "summary", result, exit_code, ports (port, ok, ng, skipped per port), total (ok, ng,
+    skipped) and stopped_by (the signal's name). Log lines and the table go to stderr.
+)";
+
 const char* const kImage = R"(NAME
     vk6update-cli image - check a firmware file
 
@@ -270,6 +326,9 @@ QString ScanPage() {
 }
 QString UpdatePage() {
     return QString::fromUtf8(kUpdate);
+}
+QString StationPage() {
+    return QString::fromUtf8(kStation);
 }
 QString ImagePage() {
     return QString::fromUtf8(kImage);

@@ -12,6 +12,7 @@ QString HelpText(std::optional<Command> command);
 QString PortsPage();
 QString ScanPage();
 QString UpdatePage();
+QString StationPage();
 QString ImagePage();
 QString RomVersionPage();
 QString BootPage();

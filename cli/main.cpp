@@ -47,6 +47,7 @@ int PrintAbout(Console& console, const CliOptions& options) {
 bool ProgressBarWanted(const CliOptions& options) {
     if (options.json || options.quiet || !IsTerminal(stderr)) return false;
     if (qEnvironmentVariable("TERM") == QLatin1String("dumb")) return false;
+    // Not the station: it runs for hours and speaks in result lines, one per module.
     return options.command == Command::Update || options.command == Command::Scan;
 }
 
@@ -95,9 +96,10 @@ int main(int argc, char** argv) {
     for (const QString& path : plan->TemporaryPaths()) RemoveOnAbort(path);
 
     const int exitCode = CommandRowFor(*options.command).run(options, *keys.keys, console, *plan);
-    // The update decides by what the stop did to each module; any other command a signal cut short ends
-    // with the signal's status.
-    if (StopSignal() != 0 && options.command != Command::Update) return StopExitCode(StopSignal());
+    // The update decides by what the stop did to each module, the station by its modules (a stop is how
+    // it ends); any other command a signal cut short ends with the signal's status.
+    if (StopSignal() != 0 && options.command != Command::Update && options.command != Command::Station)
+        return StopExitCode(StopSignal());
     // The run went to its end (a flash is never cut short for a lost terminal), but a success whose
     // report was lost is no success to the script that waited for it.
     if (exitCode == 0 && console.OutputLost()) return 1;

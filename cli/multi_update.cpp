@@ -7,6 +7,7 @@
 
 #include "cli/json_report.h"
 #include "cli/progress_bar.h"
+#include "cli/text_table.h"
 #include "generated/vk6_version.h"
 #include "writer/audit_log.h"
 #include "writer/image_checks.h"
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr int kBarRedrawMs = 100;
-
-QString Padded(const QString& text, int width) {
-    return text + QString(std::max(0, width - DisplayWidth(text)), QLatin1Char(' '));
-}
 
 }  // namespace
 
@@ -79,17 +76,7 @@ QStringList ResultTable(const std::vector<UpdateJobResult>& results) {
         rows.push_back({r.port.isEmpty() ? QStringLiteral("-") : r.port, ResultText(r.ok), stage, version,
                         QStringLiteral("%1 s").arg(static_cast<double>(r.elapsedMs) / 1000.0, 0, 'f', 1)});
     }
-    std::vector<int> widths(head.size(), 0);
-    for (const auto& row : rows)
-        for (qsizetype i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(row[i]));
-    QStringList lines;
-    for (const auto& row : rows) {
-        QString line;
-        for (qsizetype i = 0; i < row.size(); ++i)
-            line += i + 1 < row.size() ? Padded(row[i], widths[i] + 2) : row[i];
-        lines.append(line);
-    }
-    return lines;
+    return AlignedColumns(rows);
 }
 
 int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
@@ -98,9 +85,8 @@ int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
     return code;
 }
 
-// The audit trail: one line per module that a port was opened for.
-static void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResult>& results,
-                            Console& console) {
+void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResult>& results,
+                     Console& console) {
     const QString user = CurrentUserName();
     const QString host = CurrentHostName();
     for (const UpdateJobResult& r : results) {

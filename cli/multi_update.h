@@ -18,6 +18,10 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
 // The table of several modules: port, result, stage, version and time.
 QStringList ResultTable(const std::vector<UpdateJobResult>& results);
 
+// The audit trail of --log-file: one line per module that a port was opened for.
+void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResult>& results,
+                     Console& console);
+
 // Exit status of the command: 0 only when every module is OK.
 int UpdateExitCode(const std::vector<UpdateJobResult>& results);
 

@@ -209,12 +209,12 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
             return QStringLiteral("%1: give the R/W's port with one --port").arg(o.commandName);
         return QString();
     };
-    if (command != Command::Update) {
+    if (command != Command::Update && command != Command::Station) {
         if (o.rewrite) return QStringLiteral("--rewrite: only for update");
-        if (!o.imageFile.isEmpty()) return QStringLiteral("--image: only for update");
-        if (o.skipIfCurrent) return QStringLiteral("--skip-if-current: only for update");
-        if (!o.logFile.isEmpty()) return QStringLiteral("--log-file: only for update");
-        if (o.autoBitRate) return QStringLiteral("--bitrate auto: only for update");
+        if (!o.imageFile.isEmpty()) return QStringLiteral("--image: only for update and station");
+        if (o.skipIfCurrent) return QStringLiteral("--skip-if-current: only for update and station");
+        if (!o.logFile.isEmpty()) return QStringLiteral("--log-file: only for update and station");
+        if (o.autoBitRate) return QStringLiteral("--bitrate auto: only for update and station");
     }
     if (o.bitRateList && !o.autoBitRate) return QStringLiteral("--bitrate-list: only with --bitrate auto");
     if (o.enterBoot && command != Command::Boot) return QStringLiteral("--enter-boot: only for boot");
@@ -224,6 +224,13 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
             return noArguments();
         case Command::Update:
             if (o.rewrite && o.ports.isEmpty()) return QStringLiteral("--rewrite: give the port with --port");
+            return noArguments();
+        case Command::Station:
+            // A module without firmware does not answer the probe: it is brought back with update.
+            if (o.rewrite)
+                return QStringLiteral("--rewrite: not for station (recover a module with update --rewrite)");
+            if (o.ports.isEmpty())
+                return QStringLiteral("station: give each port of the station with --port");
             return noArguments();
         case Command::RomVersion:
             if (QString e = noArguments(); !e.isEmpty()) return e;

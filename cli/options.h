@@ -10,7 +10,7 @@
 
 #include "writer/writer_settings.h"
 
-enum class Command { Ports, Scan, Update, Image, RomVersion, Boot, Eeprom };
+enum class Command { Ports, Scan, Update, Station, Image, RomVersion, Boot, Eeprom };
 
 struct CliOptions {
     std::optional<Command> command;  // none: only --help or --version
@@ -30,7 +30,7 @@ struct CliOptions {
     std::optional<int32_t> resetWaitMs;
     QString backupDir;  // --backup-dir; empty: the user's data directory
     QString language;   // --lang, as given (checked: ja or en); empty: VK6_LANG or Japanese
-    QString logFile;    // --log-file: the audit trail, one JSON line per module (update only)
+    QString logFile;    // --log-file: the audit trail, one JSON line per module (update, station)
 
     bool rewrite = false;
     bool restoreEeprom = false;

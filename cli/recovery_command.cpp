@@ -32,8 +32,10 @@ QString UpdateCommandLine(const QStringList& arguments, const QString& port, boo
             words.append(ShellWord(arg));
             continue;
         }
-        // The command typed: the update itself, or the scan that found a module to write again.
-        if (!commandSeen && (arg == QLatin1String("update") || arg == QLatin1String("scan"))) {
+        // The command typed: the update itself, the station's, or the scan that found a module to write
+        // again.
+        if (!commandSeen && (arg == QLatin1String("update") || arg == QLatin1String("station") ||
+                             arg == QLatin1String("scan"))) {
             commandSeen = true;
             continue;
         }

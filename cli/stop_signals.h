@@ -9,6 +9,8 @@
 void InstallStopSignals();
 // The signal that asked the run to stop; 0 while none has.
 int StopSignal();
+// An idle pause that a stop ends at once: true when a stop was asked for (before or during the pause).
+bool WaitForStopSignal(int ms);
 // The exit status of a run a signal stopped: 128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
 int StopExitCode(int signal);
 // "SIGINT", "SIGTERM", "SIGHUP".

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,9 +17,17 @@ constexpr size_t kMaxAbortPaths = 64;
 constexpr size_t kMaxPathBytes = 4096;
 std::array<std::array<char, kMaxPathBytes>, kMaxAbortPaths> g_abortPaths{};
 std::atomic<size_t> g_abortPathCount{0};
+// The first stop writes one byte here and nobody reads it: the pipe stays readable, so every idle pause
+// (one per station port) wakes at once, now and later.
+int g_stopPipe[2] = {-1, -1};
 
 void OnStopSignal(int signal) {
-    if (NoteStopSignal(signal)) return;  // the first one: stop at a safe point
+    if (NoteStopSignal(signal)) {  // the first one: stop at a safe point
+        if (g_stopPipe[1] >= 0) {
+            [[maybe_unused]] const ssize_t woken = write(g_stopPipe[1], "s", 1);
+        }
+        return;
+    }
     const size_t count = g_abortPathCount.load();
     for (size_t i = 0; i < count; ++i) {
         if (unlink(g_abortPaths[i].data()) != 0) rmdir(g_abortPaths[i].data());
@@ -30,6 +40,8 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 void InstallStopSignals() {
+    if (g_stopPipe[0] < 0 && pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        g_stopPipe[0] = g_stopPipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
@@ -60,4 +72,16 @@ void RemoveOnAbort(const QString& path) {
     std::memcpy(g_abortPaths[index].data(), bytes.constData(), static_cast<size_t>(bytes.size()));
     g_abortPaths[index][static_cast<size_t>(bytes.size())] = '\0';
     g_abortPathCount.store(index + 1);
+}
+
+bool WaitForStopSignal(int ms) {
+    if (StopSignal() != 0) return true;
+    if (g_stopPipe[0] < 0) {
+        usleep(static_cast<useconds_t>(ms) *
+               1000);  // no pipe (the handlers are not installed): a plain pause
+    } else {
+        pollfd fd{g_stopPipe[0], POLLIN, 0};
+        poll(&fd, 1, ms);  // a signal landing here ends the poll early (EINTR): the flag says why
+    }
+    return StopSignal() != 0;
 }

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Set by the first stop and never reset: every idle pause wakes at once, now and later.
+HANDLE g_stopEvent = nullptr;
+
 // Console events as the signals the POSIX build reports for them.
 int SignalFor(DWORD event) {
     switch (event) {
@@ -20,13 +23,17 @@ int SignalFor(DWORD event) {
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
     const int signal = SignalFor(event);
-    if (NoteStopSignal(signal)) return TRUE;
+    if (NoteStopSignal(signal)) {
+        if (g_stopEvent) SetEvent(g_stopEvent);
+        return TRUE;
+    }
     ExitProcess(static_cast<UINT>(StopExitCode(signal)));
 }
 
 }  // namespace
 
 void InstallStopSignals() {
+    if (!g_stopEvent) g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
@@ -42,4 +49,13 @@ QString StopSignalName(int signal) {
 
 void RemoveOnAbort(const QString&) {
     // Windows removes nothing for us at ExitProcess; the link directory is a POSIX device-path feature.
+}
+
+bool WaitForStopSignal(int ms) {
+    if (StopSignal() != 0) return true;
+    if (g_stopEvent)
+        WaitForSingleObject(g_stopEvent, static_cast<DWORD>(ms));
+    else
+        Sleep(static_cast<DWORD>(ms));
+    return StopSignal() != 0;
 }

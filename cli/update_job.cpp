@@ -48,6 +48,43 @@ QStringList ListedPorts(Session& session) {
     return texts;
 }
 
+ImageVerdict JudgeImage(Session& session, const CliOptions& options) {
+    TFlashWrRXCont& c = session.Controller();
+    ImageVerdict v;
+    const auto refused = [&v](const QString& token, const QString& detail) {
+        v.kind = ImageVerdict::Kind::Refused;
+        v.token = token;
+        v.detail = detail;
+        return v;
+    };
+    if (!options.imageFile.isEmpty()) {
+        const FileImportResult imported = session.ImportFile(options.imageFile);
+        if (imported.kind == FileImportResult::Kind::Unreadable) {
+            v.kind = ImageVerdict::Kind::Unreadable;
+            v.detail = options.imageFile + QStringLiteral(": ") + imported.reason;
+            return v;
+        }
+        v.importStep = imported.kind == FileImportResult::Kind::Imported;
+        if (imported.kind == FileImportResult::Kind::Failed)
+            return refused(QStringLiteral("image-import"),
+                           options.imageFile + QStringLiteral(": ") + imported.reason);
+        // An Intel file without data would flash the built-in firmware under the file's name.
+        if (c.ImportedBytes == 0) {
+            session.MainLog(NoFileDataLogLine(), true);
+            return refused(NoFileDataToken(), options.imageFile + QStringLiteral(": ") +
+                                                  NoFileDataReason(c.Map(), c.LastImportBase));
+        }
+    }
+    if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None) {
+        session.MainLog(RefusalLogLine(refusal, c.FirmwareLayout, c.Map()), true);
+        const QString image =
+            options.imageFile.isEmpty() ? QStringLiteral("built-in image") : options.imageFile;
+        return refused(RefusalToken(refusal),
+                       image + QStringLiteral(": ") + RefusalReason(refusal, c.FirmwareLayout, c.Map()));
+    }
+    return v;
+}
+
 namespace {
 
 QString StateText(ModuleState state) {
@@ -133,34 +170,19 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     };
     r.imageSource = QStringLiteral("embedded");
     r.imageBase = ImageBaseName(c.FirmwareOrigin);
+    const ImageVerdict image = JudgeImage(session, options);
     if (!options.imageFile.isEmpty()) {
         r.imageSource = options.imageFile;
-        const FileImportResult imported = session.ImportFile(options.imageFile);
         r.imageBytesFromFile = c.ImportedBytes;
         r.imageBase = ImageBaseName(c.LastImportBase);
-        if (imported.kind == FileImportResult::Kind::Unreadable) {
-            r.error = options.imageFile + QStringLiteral(": ") + imported.reason;
-            console.Error(prefix + r.error);
-            return finish();
-        }
-        r.steps.push_back({QStringLiteral("image"), imported.kind == FileImportResult::Kind::Imported});
-        if (imported.kind == FileImportResult::Kind::Failed)
-            return refuse(QStringLiteral("image-import"),
-                          options.imageFile + QStringLiteral(": ") + imported.reason);
-        // An Intel file without data would flash the built-in firmware under the file's name.
-        if (c.ImportedBytes == 0) {
-            session.MainLog(NoFileDataLogLine(), true);
-            return refuse(NoFileDataToken(), options.imageFile + QStringLiteral(": ") +
-                                                 NoFileDataReason(c.Map(), c.LastImportBase));
-        }
     }
-    if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None) {
-        session.MainLog(RefusalLogLine(refusal, c.FirmwareLayout, c.Map()), true);
-        const QString image =
-            options.imageFile.isEmpty() ? QStringLiteral("built-in image") : options.imageFile;
-        return refuse(RefusalToken(refusal),
-                      image + QStringLiteral(": ") + RefusalReason(refusal, c.FirmwareLayout, c.Map()));
+    if (image.importStep) r.steps.push_back({QStringLiteral("image"), *image.importStep});
+    if (image.kind == ImageVerdict::Kind::Unreadable) {
+        r.error = image.detail;
+        console.Error(prefix + r.error);
+        return finish();
     }
+    if (image.kind == ImageVerdict::Kind::Refused) return refuse(image.token, image.detail);
 
     const ConnectOutcome connected = ConnectReader(session, port ? port->text : QString(), options.rewrite);
     if (c.Stopping()) {

@@ -79,6 +79,17 @@ ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reW
 // The ports every listed-port scan walks, in its order.
 QStringList ListedPorts(Session& session);
 
+// What the image (the embedded one, or --image imported into the session) allows, judged before any port
+// opens; the refusal's log line is written.
+struct ImageVerdict {
+    enum class Kind { Usable, Unreadable, Refused };
+    Kind kind = Kind::Usable;
+    QString token;                   // Refused: the failure token ("image-blank", ...)
+    QString detail;                  // Unreadable: the error; Refused: the reason, naming the file
+    std::optional<bool> importStep;  // the result of the "image" step, when --image ran one
+};
+ImageVerdict JudgeImage(Session& session, const CliOptions& options);
+
 UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
                              ProgressSlot& progress, const std::optional<PlannedPort>& port,
                              const QString& prefix);

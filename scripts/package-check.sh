@@ -112,7 +112,7 @@ complete_words() {
     echo "${COMPREPLY[*]}"' _ "$work/root" "$@"
 }
 # Each case: the words typed, then the word the completion must offer (among others for --port).
-for case in "up:update" "update --la:--lang" "update --port CO:COM41" "boot bit:bitrate" "eeprom restore-:restore-from"; do
+for case in "up:update" "sta:station" "station --skip:--skip-if-current" "update --la:--lang" "update --port CO:COM41" "boot bit:bitrate" "eeprom restore-:restore-from"; do
   got=$(complete_words vk6update-cli ${case%%:*})
   [[ " $got " == *" ${case#*:} "* ]] ||
     { echo "completion of '${case%%:*}' gave '$got', without '${case#*:}'" >&2; exit 1; }

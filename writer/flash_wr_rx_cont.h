@@ -83,6 +83,11 @@ class TFlashWrRXCont {
     // Line speed, open, and whatever arrived meanwhile dropped: how every exchange starts.
     int OpenPortAt(uint8_t portNumber, int32_t speed);
     void ClosePort();
+    // Closes the port and gives its device's lock back: another process, or another controller of this
+    // one, may take the device now.
+    void ReleasePort();
+    // The last OpenPort found the device held by another user (its message says who).
+    bool LockRefused() const { return lockRefused_; }
     bool PortIsOpen() const { return port_->IsOpen(); }
     // "COM" + the number of the port last set up or opened.
     QString PortName() const;

@@ -63,6 +63,11 @@ void TFlashWrRXCont::ClosePort() {
     if (port_->IsOpen()) port_->Close();
 }
 
+void TFlashWrRXCont::ReleasePort() {
+    ClosePort();
+    lock_.reset();
+}
+
 int TFlashWrRXCont::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret) {
     if (clearFirst) RxClear();
     if (!port_->IsOpen()) {

@@ -18,6 +18,13 @@ inline constexpr uint32_t kReaderAckMs = 1000;  // every maintenance command's r
 // --- reader scan
 // a probe is DousaModeSet (twice at most) and GetRomVersion: see the reader protocol above
 
+// --- station (vk6update-cli station): the pause between two probes of a port, whether it waits for a
+// module or for the updated one to go; a probe is GetRomVersion (see the reader protocol above)
+inline constexpr uint32_t kStationProbeIntervalMs = 500;
+// Probes in a row that a port which stays must leave unanswered before its module counts as gone: one
+// lost reply must not make the module just updated look like the next one.
+inline constexpr int kStationSilentProbesGone = 2;
+
 // --- boot link and commands
 inline constexpr uint32_t kBootReplyMs = 1000;  // single-byte replies and inquiries
 inline constexpr uint32_t kMemoryReadMs = 3000;

@@ -150,13 +150,14 @@ RunningCli::~RunningCli() {
     if (Running()) Kill();
 }
 
-bool RunningCli::WaitForLine(const QString& start, int timeoutMs) {
+bool RunningCli::WaitForLine(const QString& start, int timeoutMs, int count) {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         out_ += process_.readAllStandardOutput();
         err_ += process_.readAllStandardError();
+        int seen = 0;
         for (const QString& line : Lines(out_) + Lines(err_))
-            if (line.startsWith(start)) return true;
+            if (line.startsWith(start) && ++seen == count) return true;
         if (!Running() || deadline.hasExpired()) return false;
         process_.waitForReadyRead(100);
     }

@@ -73,9 +73,9 @@ class RunningCli {
     bool Started() const { return started_; }
     bool Running() const { return process_.state() == QProcess::Running; }
     qint64 Pid() const { return pid_; }
-    // Waits until a line of stdout or stderr starts with `start`; false when the run ended first or the
-    // time ran out.
-    bool WaitForLine(const QString& start, int timeoutMs);
+    // Waits until `count` lines of stdout and stderr start with `start`; false when the run ended first or
+    // the time ran out.
+    bool WaitForLine(const QString& start, int timeoutMs, int count = 1);
     // SIGKILL: the tool gets no chance to clean up.
     void Kill();
     // Any other signal, as a user or the system sends it.

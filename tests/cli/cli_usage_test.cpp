@@ -105,6 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"RewriteWithoutPort", {"update", "--rewrite"}, {}, "--rewrite"},
         UsageCase{"RewriteElsewhere", {"scan", "--rewrite"}, {}, "--rewrite"},
         UsageCase{"ExtraArgument", {"scan", "now"}, {}, "now"},
+        // The station waits on the ports it is given, and only for modules that answer the probe.
+        UsageCase{"StationWithoutPort", {"station"}, {}, "station: give each port"},
+        UsageCase{
+            "StationRewrite", {"station", "--port", "COM5", "--rewrite"}, {}, "--rewrite: not for station"},
+        UsageCase{"StationUnreadableImage",
+                  {"station", "--port", "COM5", "--image", "/no/such/file.mot"},
+                  {},
+                  "/no/such/file.mot"},
         // The language is settled before anything else runs, so a wrong one is refused before the port.
         UsageCase{"UnknownLanguage", {"update", "--port", "COM5", "--lang", "xx"}, {}, "--lang: 'xx'"},
         UsageCase{"UnknownLanguageInTheEnvironment",
@@ -228,7 +236,8 @@ TEST(CliUsage, EveryCommandHasAManualPage) {
         EXPECT_EQ(CommandByName(name), row.command);
         pages.append(page);
     }
-    EXPECT_EQ(names, (QStringList{"ports", "scan", "update", "image", "rom-version", "boot", "eeprom"}));
+    EXPECT_EQ(names,
+              (QStringList{"ports", "scan", "update", "station", "image", "rom-version", "boot", "eeprom"}));
     pages.removeDuplicates();
     EXPECT_EQ(pages.size(), names.size()) << "one page per command";
 }

@@ -1,0 +1,72 @@
+#include "cli/station.h"
+
+#include <QEventLoop>
+#include <QThread>
+#include <memory>
+#include <vector>
+
+#include "cli/json_report.h"
+#include "cli/session.h"
+#include "cli/station_port.h"
+#include "cli/station_report.h"
+#include "cli/stop_signals.h"
+#include "cli/update_job.h"
+#include "writer/image_checks.h"
+
+namespace {
+
+// The image every module would get, judged once before any port is probed: a refusal would only repeat
+// itself on each module put in.
+int RefuseImage(const CliOptions& options, const KeySettings& keys, Console& console) {
+    if (!options.imageFile.isEmpty()) {
+        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
+            return RefuseFile(console, options.json, CommandJson(QStringLiteral("station"), false, 2),
+                              options.imageFile, problem);
+    }
+    ProgressSlot slot;
+    Session session(options, keys, console, slot, {}, QString());
+    const ImageVerdict verdict = JudgeImage(session, options);
+    if (verdict.kind == ImageVerdict::Kind::Usable) return 0;
+    const bool unreadable = verdict.kind == ImageVerdict::Kind::Unreadable;
+    QJsonObject json = CommandJson(QStringLiteral("station"), false, unreadable ? 2 : 1);
+    json[QStringLiteral("record")] = QStringLiteral("summary");
+    if (unreadable) {
+        json[QStringLiteral("error")] = verdict.detail;
+    } else {
+        json[QStringLiteral("failure_reason")] = verdict.token;
+        json[QStringLiteral("failure_detail")] = verdict.detail;
+    }
+    console.Error(verdict.detail + QStringLiteral("; no port was probed"));
+    return Report(console, options.json, json);
+}
+
+}  // namespace
+
+int RunStationCommand(const CliOptions& options, const KeySettings& keys, Console& console,
+                      const PortPlan& plan) {
+    if (const int refused = RefuseImage(options, keys, console); refused != 0) return refused;
+
+    const QList<PlannedPort>& ports = plan.Ports();
+    std::vector<StationCount> counts(static_cast<size_t>(ports.size()));
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (qsizetype i = 0; i < ports.size(); ++i) {
+        StationCount* count = &counts[static_cast<size_t>(i)];
+        const PlannedPort port = ports[i];
+        count->port = port.given;
+        threads.emplace_back(QThread::create([&options, &keys, &console, count, port] {
+            *count = RunStationPort(options, keys, console, port);
+        }));
+    }
+    QEventLoop loop;
+    size_t finished = 0;
+    for (auto& thread : threads)
+        QObject::connect(thread.get(), &QThread::finished, &loop, [&] {
+            if (++finished == threads.size()) loop.quit();
+        });
+    for (auto& thread : threads) thread->start();
+    loop.exec();
+    for (auto& thread : threads) thread->wait();
+
+    for (const QString& line : StationCountTable(counts)) console.Result(line);
+    return Report(console, options.json, StationSummaryJson(counts, StopSignal()));
+}
