@@ -1,5 +1,6 @@
 // The settings menu's "環境設定...": runs the settings dialog and applies what it says.
 #include "app/config_dlg.h"
+#include "app/line_settings.h"
 #include "app/number_edit.h"
 #include "app/rx_prog_app_form.h"
 
@@ -44,4 +45,7 @@ void TRXProgAppForm::MnSetConfigClick() {
 
     controller_->CopyBlock(block);
     controller_->SetTargetMap(block.cpuKind, block.romSizeIndex);
+    // The production-line switches are the file menu's too: kept for the next start, checked there.
+    RememberLineSettings(main);
+    ShowLineSettings();
 }

@@ -48,6 +48,7 @@ void TRXProgAppForm::BuildMenus() {
     SetHint(file->menuAction(), tr("ファイル関連のコマンド"));
     // The language is always at hand: the settings menu is hidden in a normal run.
     AddLanguageMenu(file);
+    AddLineMenu(file);
     file->addSeparator();
     QAction* exitItem = AddItem(file, "FileExitItem", tr("終了(&X)"));
     SetHint(exitItem, tr("終了|アプリケーションの終了"));

@@ -106,6 +106,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     // language_menu.cpp: the language in force (checked in the file menu) and a new choice, which is
     // remembered and takes effect at the next start.
     void SetLanguage(Language language);
+    // Checks the production-line items as the settings stand (after a start or the settings dialog).
+    void ShowLineSettings();
     void LanguageChosen(Language language);
     // The stage that failed in the last update run.
     FailureStage LastFailureStage() const { return failureStage_; }
@@ -144,6 +146,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void FormCloseQuery();
     void AddBootMenuItems(QMenu* cmd);
     void AddLanguageMenu(QMenu* file);
+    void AddLineMenu(QMenu* file);
+    QString AuditLogFile() const;  // the file the audit trail goes to
     void AcceptDroppedFiles();
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
     // after that waits for the run's end.

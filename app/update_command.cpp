@@ -115,8 +115,7 @@ void TRXProgAppForm::TB_WriteClick() {
 }
 
 void TRXProgAppForm::WriteAuditLine(const UpdateOutcome& outcome, const WindowRunFacts& facts) {
-    const QString file =
-        settings_.main.auditLogFile.isEmpty() ? DefaultAuditLogFile() : settings_.main.auditLogFile;
+    const QString file = AuditLogFile();
     QString error;
     if (!AppendAuditLine(file, AuditLine(WindowAuditRecord(*controller_, outcome, facts)), &error))
         MainLog(tr("監査ログを %1 に書き込めませんでした: %2").arg(QDir::toNativeSeparators(file), error),

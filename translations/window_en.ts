@@ -382,5 +382,25 @@
         <source>監査ログを %1 に書き込めませんでした: %2</source>
         <translation>The audit trail could not be written to %1: %2</translation>
     </message>
+    <message>
+        <source>最新のファームウェアなら書き込まない</source>
+        <translation>Skip a module that is already up to date</translation>
+    </message>
+    <message>
+        <source>ビットレートを自動で選ぶ（速い順に試す）</source>
+        <translation>Choose the bit rate automatically (fastest first)</translation>
+    </message>
+    <message>
+        <source>監査ログを記録する</source>
+        <translation>Keep an audit trail</translation>
+    </message>
+    <message>
+        <source>生産ライン</source>
+        <translation>Production line</translation>
+    </message>
+    <message>
+        <source>監査ログの記録先: %1</source>
+        <translation>The audit trail goes to %1</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +16,10 @@ int main(int argc, char** argv) {
     // Tests close windows; the process ends when the tests do.
     QApplication::setQuitOnLastWindowClosed(false);
     PrivateLockDir locks;
+    // What the window remembers for the next start (language, production-line switches) stays in the
+    // run's own directory, never in the user's settings file.
+    QTemporaryDir userSettings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     locks.Remove();
