@@ -1,11 +1,11 @@
 // The update command: the update run with the main window's state, the stage text, the progress/result
 // window and the sounds; and the application's report of errors nothing else handles.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <functional>
 #include <memory>
 
 #include "app/confirm1_dlg.h"
@@ -74,6 +74,11 @@ class WindowUpdateUi final : public UpdateRunUi {
         Discard();
     }
     void ReportUnexpectedError(const QString& text) override { form_.ReportError(text); }
+    void OutcomeKnown(const UpdateOutcome& outcome) override {
+        if (onOutcome) onOutcome(outcome);
+    }
+
+    std::function<void(const UpdateOutcome&)> onOutcome;  // before the result window waits for "確認"
 
   private:
     void Discard() {
@@ -99,15 +104,16 @@ void TRXProgAppForm::TB_WriteClick() {
     {
         WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
                              DropFileName};
-        QElapsedTimer elapsed;
-        elapsed.start();
         WindowUpdateUi ui(*this);
+        // The line is written as soon as the outcome is known, not after the user's confirmation.
+        ui.onOutcome = [this, &facts](const UpdateOutcome& outcome) {
+            facts.durationMs = outcome.durationMs;
+            if (settings_.main.auditLog && outcome.ran) WriteAuditLine(outcome, facts);
+        };
         const UpdateOutcome outcome = UpdateRun(
             *controller_, settings_, ui, [this](const QString& text, bool force) { MainLog(text, force); });
         // The window's stage numbers stop at 4: a failed version read-back is its stage 0.
         failureStage_ = outcome.stage == FailureStage::RomVersion ? FailureStage::None : outcome.stage;
-        facts.durationMs = elapsed.elapsed();
-        if (settings_.main.auditLog && outcome.ran) WriteAuditLine(outcome, facts);
     }
     updateRunning_ = false;
     if (updateRunningNotice_ != nullptr) updateRunningNotice_->close();  // its reason has passed

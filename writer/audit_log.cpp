@@ -92,11 +92,6 @@ UsbIdentity UsbIdentityOf(const QString& device) {
     return {};
 }
 
-QString CurrentUserName() {
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? qEnvironmentVariable("USERNAME") : user;
-}
-
 QString CurrentHostName() {
     return QSysInfo::machineHostName();
 }

@@ -56,6 +56,8 @@ QStringList UpdateRunUi::Advice(FailureStage stage) const {
     return FailureAdvice(stage);
 }
 
+void UpdateRunUi::OutcomeKnown(const UpdateOutcome&) {}
+
 QStringList FailureAdvice(FailureStage stage) {
     switch (stage) {
         case FailureStage::Write:
@@ -102,6 +104,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     Host& host = c.HostUi();
     Clock& clock = c.ClockSource();
     Steps s{c, ui, log};
+    const uint32_t startedMs = clock.TickMs();
 
     log(QString(), true);
     ui.SetMainWindowEnabled(false);
@@ -290,14 +293,15 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             log(FailureReasonLine(outcome.failure), true);
         }
     }
+    outcome.ok = s.ok != 0;
+    outcome.stage = s.stage;
+    outcome.durationMs = static_cast<uint32_t>(clock.TickMs() - startedMs);
+    ui.OutcomeKnown(outcome);
     host.ProcessEvents();
     ui.FinishResultWindow();
     ui.SetStageTitle(QString());
     host.SetGauge(0);
     ui.SetMainWindowEnabled(true);
     if (!unexpected.isEmpty()) ui.ReportUnexpectedError(unexpected);
-
-    outcome.ok = s.ok != 0;
-    outcome.stage = s.stage;
     return outcome;
 }

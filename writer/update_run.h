@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,6 +23,8 @@ struct WriterSettings;
 enum class FailureStage { None = 0, IdCheck = 1, Erase = 2, Write = 3, Verify = 4, RomVersion = 5 };
 
 // What the run shows besides the log: the main window's state and the progress/result window.
+struct UpdateOutcome;
+
 class UpdateRunUi {
   public:
     virtual ~UpdateRunUi() = default;
@@ -41,6 +44,8 @@ class UpdateRunUi {
     // The advice lines logged after a failure: the window's own (FailureAdvice) unless the front end
     // speaks in its own terms.
     virtual QStringList Advice(FailureStage stage) const;
+    // The outcome is complete (OK or NG, why, how long): called before the result window waits.
+    virtual void OutcomeKnown(const UpdateOutcome& outcome);
 };
 
 // One step of the run as it ended, for reports: "port-open", "program-mode", "boot-setup", "id-check",
@@ -76,6 +81,7 @@ struct UpdateOutcome {
     // Why a run that was not OK failed (none for OK, for a refusal and for a stop).
     LinkFailure failure;
     std::vector<UpdateStepResult> steps;  // the steps that ran, in order ("interrupted" when it stopped)
+    int64_t durationMs = 0;               // from the port's opening to the outcome
 };
 
 // Every line the run logs is forced. The settings are the main window's record. The EEPROM backup goes

@@ -386,7 +386,12 @@ TEST_F(SimWindowTest, AuditTrailGetsOneLinePerRunWithTheRateItSettledOn) {
     form.settings().main.auditLog = true;
     form.settings().main.auditLogFile = file;
     form.settings().main.autoBitRate = true;
+    // The line is there while the result window still waits for "確認".
+    bool writtenBeforeConfirmation = false;
+    form.SetResultWindowConfirm([&](TConfirm1Dlg&) { writtenBeforeConfirmation = QFile::exists(file); });
     form.TB_Write->click();
+    EXPECT_TRUE(writtenBeforeConfirmation);
+    form.SetResultWindowConfirm([](TConfirm1Dlg&) {});
     sim->stop();
     vk6sim::SimConfig failing = capped;
     failing.faults.nakErase = 1;
@@ -437,6 +442,7 @@ TEST_F(SimWindowTest, AuditTrailGetsOneLinePerRunWithTheRateItSettledOn) {
               QString::fromLatin1(vk6sim::kSampleVersionNew));
     EXPECT_TRUE(good[QStringLiteral("failed_step")].isNull());
     EXPECT_GT(good[QStringLiteral("duration_ms")].toInt(), 0);
+    EXPECT_FALSE(good[QStringLiteral("user")].toString().isEmpty());
 
     EXPECT_EQ(failed[QStringLiteral("result")].toString(), QStringLiteral("NG"));
     EXPECT_EQ(failed[QStringLiteral("failed_step")].toString(), QStringLiteral("erase"));
