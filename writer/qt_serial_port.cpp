@@ -1,8 +1,5 @@
 #include "writer/qt_serial_port.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include "writer/low_latency.h"
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
@@ -96,18 +93,18 @@ QByteArray QtSerialPort::ReadAvailable() {
 void QtSerialPort::WaitForArrival(int maxMs) {
     if (!port_.isOpen()) return;
     if (port_.bytesAvailable() > 0) return;  // already here: nothing to sleep for
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
-    connect(&port_, &QSerialPort::errorOccurred, &loop, &QEventLoop::quit);
-    timer.start(maxMs);
-    loop.exec();
+    // Sleeps on the port's own handle and reads what arrives, emitting readyRead (and errorOccurred) right
+    // here: no local event loop, timer and event round trip between the reply and the next frame. Other
+    // events wait for the caller's next pass through the event loop, at most maxMs later.
+    port_.waitForReadyRead(maxMs);
 }
 
 void QtSerialPort::HandleError(QSerialPort::SerialPortError error) {
     if (error == QSerialPort::NoError) return;
+    if (error == QSerialPort::TimeoutError) {  // a wait that saw no byte: silence is the caller's to judge
+        port_.clearError();
+        return;
+    }
     if (opening_) return;  // Open() reports its own failure
     const QString text = port_.errorString();
     if (error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
