@@ -1,5 +1,6 @@
 #include "writer/qt_serial_port.h"
 
+#include "writer/direct_write.h"
 #include "writer/low_latency.h"
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
@@ -81,9 +82,13 @@ void QtSerialPort::Close() {
 
 int64_t QtSerialPort::Write(const uint8_t* data, size_t count) {
     if (!port_.isOpen()) return 0;
-    const qint64 written = port_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(count));
+    // Straight to the driver while nothing older waits in the class's buffer (the order stays).
+    const size_t direct = port_.bytesToWrite() == 0 ? WriteDirect(port_.handle(), data, count) : 0;
+    if (direct == count) return static_cast<int64_t>(count);
+    const qint64 written =
+        port_.write(reinterpret_cast<const char*>(data + direct), static_cast<qint64>(count - direct));
     port_.flush();  // hand the bytes to the driver now rather than at the next event-loop pass
-    return written;
+    return written < 0 ? written : static_cast<int64_t>(direct) + written;
 }
 
 QByteArray QtSerialPort::ReadAvailable() {
