@@ -83,11 +83,15 @@ void QtSerialPort::Close() {
 int64_t QtSerialPort::Write(const uint8_t* data, size_t count) {
     if (!port_.isOpen()) return 0;
     // Straight to the driver while nothing older waits in the class's buffer (the order stays).
-    const size_t direct = port_.bytesToWrite() == 0 ? WriteDirect(port_.handle(), data, count) : 0;
+    const bool queued = port_.bytesToWrite() > 0;
+    const size_t direct = queued ? 0 : WriteDirect(port_.handle(), data, count);
     if (direct == count) return static_cast<int64_t>(count);
     const qint64 written =
         port_.write(reinterpret_cast<const char*>(data + direct), static_cast<qint64>(count - direct));
-    port_.flush();  // hand the bytes to the driver now rather than at the next event-loop pass
+    // Hand the bytes to the driver now rather than at the next event-loop pass, where nothing went straight
+    // (Windows, or a failure the class then reports). After a partial direct write the driver is full: the
+    // rest follows as it makes room, and older bytes already wait for that.
+    if (!queued && direct == 0) port_.flush();
     return written < 0 ? written : static_cast<int64_t>(direct) + written;
 }
 
