@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "sim/device.h"
+#include "sim/turnaround.h"
 
 namespace vk6sim {
 
@@ -32,9 +33,15 @@ std::string Millis(std::chrono::nanoseconds ns) {
     return text;
 }
 
+std::string Micros(std::chrono::nanoseconds ns) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ns.count()) / 1e3);
+    return text;
+}
+
 }  // namespace
 
-std::string ReportJson(const Device& device) {
+std::string ReportJson(const Device& device, const TurnaroundSummary& turnaround) {
     const Stats& s = device.stats();
     const FlashModel& flash = device.flash();
     std::ostringstream j;
@@ -81,6 +88,9 @@ std::string ReportJson(const Device& device) {
         first = false;
     }
     j << "},\n";
+    j << "  \"turnaround\": {\"count\": " << turnaround.count << ", \"pauses\": " << turnaround.pauses
+      << ", \"mean_us\": " << Micros(turnaround.mean) << ", \"median_us\": " << Micros(turnaround.median)
+      << ", \"p99_us\": " << Micros(turnaround.p99) << ", \"max_us\": " << Micros(turnaround.max) << "},\n";
     j << "  \"frames\": " << device.frames().size() << ",\n";
     j << "  \"flash_crc\": " << JsonString(crc) << ",\n";
     j << "  \"rom_version\": " << (version ? JsonString(*version) : std::string("null")) << "\n";

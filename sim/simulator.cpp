@@ -142,9 +142,13 @@ Stats Simulator::stats() const {
     std::lock_guard lock(mutex_);
     return device_->stats();
 }
+TurnaroundSummary Simulator::turnaround() const {
+    std::lock_guard lock(mutex_);
+    return turnaround_.Summary();
+}
 std::string Simulator::reportJson() const {
     std::lock_guard lock(mutex_);
-    return ReportJson(*device_);
+    return ReportJson(*device_, turnaround_.Summary());
 }
 void Simulator::powerCycle() {
     std::lock_guard lock(mutex_);
@@ -221,6 +225,7 @@ void Simulator::Run() {
             }
         }
         // Drain the master whether or not poll saw bytes (the master is non-blocking).
+        std::optional<TimePoint> hostSentAt;  // when the first of the host's bytes was taken
         for (;;) {
             const TimePoint before = Clock::now();
             const ssize_t n = ::read(pty_.masterFd(), buf, sizeof buf);
@@ -228,6 +233,7 @@ void Simulator::Run() {
                 if (n < 0 && errno == EAGAIN) quietAt = before;
                 break;
             }
+            if (!hostSentAt) hostSentAt = before;
             // The settings in force now are the ones these bytes were sent with: the tool changes them only
             // between exchanges.
             const PtyLine pl = pty_.ReadLine();
@@ -246,6 +252,7 @@ void Simulator::Run() {
         now = Clock::now();
         {
             std::lock_guard lock(mutex_);
+            if (hostSentAt) turnaround_.HostSent(*hostSentAt);
             bool unplugged = false;
             while (!unplugged && !rx.empty() && rx.front().due <= now &&
                    (!paced || device_->freeAt() <= now)) {
@@ -269,6 +276,7 @@ void Simulator::Run() {
             else
                 device_->AdvanceTo(now);
             auto out = device_->TakeOutput();
+            if (!out.empty()) turnaround_.ReplyPending();
             tx.insert(tx.end(), out.begin(), out.end());
 
             if (!tx.empty()) {
@@ -291,7 +299,14 @@ void Simulator::Run() {
         }
         if (const size_t ready = releasable(Clock::now()); ready > 0) {
             const ssize_t n = ::write(pty_.masterFd(), unwritten.data(), ready);
+            // Taken after the write returns: from here on the tool can read the bytes. With wire timing each
+            // byte is written once its time on the wire is over, so the last write is the reply's last byte.
+            const TimePoint writtenAt = Clock::now();
             if (n > 0) unwritten.erase(unwritten.begin(), unwritten.begin() + n);
+            if (n > 0 && unwritten.empty() && tx.empty()) {
+                std::lock_guard lock(mutex_);
+                turnaround_.ReplyEnded(writtenAt);
+            }
             // What is left starts the adapter's next packet.
             packetSince = unwritten.empty() ? std::nullopt : std::optional<TimePoint>(Clock::now());
         }

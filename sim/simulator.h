@@ -17,6 +17,7 @@
 #include "sim/device.h"
 #include "sim/pty_port.h"
 #include "sim/sim_config.h"
+#include "sim/turnaround.h"
 
 namespace vk6sim {
 
@@ -49,6 +50,7 @@ class Simulator {
     EepromBlock eepromData() const;
     EepromBlock eepromFactory() const;
     Stats stats() const;
+    TurnaroundSummary turnaround() const;
     std::string reportJson() const;
     // Power off and on (a restart of the module on the same flash and EEPROM).
     void powerCycle();
@@ -72,6 +74,7 @@ class Simulator {
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
     FrameHook frameHook_;
+    TurnaroundMeter turnaround_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;
 };

@@ -47,7 +47,7 @@ int TFlashWrRXCont::ProgramEraseStateTransition(uint8_t* status) {
     if (*status == boot::kIdProtected) return 1;
     const uint8_t ack = Cpu().transitionAck;
     if (*status == ack) return 1;
-    NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, ack, *status));
+    NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), ack, *status));
     return 0;
 }
 

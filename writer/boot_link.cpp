@@ -5,7 +5,7 @@
 #include "writer/timeouts.h"
 
 int TFlashWrRXCont::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
-    if (!frame.empty()) NameExchange(BootCommandName(frame[0]));
+    if (!frame.empty()) NameBootExchange(frame[0]);
     return SendBytes(frame, true, secret);
 }
 
@@ -46,7 +46,8 @@ int TFlashWrRXCont::BitRateMatch() {
         answer = RxGetByte();
     }
     if (answer == boot::kMatchConfirmed) return 1;
-    NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, boot::kMatchConfirmed, answer));
+    NoteFailure(LinkFailureKind::WrongAnswer,
+                WrongAnswerDetail(ExchangeName(), boot::kMatchConfirmed, answer));
     return 0;
 }
 
@@ -56,12 +57,12 @@ int TFlashWrRXCont::WaitAck(uint8_t expected, uint32_t ms) {
     if (got == expected) return 1;
     // Anything else starts an error response: its second byte is the error code.
     if (!KeepWaitingUntil(ms, [this] { return RxAvailable() >= 1; })) {
-        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, expected, got));
+        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), expected, got));
         return 0;
     }
     const uint8_t code = RxGetByte();
     AddLog(ErrorCodeLine(code), false);
-    NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(exchange_, code));
+    NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(ExchangeName(), code));
     return 0;
 }
 
@@ -71,9 +72,9 @@ int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std
     if (!WaitForBytes(ms, header)) return 0;
     if (const uint8_t got = RxPeek(0); got != code) {  // an error response ends here, at once
         if (RxAvailable() >= 2 && (got & 0x80))
-            NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(exchange_, RxPeek(1)));
+            NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(ExchangeName(), RxPeek(1)));
         else
-            NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, code, got));
+            NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), code, got));
         return 0;
     }
     uint64_t size = 0;
@@ -82,9 +83,10 @@ int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std
     // A size the buffer cannot hold can never be taken: fail now rather than wait for bytes that
     // would overrun it. They stay in the ring for the next clear.
     if (total > buffer.size()) {
-        NoteFailure(
-            LinkFailureKind::WrongAnswer,
-            QStringLiteral("%1 announced %2 bytes, more than any reply holds").arg(exchange_).arg(total));
+        NoteFailure(LinkFailureKind::WrongAnswer,
+                    QStringLiteral("%1 announced %2 bytes, more than any reply holds")
+                        .arg(ExchangeName())
+                        .arg(total));
         return 0;
     }
     if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
@@ -92,7 +94,7 @@ int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std
     for (size_t i = 0; i < total; ++i) buffer[i] = RxGetByte();
     if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return 1;
     NoteFailure(LinkFailureKind::BadChecksum,
-                QStringLiteral("the reply to %1 has a wrong checksum").arg(exchange_));
+                QStringLiteral("the reply to %1 has a wrong checksum").arg(ExchangeName()));
     return 0;
 }
 

@@ -120,7 +120,14 @@ class TFlashWrRXCont {
     void NoteFailure(LinkFailureKind kind, const QString& detail);
     void ClearFailure() { failure_ = {}; }
     // What the next reply answers, for the failure texts: set by every frame sent.
-    void NameExchange(const QString& what) { exchange_ = what; }
+    void NameExchange(const QString& what) {
+        exchange_ = what;
+        exchangeCommand_.reset();
+    }
+    // A boot frame's exchange, by its command byte: the text is made only when a failure needs it, not
+    // between a reply and the next frame.
+    void NameBootExchange(uint8_t command) { exchangeCommand_ = command; }
+    QString ExchangeName() const { return exchangeCommand_ ? BootCommandName(*exchangeCommand_) : exchange_; }
 
     // --- firmware image --------------------------------------------------------------------------------
     // Offset i holds the byte for ROM start + i.
@@ -315,6 +322,7 @@ class TFlashWrRXCont {
     int waitDepth_ = 0;
     LinkFailure failure_;
     QString exchange_;
+    std::optional<uint8_t> exchangeCommand_;  // set: the exchange is this boot command's
 };
 
 // A text the controller keeps from a reply (ROM version, model name): up to its NUL, at most 9 characters.

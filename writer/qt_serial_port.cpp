@@ -1,8 +1,6 @@
 #include "writer/qt_serial_port.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
+#include "writer/direct_write.h"
 #include "writer/low_latency.h"
 
 QtSerialPort::QtSerialPort(QObject* parent) : QObject(parent) {
@@ -84,9 +82,17 @@ void QtSerialPort::Close() {
 
 int64_t QtSerialPort::Write(const uint8_t* data, size_t count) {
     if (!port_.isOpen()) return 0;
-    const qint64 written = port_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(count));
-    port_.flush();  // hand the bytes to the driver now rather than at the next event-loop pass
-    return written;
+    // Straight to the driver while nothing older waits in the class's buffer (the order stays).
+    const bool queued = port_.bytesToWrite() > 0;
+    const size_t direct = queued ? 0 : WriteDirect(port_.handle(), data, count);
+    if (direct == count) return static_cast<int64_t>(count);
+    const qint64 written =
+        port_.write(reinterpret_cast<const char*>(data + direct), static_cast<qint64>(count - direct));
+    // Hand the bytes to the driver now rather than at the next event-loop pass, where nothing went straight
+    // (Windows, or a failure the class then reports). After a partial direct write the driver is full: the
+    // rest follows as it makes room, and older bytes already wait for that.
+    if (!queued && direct == 0) port_.flush();
+    return written < 0 ? written : static_cast<int64_t>(direct) + written;
 }
 
 QByteArray QtSerialPort::ReadAvailable() {
@@ -96,18 +102,18 @@ QByteArray QtSerialPort::ReadAvailable() {
 void QtSerialPort::WaitForArrival(int maxMs) {
     if (!port_.isOpen()) return;
     if (port_.bytesAvailable() > 0) return;  // already here: nothing to sleep for
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
-    connect(&port_, &QSerialPort::errorOccurred, &loop, &QEventLoop::quit);
-    timer.start(maxMs);
-    loop.exec();
+    // Sleeps on the port's own handle and reads what arrives, emitting readyRead (and errorOccurred) right
+    // here: no local event loop, timer and event round trip between the reply and the next frame. Other
+    // events wait for the caller's next pass through the event loop, at most maxMs later.
+    port_.waitForReadyRead(maxMs);
 }
 
 void QtSerialPort::HandleError(QSerialPort::SerialPortError error) {
     if (error == QSerialPort::NoError) return;
+    if (error == QSerialPort::TimeoutError) {  // a wait that saw no byte: silence is the caller's to judge
+        port_.clearError();
+        return;
+    }
     if (opening_) return;  // Open() reports its own failure
     const QString text = port_.errorString();
     if (error == QSerialPort::ReadError || error == QSerialPort::WriteError ||

@@ -40,7 +40,7 @@ int TFlashWrRXCont::ReaderAccepted(uint8_t status) {
     if (status == reader::kAccepted) return 1;
     NoteFailure(
         LinkFailureKind::Refused,
-        QStringLiteral("%1 answered status 0x%2 (not accepted)").arg(exchange_, HexDigits(status, 2)));
+        QStringLiteral("%1 answered status 0x%2 (not accepted)").arg(ExchangeName(), HexDigits(status, 2)));
     return 0;
 }
 

@@ -94,7 +94,7 @@ int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, s
     if (!ReaderAccepted(header[reader::kStatusIndex])) return 0;
     if (header[4] != info.readSubCode || header[5] != startWord || header[6] != count) {
         NoteFailure(LinkFailureKind::WrongAnswer,
-                    QStringLiteral("%1 answered for another range of words").arg(exchange_));
+                    QStringLiteral("%1 answered for another range of words").arg(ExchangeName()));
         return 0;
     }
     out->resize(dataLength);

@@ -145,7 +145,7 @@ int TFlashWrRXCont::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& c
         // call a reply that is already here missing.
         if (TimeoutExpired(ms)) {
             if (condition()) return 1;
-            NoteFailure(LinkFailureKind::Timeout, TimeoutDetail(exchange_, ms));
+            NoteFailure(LinkFailureKind::Timeout, TimeoutDetail(ExchangeName(), ms));
             return 0;
         }
     }

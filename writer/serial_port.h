@@ -36,8 +36,8 @@ class SerialPort {
     // Every byte that has arrived and was not read yet.
     virtual QByteArray ReadAvailable() = 0;
 
-    // Sleeps at most maxMs, returning as soon as bytes arrive; pending notifications are delivered
-    // during the sleep.
+    // Sleeps at most maxMs, returning as soon as bytes arrive; this port's own notifications (arrival,
+    // errors) are delivered during the sleep, other events at the caller's next pass through the event loop.
     virtual void WaitForArrival(int maxMs) = 0;
 
     // Called on the owner's thread when bytes have arrived.

@@ -237,7 +237,7 @@ bool TFlashWrRXCont::ReadModuleChecksum(uint16_t* value) {
     NameExchange(QStringLiteral("checksum request (0x9F)"));
     if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return false;
     if (const uint8_t got = RxGetByte(); got != kChecksumCommand) {
-        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(exchange_, kChecksumCommand, got));
+        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), kChecksumCommand, got));
         return false;
     }
     const uint16_t high = RxGetByte();

@@ -5,6 +5,11 @@
 //
 // ratio = wall / (wire + device busy + the tool's deliberate pauses: reset waits, the settle before
 // bit-rate matching, the matching and bit-rate pauses). 1.00 means the tool never makes the wire wait.
+//
+// Turnaround, per exchange: "sim" is what the simulator measured from the last byte of its reply to the first
+// byte of the next frame (median / mean / p99 in microseconds); "tool" is the same stretch measured inside
+// the tool at its serial-port seam (mean). The second table runs vk6bench_minimal_host, the least a host can
+// do per exchange, against the same simulator at each rate: its "sim" figures are the reference.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -131,10 +136,34 @@ double CpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The simulator's own turnaround figures, from its report.
+struct SimTurnaround {
+    int64_t count = 0;
+    double medianUs = 0, meanUs = 0, p99Us = 0;
+};
+
+SimTurnaround ReadSimTurnaround(const QString& reportPath) {
+    QFile file(reportPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QJsonObject t =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("turnaround")).toObject();
+    return {t.value(QStringLiteral("count")).toInteger(), t.value(QStringLiteral("median_us")).toDouble(),
+            t.value(QStringLiteral("mean_us")).toDouble(), t.value(QStringLiteral("p99_us")).toDouble()};
+}
+
+QString TurnaroundText(const SimTurnaround& t) {
+    return QStringLiteral("%1/%2/%3 (%4)")
+        .arg(t.medianUs, 0, 'f', 1)
+        .arg(t.meanUs, 0, 'f', 1)
+        .arg(t.p99Us, 0, 'f', 1)
+        .arg(t.count);
+}
+
 struct Figures {
     bool ok = false;
     double wallMs = 0, wireMs = 0, deviceMs = 0, pausesMs = 0, cpuMs = 0, turnaroundMs = 0;
     int64_t turnarounds = 0;
+    SimTurnaround sim;
 };
 
 struct Case {
@@ -203,7 +232,47 @@ Figures RunOnce(const Case& c) {
         f.wireMs = json.value(QStringLiteral("wire_time_ms")).toDouble();
         f.deviceMs = json.value(QStringLiteral("device_busy_ms")).toDouble();
     }
+    f.sim = ReadSimTurnaround(report);
     return f;
+}
+
+struct HostFigures {
+    bool ok = false;
+    QString own;  // the host's own line
+    double wallMs = 0, cpuMs = 0;
+    SimTurnaround sim;
+};
+
+// vk6bench_minimal_host against a module waiting in its boot program (blank flash).
+HostFigures RunMinimalHost(int32_t rate, int pages) {
+    HostFigures h;
+    QTemporaryDir dir;
+    const QString report = QDir(dir.path()).filePath(QStringLiteral("report.json"));
+    const QString blank = QDir(dir.path()).filePath(QStringLiteral("blank.bin"));
+    QFile file(blank);
+    if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(256, '\xFF'));
+    file.close();
+    QProcess sim;
+    sim.start(QStringLiteral(VK6SIM_EXECUTABLE),
+              {QStringLiteral("--report"), report, QStringLiteral("--firmware"), blank});
+    if (!sim.waitForReadyRead(5000)) return h;
+    const QString slave = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QProcess host;
+    host.start(QStringLiteral(VK6BENCH_MINIMAL_HOST_EXECUTABLE),
+               {slave, QString::number(rate), QString::number(pages)});
+    host.waitForFinished(300000);
+    h.ok = host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0;
+    const QStringList words = QString::fromLocal8Bit(host.readAllStandardOutput()).split(QLatin1Char(' '));
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
+        if (words[i] == QLatin1String("wall_ms")) h.wallMs = words[i + 1].toDouble();
+        if (words[i] == QLatin1String("cpu_ms")) h.cpuMs = words[i + 1].toDouble();
+        if (words[i] == QLatin1String("turnaround_us")) h.own = words[i + 1].trimmed();
+    }
+    if (!h.ok) std::fprintf(stderr, "%s", host.readAllStandardError().constData());
+    sim.terminate();
+    sim.waitForFinished(5000);
+    h.sim = ReadSimTurnaround(report);
+    return h;
 }
 
 }  // namespace
@@ -218,10 +287,12 @@ int main(int argc, char** argv) {
             full[i] = static_cast<uint8_t>(i * 7 + 1);  // every page below the boot area non-blank
     const QStringList latency1{QStringLiteral("--adapter-latency-ms"), QStringLiteral("1")};
     const QStringList latency16{QStringLiteral("--adapter-latency-ms"), QStringLiteral("16")};
-    std::vector<Case> cases = {{"sample", &sample, 115200, {}}, {"sample", &sample, 500000, {}}};
+    std::vector<Case> cases = {{"sample", &sample, 115200, {}}, {"sample", &sample, 1000000, {}}};
     if (!quick) {
+        cases.push_back({"sample", &sample, 500000, {}});
         cases.push_back({"all pages", &full, 115200, {}});
         cases.push_back({"all pages", &full, 500000, {}});
+        cases.push_back({"all pages", &full, 1000000, {}});
         // A USB serial adapter's latency timer, charged to every reply.
         cases.push_back({"usb 1ms", &sample, 115200, latency1});
         cases.push_back({"usb 16ms", &sample, 115200, latency16});
@@ -230,16 +301,29 @@ int main(int argc, char** argv) {
     }
     // An up-to-date module with the window's default reset wait: only checked and restarted.
     cases.push_back({"current", &sample, 115200, {}, true, 1000});
-    std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s %18s\n", "image", "rate", "ok", "wall ms",
-                "wire ms", "device ms", "pauses ms", "ratio", "cpu ms", "cpu %", "turnaround ms/n");
+    std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s %28s %9s\n", "image", "rate", "ok", "wall ms",
+                "wire ms", "device ms", "pauses ms", "ratio", "cpu ms", "cpu %",
+                "sim turnaround us med/mean/p99", "tool us");
     for (const auto& c : cases) {
         const Figures f = RunOnce(c);
         const double needed = f.wireMs + f.deviceMs + f.pausesMs;
-        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f %11.1f/%-6lld\n", c.label,
+        std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f %28s %9.1f\n", c.label,
                     c.rate, f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs, f.pausesMs,
                     needed > 0 ? f.wallMs / needed : 0, f.cpuMs,
-                    f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0, f.turnaroundMs,
-                    static_cast<long long>(f.turnarounds));
+                    f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0, qPrintable(TurnaroundText(f.sim)),
+                    f.turnarounds > 0 ? f.turnaroundMs * 1000.0 / static_cast<double>(f.turnarounds) : 0);
+        std::fflush(stdout);
+    }
+
+    std::printf("\n%-12s %8s %4s %6s %10s %6s %28s %9s\n", "minimal host", "rate", "ok", "pages", "wall ms",
+                "cpu %", "sim turnaround us med/mean/p99", "own us");
+    const int pages = quick ? 100 : 300;
+    for (const int32_t rate : {115200, 500000, 1000000}) {
+        if (quick && rate == 500000) continue;
+        const HostFigures h = RunMinimalHost(rate, pages);
+        std::printf("%-12s %8d %4s %6d %10.1f %6.2f %28s %9s\n", "", rate, h.ok ? "OK" : "NG", pages,
+                    h.wallMs, h.wallMs > 0 ? 100.0 * h.cpuMs / h.wallMs : 0,
+                    qPrintable(TurnaroundText(h.sim)), qPrintable(h.own));
         std::fflush(stdout);
     }
     return 0;

@@ -44,6 +44,30 @@ QString StepResult(const QJsonObject& json, const QString& name) {
     return QString();
 }
 
+// The module's view of the tool's turnaround: every page's ACK was answered by the next frame, the reset
+// waits are pauses, and the figures are ordered as statistics must be.
+void ExpectSaneTurnaround(const QJsonObject& report, int pages) {
+    const QJsonObject t = report[QStringLiteral("turnaround")].toObject();
+    for (const char* key : {"count", "pauses", "mean_us", "median_us", "p99_us", "max_us"})
+        EXPECT_TRUE(t[QLatin1String(key)].isDouble()) << key;
+    const qint64 count = t[QStringLiteral("count")].toInteger();
+    const qint64 pauses = t[QStringLiteral("pauses")].toInteger();
+    EXPECT_GE(count, pages);
+    EXPECT_GE(pauses, 2) << "the two reset waits";
+    // At most one sample per frame the module received after answering.
+    EXPECT_LE(count + pauses, report[QStringLiteral("frames")].toInteger());
+    const double median = t[QStringLiteral("median_us")].toDouble();
+    const double mean = t[QStringLiteral("mean_us")].toDouble();
+    const double p99 = t[QStringLiteral("p99_us")].toDouble();
+    const double max = t[QStringLiteral("max_us")].toDouble();
+    EXPECT_GT(median, 0.0);
+    EXPECT_LE(median, p99);
+    EXPECT_LE(p99, max);
+    EXPECT_GT(mean, 0.0);
+    EXPECT_LE(mean, max);
+    EXPECT_LT(max, 10000.0) << "a pause counted as a turnaround";
+}
+
 // What the window's log shows for the same start and update: the controller with the window's log rule,
 // the port choice answered with the one port, the embedded image.
 QStringList WindowLog(const QString& comDir, bool debugDisplay) {
@@ -114,6 +138,7 @@ TEST(CliUpdate, AGoodRunReportsWhatTheModuleSaw) {
     // With --json the log goes to stderr and stdout holds the object alone.
     EXPECT_EQ(run.OutLines().size(), 1);
     EXPECT_TRUE(run.ErrLines().contains(QStringLiteral("ROM Verision : V1.02.000")));
+    ExpectSaneTurnaround(report, json[QStringLiteral("pages_written")].toInt());
 }
 
 class CliLogLines : public ::testing::TestWithParam<bool> {};

@@ -1,5 +1,5 @@
 // The simulator's pure parts: checksums, wire arithmetic, sample image, keys, flash and EEPROM models,
-// options, and the byte-level core under arbitrary input.
+// options, the turnaround figures, and the byte-level core under arbitrary input.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "sim/options.h"
 #include "sim/sample_firmware.h"
 #include "sim/sim_keys.h"
+#include "sim/turnaround.h"
 #include "sim/wire_timing.h"
 #include "tests/sim/wire_client.h"
 
@@ -304,6 +305,65 @@ TEST(Options, MapOntoConfig) {
 
 // Arbitrary bytes at arbitrary speeds, in both modes: the core must neither crash nor read out of bounds
 // (the sanitizer builds make the second visible).
+TEST(Turnaround, SummaryOfSamples) {
+    using us = std::chrono::microseconds;
+    struct Case {
+        std::vector<int> samplesUs;
+        uint64_t count, pauses;
+        int meanUs, medianUs, p99Us, maxUs;
+    };
+    std::vector<int> hundred;  // 1 .. 100 us, shuffled: the order of arrival does not matter
+    for (int i = 100; i >= 1; --i) hundred.push_back(i);
+    std::vector<int> withTail(hundred);
+    withTail.push_back(9999);   // just under a pause: a slow turnaround, in the figures
+    withTail.push_back(10000);  // from there on a pause, kept out
+    withTail.push_back(500000);
+    for (const Case& c : {
+             Case{{}, 0, 0, 0, 0, 0, 0},
+             Case{{40}, 1, 0, 40, 40, 40, 40},
+             Case{{30, 10, 20}, 3, 0, 20, 20, 30, 30},
+             Case{{10, 20, 30, 40}, 4, 0, 25, 20, 40, 40},  // nearest rank: the lower middle
+             Case{hundred, 100, 0, 50, 50, 99, 100},
+             Case{withTail, 101, 2, 149, 51, 100, 9999},
+             Case{{10000, 20000}, 0, 2, 0, 0, 0, 0},
+         }) {
+        std::vector<std::chrono::nanoseconds> samples;
+        for (int v : c.samplesUs) samples.push_back(us(v));
+        const vk6sim::TurnaroundSummary s = vk6sim::SummarizeTurnarounds(samples);
+        SCOPED_TRACE(c.samplesUs.size());
+        EXPECT_EQ(s.count, c.count);
+        EXPECT_EQ(s.pauses, c.pauses);
+        EXPECT_EQ(std::chrono::duration_cast<us>(s.mean).count(), c.meanUs);
+        EXPECT_EQ(s.median, us(c.medianUs));
+        EXPECT_EQ(s.p99, us(c.p99Us));
+        EXPECT_EQ(s.max, us(c.maxUs));
+    }
+}
+
+TEST(Turnaround, OnlyTheFirstFrameAfterACompleteReplyCounts) {
+    using us = std::chrono::microseconds;
+    const vk6sim::TimePoint t0{};
+    vk6sim::TurnaroundMeter meter;
+    meter.HostSent(t0);  // nothing answered yet: no sample
+    meter.ReplyEnded(t0 + us(100));
+    meter.HostSent(t0 + us(130));  // 30 us
+    meter.HostSent(t0 + us(140));  // the same frame's later bytes: no sample
+    meter.ReplyEnded(t0 + us(200));
+    meter.ReplyPending();  // the module had more to say: that reply was not complete
+    meter.HostSent(t0 + us(250));
+    meter.ReplyEnded(t0 + us(300));
+    meter.ReplyEnded(t0 + us(400));  // its last byte counts
+    meter.HostSent(t0 + us(450));    // 50 us
+    meter.ReplyEnded(t0 + us(500));
+    meter.HostSent(t0 + us(500) + std::chrono::milliseconds(300));  // a reset wait: a pause
+    const vk6sim::TurnaroundSummary s = meter.Summary();
+    EXPECT_EQ(s.count, 2u);
+    EXPECT_EQ(s.pauses, 1u);
+    EXPECT_EQ(s.median, us(30));
+    EXPECT_EQ(s.max, us(50));
+    EXPECT_EQ(s.mean, us(40));
+}
+
 TEST(DeviceCore, SurvivesArbitraryInput) {
     for (uint64_t seed = 1; seed <= 40; ++seed) {
         vk6sim::SimConfig config;

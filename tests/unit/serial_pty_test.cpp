@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <vector>
 
 #include "tests/support/pty_pair.h"
 #include "tests/support/recording_host.h"
@@ -99,6 +100,40 @@ TEST(SerialPty, ADeviceHeldUnderAnotherNameIsNotOpenedUntilItsHolderMovesOnOrGoe
     EXPECT_EQ(first->controller->OpenPort(7), 0);
     second.controller.reset();
     EXPECT_EQ(first->controller->OpenPort(7), 1);
+}
+
+TEST(SerialPty, SilenceIsATimeoutNotALineError) {
+    PtyController p(13);
+    ASSERT_EQ(p.controller->OpenPort(13), 1);
+    p.controller->DebugDisplay = true;
+    const qsizetype linesBefore = p.log.lines.size();
+    EXPECT_EQ(p.controller->WaitForBytes(60, 1), 0);  // several polling steps see nothing
+    EXPECT_TRUE(p.controller->PortIsOpen());
+    EXPECT_EQ(p.log.lines.size(), linesBefore) << "a quiet line logged as an error";
+    p.pty.Write(QByteArray("\x06", 1));
+    EXPECT_EQ(p.controller->WaitForBytes(2000, 1), 1);
+}
+
+// More than the driver takes at once: what it takes goes straight to it, the rest through the port's own
+// buffer as the peer reads; nothing is lost or reordered.
+TEST(SerialPty, ABlockLargerThanTheDriverTakesArrivesWholeAndInOrder) {
+    PtyController p(14);
+    ASSERT_EQ(p.controller->OpenPort(14), 1);
+    std::vector<uint8_t> block(200000);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    EXPECT_EQ(p.controller->SendBytes(block, true), static_cast<int>(block.size()));
+    const uint8_t next[] = {0x4F};  // queued behind the block's rest
+    EXPECT_EQ(p.controller->SendBytes(next, false), 1);
+    QByteArray got;
+    for (int pass = 0; pass < 2000 && static_cast<size_t>(got.size()) < block.size() + 1; ++pass) {
+        QCoreApplication::processEvents();  // the port writes its buffered rest as the driver makes room
+        got += p.pty.Read(1, 5);
+    }
+    ASSERT_EQ(static_cast<size_t>(got.size()), block.size() + 1);
+    EXPECT_EQ(got.left(static_cast<qsizetype>(block.size())),
+              QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())));
+    EXPECT_EQ(static_cast<uint8_t>(got.back()), 0x4F);
+    EXPECT_TRUE(p.controller->PortIsOpen());
 }
 
 TEST(SerialPty, AVanishedDeviceClosesThePortAndWaitsTimeOut) {
