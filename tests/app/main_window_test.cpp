@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, SoundsComeFromTheEmbeddedWaveResources) {
 TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
     const std::map<QString, QStringList> layout = {
         {"MainMenu1", {"File1", "MnCmd", "MnConfig", "MnFarm", "Help1"}},
-        {"File1", {"MnLanguage", "-", "FileExitItem"}},
+        {"File1", {"MnLanguage", "MnLine", "-", "FileExitItem"}},
         {"MnCmd",
          {"MnReadSts",
           "MnVer1",
@@ -143,6 +143,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
           "mnSetFactInit", "-", "MnGetPower"}},
         {"OpenClose1", {"Open1", "Clsoe1"}},
         {"MnLanguage", {"MnLangJa", "MnLangEn"}},
+        {"MnLine", {"MnSkipIfCurrent", "MnAutoBitRate", "MnAuditLog"}},
         {"MnFarm", {"N2"}},
         {"Help1", {"HelpAboutItem"}},
         {"PopupMenu1", {"MnClear", "-", "MnProgram"}},

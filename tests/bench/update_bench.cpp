@@ -163,13 +163,16 @@ struct Figures {
     bool ok = false;
     double wallMs = 0, wireMs = 0, deviceMs = 0, pausesMs = 0, cpuMs = 0, turnaroundMs = 0;
     int64_t turnarounds = 0;
+    int32_t bootRate = 0;  // the boot program's rate the run settled on
     SimTurnaround sim;
 };
+
+constexpr int32_t kAuto = 0;
 
 struct Case {
     const char* label;
     const std::vector<uint8_t>* bytes;
-    int32_t rate;
+    int32_t rate;               // kAuto: the fastest rate the module takes
     QStringList simArgs;        // a modelled adapter, ...
     bool current = false;       // the module already holds the image, and the run may skip it
     int32_t resetWaitMs = 300;  // the window's default is 1000
@@ -202,6 +205,7 @@ Figures RunOnce(const Case& c) {
     settings.block.newBitRate = c.rate;
     settings.main.resetWaitMs = c.resetWaitMs;
     settings.main.skipIfCurrent = c.current;
+    settings.main.autoBitRate = c.rate == kAuto;
     CountingClock clock;
     QuietHost host;
     NullLog log;
@@ -215,9 +219,11 @@ Figures RunOnce(const Case& c) {
         const double cpuBefore = CpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        f.ok = UpdateRun(controller, settings, ui, [&](const QString& text, bool force) {
-                   AppendLogLine(&log, false, text, force);
-               }).ok;
+        const UpdateOutcome outcome =
+            UpdateRun(controller, settings, ui,
+                      [&](const QString& text, bool force) { AppendLogLine(&log, false, text, force); });
+        f.ok = outcome.ok;
+        f.bootRate = outcome.bitRate;
         f.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
         f.cpuMs = (CpuSeconds() - cpuBefore) * 1000.0;
         f.pausesMs = static_cast<double>(clock.slept);
@@ -287,12 +293,17 @@ int main(int argc, char** argv) {
             full[i] = static_cast<uint8_t>(i * 7 + 1);  // every page below the boot area non-blank
     const QStringList latency1{QStringLiteral("--adapter-latency-ms"), QStringLiteral("1")};
     const QStringList latency16{QStringLiteral("--adapter-latency-ms"), QStringLiteral("16")};
-    std::vector<Case> cases = {{"sample", &sample, 115200, {}}, {"sample", &sample, 1000000, {}}};
+    std::vector<Case> cases = {
+        {"sample", &sample, 115200, {}}, {"sample", &sample, 1000000, {}}, {"auto", &sample, kAuto, {}}};
     if (!quick) {
         cases.push_back({"sample", &sample, 500000, {}});
         cases.push_back({"all pages", &full, 115200, {}});
         cases.push_back({"all pages", &full, 500000, {}});
         cases.push_back({"all pages", &full, 1000000, {}});
+        cases.push_back({"all auto", &full, kAuto, {}});
+        // The automatic rate against a module that refuses 1000000: one error response, then 500000.
+        cases.push_back(
+            {"auto cap", &sample, kAuto, {QStringLiteral("--max-bit-rate"), QStringLiteral("500000")}});
         // A USB serial adapter's latency timer, charged to every reply.
         cases.push_back({"usb 1ms", &sample, 115200, latency1});
         cases.push_back({"usb 16ms", &sample, 115200, latency16});
@@ -307,9 +318,10 @@ int main(int argc, char** argv) {
     for (const auto& c : cases) {
         const Figures f = RunOnce(c);
         const double needed = f.wireMs + f.deviceMs + f.pausesMs;
+        // An automatic run shows the rate it settled on.
         std::printf("%-10s %8d %4s %10.1f %10.1f %10.1f %10.1f %7.3f %9.1f %6.2f %28s %9.1f\n", c.label,
-                    c.rate, f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs, f.pausesMs,
-                    needed > 0 ? f.wallMs / needed : 0, f.cpuMs,
+                    c.rate == kAuto ? f.bootRate : c.rate, f.ok ? "OK" : "NG", f.wallMs, f.wireMs, f.deviceMs,
+                    f.pausesMs, needed > 0 ? f.wallMs / needed : 0, f.cpuMs,
                     f.wallMs > 0 ? 100.0 * f.cpuMs / f.wallMs : 0, qPrintable(TurnaroundText(f.sim)),
                     f.turnarounds > 0 ? f.turnaroundMs * 1000.0 / static_cast<double>(f.turnarounds) : 0);
         std::fflush(stdout);
