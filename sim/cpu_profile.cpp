@@ -65,19 +65,22 @@ std::optional<CpuKind> ParseCpuKind(const std::string& text) {
 }
 
 std::optional<EraseBlock> NumberedBlock(uint32_t number, uint32_t romStart) {
-    uint64_t start;
-    uint32_t size;
-    if (number < 8) {
-        size = 0x1000;
-        start = 0xFFFFF000ull - uint64_t{number} * 0x1000;
-    } else {
-        size = 0x4000;
-        const uint64_t below = uint64_t{number - 7} * 0x4000;
-        if (below > 0xFFFF8000ull) return std::nullopt;
-        start = 0xFFFF8000ull - below;
+    // The manual's table of the user ROM, from address 0xFFFFFFFF down: EB00-EB07 4 KB, EB08-EB37 16 KB,
+    // EB38-EB53 32 KB, EB54-EB69 64 KB (2 MB in all).
+    struct Group {
+        uint32_t first, last, size;
+    };
+    static const Group kGroups[] = {{0, 7, 0x1000}, {8, 37, 0x4000}, {38, 53, 0x8000}, {54, 69, 0x10000}};
+    uint64_t end = 0x100000000ull;  // one past the block
+    for (const auto& g : kGroups) {
+        if (number <= g.last) {
+            const uint64_t start = end - uint64_t{number - g.first + 1} * g.size;
+            if (start < romStart) return std::nullopt;
+            return EraseBlock{static_cast<uint32_t>(start), g.size};
+        }
+        end -= uint64_t{g.last - g.first + 1} * g.size;
     }
-    if (start < romStart) return std::nullopt;
-    return EraseBlock{static_cast<uint32_t>(start), size};
+    return std::nullopt;
 }
 
 std::vector<EraseBlock> EraseBlocks(CpuKind kind, uint32_t romStart) {

@@ -34,8 +34,8 @@ const CpuProfile& ProfileFor(CpuKind kind);
 std::optional<CpuKind> ParseCpuKind(const std::string& text);  // "RX231", "rx630", "5", ...
 const char* CpuName(CpuKind kind);
 
-// Erase blocks of the user ROM. RX231: 2 KB each. RX630/RX63T: blocks 0-7 of 4 KB from the top down,
-// 16 KB blocks below them.
+// Erase blocks of the user ROM. RX231: 2 KB each. RX630/RX63T: numbered from the top down, 4 KB, then
+// 16 KB, 32 KB and 64 KB blocks (cpu_profile.cpp has the table).
 struct EraseBlock {
     uint32_t start;
     uint32_t size;

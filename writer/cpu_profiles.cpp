@@ -7,15 +7,23 @@
 
 namespace {
 
-// RX630 and RX63T share their boot program's clock handling and their block layout.
+// RX630 and RX63T share their boot program's clock handling.
 constexpr BootClock kConfiguredClock = {
     .selectsClockMode = true, .sendsInputFrequency = true, .fixedRatios = std::nullopt};
+// RX630 user ROM (up to 2 MB): blocks 0-7 of 4 KB, 8-37 of 16 KB, 38-53 of 32 KB, 54-69 of 64 KB.
+constexpr std::array<BlockRun, 4> kRx630Blocks = {{{8, 4096}, {30, 16384}, {16, 32768}, {16, 65536}}};
+// RX63T user ROM (up to 512 KB): blocks 0-7 of 4 KB, 8-37 of 16 KB.
+constexpr std::array<BlockRun, 2> kRx63TBlocks = {{{8, 4096}, {30, 16384}}};
+// RX231 user ROM (up to 512 KB): 2 KB blocks throughout.
+constexpr std::array<BlockRun, 1> kRx231Blocks = {{{256, 2048}}};
+
 // Numbered blocks: 0-3 are the top 16 KB.
-constexpr ErasePlan kNumberedBlocks = {.addressing = EraseAddressing::BlockNumber,
-                                       .protectedBlocks = 4,
-                                       .lastBlock = 29,
-                                       .blockBytes = 0,
-                                       .endMarker = boot::kEndBlock};
+constexpr ErasePlan NumberedBlocks(std::span<const BlockRun> runs) {
+    return {.addressing = EraseAddressing::BlockNumber,
+            .protectedBlocks = 4,
+            .runs = runs,
+            .endMarker = boot::kEndBlock};
+}
 
 constexpr std::array<CpuProfile, 3> kProfiles = {{
     {
@@ -31,8 +39,7 @@ constexpr std::array<CpuProfile, 3> kProfiles = {{
         // 2 KB blocks named by address; the top 16 KB are the eight highest of them.
         .erase = {.addressing = EraseAddressing::BlockAddress,
                   .protectedBlocks = 8,
-                  .lastBlock = 0,
-                  .blockBytes = 2048,
+                  .runs = kRx231Blocks,
                   .endMarker = kRomEnd},
     },
     {
@@ -44,7 +51,7 @@ constexpr std::array<CpuProfile, 3> kProfiles = {{
         .transitionAck = 0x26,
         .idCodeAck = 0x26,
         .clock = kConfiguredClock,
-        .erase = kNumberedBlocks,
+        .erase = NumberedBlocks(kRx630Blocks),
     },
     {
         .settingsNumber = cpu_kind::kRX63T,
@@ -55,7 +62,7 @@ constexpr std::array<CpuProfile, 3> kProfiles = {{
         .transitionAck = 0x26,
         .idCodeAck = 0x26,
         .clock = kConfiguredClock,
-        .erase = kNumberedBlocks,
+        .erase = NumberedBlocks(kRx63TBlocks),
     },
 }};
 
@@ -133,16 +140,4 @@ QString CpuNameChoice() {
     QStringList names = CpuNames();
     const QString last = names.takeLast();
     return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
-
-std::vector<uint32_t> EraseTargets(const ErasePlan& plan, const TargetMap& map) {
-    std::vector<uint32_t> targets;
-    if (plan.addressing == EraseAddressing::BlockNumber) {
-        for (uint32_t b = plan.protectedBlocks; b <= plan.lastBlock; ++b) targets.push_back(b);
-        return targets;
-    }
-    const int64_t blocks = static_cast<int64_t>(map.RomBytes() / plan.blockBytes) - plan.protectedBlocks;
-    uint32_t address = map.romEnd - (plan.protectedBlocks + 1) * plan.blockBytes + 1;  // highest one erased
-    for (int64_t k = 0; k < blocks; ++k, address -= plan.blockBytes) targets.push_back(address);
-    return targets;
 }

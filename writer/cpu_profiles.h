@@ -30,14 +30,20 @@ enum class EraseAddressing : uint8_t {
     BlockAddress,  // BlockErasureByAddress (0x59) with a block's start address
 };
 
-// Which blocks the update erases, and how the series ends. The protected blocks hold the top 16 KB (the
-// resident boot program) and are never erased.
+// A run of erase blocks of one size, as the chip's manual lists its user ROM from the top address down.
+struct BlockRun {
+    uint32_t count;
+    uint32_t bytes;
+};
+
+// The chip's erase blocks and how the update names and ends a series of them. Blocks are numbered 0, 1, ...
+// from the top of the ROM down. The protected blocks hold the top 16 KB (the resident boot program) and
+// are never erased; the update erases every block below them down to ROM start (writer/erase_plan.h).
 struct ErasePlan {
     EraseAddressing addressing;
-    uint32_t protectedBlocks;  // block numbers 0 to n-1, or the n highest blocks
-    uint32_t lastBlock;        // block numbers: protectedBlocks to lastBlock ascending, whatever the ROM size
-    uint32_t blockBytes;       // block addresses: from the highest unprotected block down to ROM start
-    uint32_t endMarker;        // the block number or address that ends the series
+    uint32_t protectedBlocks;        // the n highest blocks
+    std::span<const BlockRun> runs;  // the largest user ROM the chip comes with, top down
+    uint32_t endMarker;              // the block number or address that ends the series
 };
 
 struct CpuProfile {
@@ -66,6 +72,3 @@ QStringList CpuNames();
 QStringList CpuNamesInDialogOrder();
 // "A, B or C": the names as a choice, in command-line order.
 QString CpuNameChoice();
-
-// The erase plan's block numbers or addresses for a ROM map, in the order they are erased.
-std::vector<uint32_t> EraseTargets(const ErasePlan& plan, const TargetMap& map);

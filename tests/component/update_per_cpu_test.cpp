@@ -46,10 +46,10 @@ std::vector<Bytes> EraseByAddress(uint32_t romStart) {
     return frames;
 }
 
-// RX630/RX63T: blocks 4 to 29 by number (0-3 are the top 16 KB), then block 0xFF.
-std::vector<Bytes> EraseByNumber() {
+// RX630/RX63T: blocks 4 to `last` by number (0-3 are the top 16 KB), then block 0xFF.
+std::vector<Bytes> EraseByNumber(uint8_t last) {
     std::vector<Bytes> frames;
-    for (uint8_t b = 4; b <= 29; ++b) frames.push_back(Frame(0x58, {b}));
+    for (uint8_t b = 4; b <= last; ++b) frames.push_back(Frame(0x58, {b}));
     frames.push_back(Frame(0x58, {0xFF}));
     return frames;
 }
@@ -157,11 +157,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // The address plan follows the ROM size down to ROM start.
                       CpuRow{"RX231at512K", cpu_kind::kRX231, vk6sim::CpuKind::Rx231, 14, 0xFFF80000u, false,
                              kInternalClockBitRate, EraseByAddress(0xFFF80000u)},
-                      // 384 KB: numbered blocks 0 to 29 are the whole ROM.
+                      // Numbered blocks from the top down: 0-7 of 4 KB, then 16 KB (8-37), 32 KB (38-53)
+                      // and 64 KB (54-69); the series runs from block 4 down to ROM start.
                       CpuRow{"RX630", cpu_kind::kRX630, vk6sim::CpuKind::Rx630, 13, 0xFFFA0000u, true,
-                             kInputClockBitRate, EraseByNumber()},
+                             kInputClockBitRate, EraseByNumber(29)},
+                      CpuRow{"RX630at256K", cpu_kind::kRX630, vk6sim::CpuKind::Rx630, 11, 0xFFFC0000u, true,
+                             kInputClockBitRate, EraseByNumber(21)},
+                      CpuRow{"RX630at512K", cpu_kind::kRX630, vk6sim::CpuKind::Rx630, 14, 0xFFF80000u, true,
+                             kInputClockBitRate, EraseByNumber(37)},
+                      CpuRow{"RX630at1_5M", cpu_kind::kRX630, vk6sim::CpuKind::Rx630, 17, 0xFFE80000u, true,
+                             kInputClockBitRate, EraseByNumber(61)},
                       CpuRow{"RX63T", cpu_kind::kRX63T, vk6sim::CpuKind::Rx63T, 13, 0xFFFA0000u, true,
-                             kInputClockBitRate, EraseByNumber()}),
+                             kInputClockBitRate, EraseByNumber(29)},
+                      CpuRow{"RX63Tat512K", cpu_kind::kRX63T, vk6sim::CpuKind::Rx63T, 14, 0xFFF80000u, true,
+                             kInputClockBitRate, EraseByNumber(37)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -209,7 +209,10 @@ TEST(CpuProfile, NumberedBlocks) {
          {Case{0, 0xFFFC0000, 0xFFFFF000}, Case{3, 0xFFFC0000, 0xFFFFC000}, Case{4, 0xFFFC0000, 0xFFFFB000},
           Case{7, 0xFFFC0000, 0xFFFF8000}, Case{8, 0xFFFC0000, 0xFFFF4000}, Case{21, 0xFFFC0000, 0xFFFC0000},
           Case{22, 0xFFFC0000, std::nullopt}, Case{29, 0xFFFA0000, 0xFFFA0000},
-          Case{30, 0xFFFA0000, std::nullopt}}) {
+          Case{30, 0xFFFA0000, std::nullopt}, Case{37, 0xFFF80000, 0xFFF80000},
+          Case{38, 0xFFF80000, std::nullopt}, Case{38, 0xFFF00000, 0xFFF78000},
+          Case{53, 0xFFF00000, 0xFFF00000}, Case{54, 0xFFE00000, 0xFFEF0000},
+          Case{69, 0xFFE00000, 0xFFE00000}, Case{70, 0xFFE00000, std::nullopt}}) {
         const auto block = vk6sim::NumberedBlock(c.number, c.romStart);
         EXPECT_EQ(block ? std::optional<uint32_t>(block->start) : std::nullopt, c.start) << c.number;
     }

@@ -265,14 +265,27 @@ TEST(EraseUserRom, ARejectedBlockStillEndsTheSequence) {
     EXPECT_EQ(t.log.lines.last(), "NG: 消去");
 }
 
-TEST(EraseUserRom, Rx630ErasesBlocksFourToTwentyNine) {
-    ScriptedBoot t(cpu_kind::kRX630);
-    EXPECT_EQ(t.controller->EraseUserRom(), 1);
-    const auto erases = t.FramesStartingWith(0x58);
-    ASSERT_EQ(erases.size(), 27u);
-    for (size_t i = 0; i < 26; ++i) EXPECT_EQ(erases[i][2], 4 + i);
-    EXPECT_EQ(erases.back(), (Bytes{0x58, 0x01, 0xFF, 0xA8}));
-    EXPECT_TRUE(t.log.lines.contains("29Erase 成功"));
+TEST(EraseUserRom, Rx630ErasesFromBlockFourDownToRomStart) {
+    // 256K: blocks 4-7 of 4 KB and 8-21 of 16 KB; 384K: on to block 29.
+    for (const auto& [romIndex, last] : {std::pair{11, 21u}, std::pair{13, 29u}}) {
+        ScriptedBoot t(cpu_kind::kRX630, romIndex);
+        t.controller->FirmwareImage.assign(t.controller->Map().RomBytes(), 0x00);
+        EXPECT_EQ(t.controller->EraseUserRom(), 1);
+        const auto erases = t.FramesStartingWith(0x58);
+        ASSERT_EQ(erases.size(), last - 4 + 2) << romIndex;
+        for (size_t i = 0; i + 1 < erases.size(); ++i) EXPECT_EQ(erases[i][2], 4 + i);
+        EXPECT_EQ(erases.back(), (Bytes{0x58, 0x01, 0xFF, 0xA8}));
+        EXPECT_TRUE(t.log.lines.contains(QStringLiteral("%1Erase 成功").arg(last)));
+        EXPECT_FALSE(t.log.lines.contains(QStringLiteral("%1Erase 成功").arg(last + 1)));
+    }
+}
+
+TEST(EraseUserRom, AMapTheChipCannotEraseSendsNothing) {
+    ScriptedBoot t(cpu_kind::kRX63T, 16);  // 1M: the RX63T has at most 512K
+    EXPECT_EQ(t.controller->EraseUserRom(), 0);
+    EXPECT_TRUE(t.frames.empty()) << "not even the blank check";
+    EXPECT_EQ(t.controller->LastFailure().kind, LinkFailureKind::StepFailed);
+    EXPECT_TRUE(t.controller->LastFailure().detail.contains(QStringLiteral("no erase plan")));
 }
 
 TEST(ProgramUserRom, BlankPagesAreSkippedButCounted) {
