@@ -15,6 +15,8 @@ struct LineItem {
 constexpr LineItem kLineItems[] = {
     {"MnSkipIfCurrent", QT_TRANSLATE_NOOP("TRXProgAppForm", "最新のファームウェアなら書き込まない"),
      &MainWindowSettings::skipIfCurrent},
+    {"MnVerifyReadback", QT_TRANSLATE_NOOP("TRXProgAppForm", "書き込んだページを読み出して照合する"),
+     &MainWindowSettings::verifyReadback},
     {"MnAutoBitRate", QT_TRANSLATE_NOOP("TRXProgAppForm", "ビットレートを自動で選ぶ（速い順に試す）"),
      &MainWindowSettings::autoBitRate},
     {"MnAuditLog", QT_TRANSLATE_NOOP("TRXProgAppForm", "監査ログを記録する"), &MainWindowSettings::auditLog},

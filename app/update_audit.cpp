@@ -30,6 +30,7 @@ AuditRecord WindowAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outc
     a.image = facts.imageFile.isEmpty() ? QStringLiteral("embedded") : facts.imageFile;
     a.imageBytes = facts.imageFile.isEmpty() ? 0 : c.ImportedBytes;
     a.imageCrc = c.ImageCrc();
+    a.imageSha256 = c.ImageSha256();
     a.bitRate = outcome.bitRate;
     a.result = outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG");
     a.skipped = outcome.skipped;

@@ -114,7 +114,7 @@ const char* const kUpdate = R"(NAME
 
 SYNOPSIS
     vk6update-cli update [--port P]... [--image FILE] [--rewrite] [--restore-eeprom] [--skip-if-current]
-                         [options]
+                         [--verify readback] [options]
 
 DESCRIPTION
     Scans for the R/W (or, with --rewrite, opens --port without probing), runs the readiness check and
@@ -129,8 +129,16 @@ DESCRIPTION
     Before any port is opened the image is checked, and the update refuses (exit status 1, nothing
     sent) an image that has nothing to write below the protected top 16 KB (it would erase the module
     and leave it without firmware), an image laid out for another ROM range than --rom-size gives (the
-    embedded image is one of 256K), and a --image file that holds no data for the ROM. An Intel HEX
-    file overlays the embedded image; a log line says how many bytes came from the file.
+    embedded image is one of 256K), a --image file that holds no data for the ROM, and a --cpu and
+    --rom-size whose ROM range the CPU's erase blocks do not cover exactly (a ROM size the chip does not
+    come with: the RX231 and the RX63T have at most 512K). An Intel HEX file overlays the embedded image;
+    a log line says how many bytes came from the file. The file is read and checked once; every module
+    of the run gets that copy, named at the start of each run by its CRC and SHA-256.
+
+    The verify step compares the module's CRC and its 32-bit user-area sum with the image's (the sum of
+    the protected top is taken after the erase), and with --verify readback also reads every written
+    page back and compares it byte for byte. After the restart the ROM version the module reports must
+    be the one in the image's version block (an image without one is not compared).
 
     Ctrl-C, SIGTERM or SIGHUP stop the run at its next safe point: a frame is never cut, an erase or
     program series gets its end frame, a started EEPROM restore is finished. The run then ends NG with the
@@ -151,11 +159,14 @@ OPTIONS
     --restore-eeprom   save and restore the R/W's EEPROM settings after the update
     --scan-mode-init   the restore keeps the scan-mode byte
     --skip-if-current  before erasing, ask the module for the checksum the verify step compares; when it
-                       equals the image's, erase and write nothing, restart it and report OK (skipped)
+                       and the user-area sum (and, with --verify readback, every page read back) equal
+                       the image's, erase and write nothing, restart it and report OK (skipped)
+    --verify MODE      checksum (default): CRC and user-area sum; readback: also every written page read
+                       back with the memory read and compared byte for byte
     --log-file FILE    append one JSON line per module to FILE (an audit trail several runs may share):
                        time (UTC), tool version, host, user, port, device, USB serial and VID:PID,
                        module, CPU, ROM size, ROM versions before and after, image, its data bytes
-                       from the file (0: embedded), CRC, bit rate, result, skipped, failed step,
+                       from the file (0: embedded), CRC, SHA-256, bit rate, result, skipped, failed step,
                        failure reason and detail, duration
     --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
 
@@ -163,13 +174,14 @@ JSON
     result, exit_code, skipped (true: the module already held the image and nothing was written),
     port (as given with --port), device, speed, bit_rate (the boot program's, as settled; null
     before it was), failed_step, failure_stage (0-4; 5:
-    the ROM version read-back after a verified write), rom_version_before,
-    rom_version_after, image, image_crc, image_bytes_from_file, image_base (embedded, erased or
+    the ROM version read-back or check after a verified write), rom_version_before,
+    rom_version_after, image, image_crc, image_sha256 (of the bytes written: ROM start to the
+    protected top), image_bytes_from_file, image_base (embedded, erased or
     previous file: what the rest of the image is), failure_reason and failure_detail (why it was
     not OK; a refusal before any port opened: image-import, image-no-data, image-blank, image-range,
-    no-image; the scan: not-found, unsupported-module, port-open; the link: timeout,
-    error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch, step-failed;
-    a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...", in
+    rom-size-unmapped, erase-plan-gap, no-image; the scan: not-found, unsupported-module, port-open;
+    the link: timeout, error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch,
+    sum-mismatch, readback-mismatch, version-mismatch, step-failed; a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...", in
     English "Reason: ...").
     bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
     module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports and, after
@@ -181,7 +193,7 @@ const char* const kStation = R"(NAME
 
 SYNOPSIS
     vk6update-cli station --port P [--port P]... [--image FILE] [--restore-eeprom] [--skip-if-current]
-                          [--log-file FILE] [options]
+                          [--verify readback] [--log-file FILE] [options]
 
 DESCRIPTION
     Runs until Ctrl-C (or SIGTERM, SIGHUP). Each --port has its own worker that waits for a module: a
@@ -221,8 +233,9 @@ DESCRIPTION
     --rewrite is refused: a module without firmware cannot answer the probe.
 
 OPTIONS
-    The options of update (--image, --restore-eeprom, --scan-mode-init, --skip-if-current,
-    --log-file, --backup-dir) and the common options; --speed is the speed of the probe.
+    The options of update (--image, --restore-eeprom, --scan-mode-init, --skip-if-current, --verify,
+    --log-file, --backup-dir) and the common options; --speed is the speed of the probe. The image file
+    is read and checked once, at the start: every module gets that copy, whatever happens to the file.
 
 JSON
     JSON Lines on stdout: one object per module as it ends, with update's fields (port as given) and

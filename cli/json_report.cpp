@@ -39,6 +39,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("failure_reason")] = TextOrNull(r.failureReason);
     o[QStringLiteral("failure_detail")] = TextOrNull(r.failureDetail);
     o[QStringLiteral("image_crc")] = HexDigits(r.imageCrc, 4);
+    o[QStringLiteral("image_sha256")] = r.imageSha256;
     o[QStringLiteral("bytes_sent")] = static_cast<qint64>(r.bytesSent);
     o[QStringLiteral("bytes_received")] = static_cast<qint64>(r.bytesReceived);
     o[QStringLiteral("pages_written")] = r.pagesWritten;

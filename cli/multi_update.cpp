@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/json_report.h"
+#include "cli/prepared_image.h"
 #include "cli/progress_bar.h"
 #include "cli/text_table.h"
 #include "generated/vk6_version.h"
@@ -19,7 +20,8 @@ constexpr int kBarRedrawMs = 100;
 }  // namespace
 
 std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeySettings& keys,
-                                           Console& console, const PortPlan& plan) {
+                                           Console& console, const PortPlan& plan,
+                                           const PreparedImage& image) {
     std::vector<std::optional<PlannedPort>> ports;
     for (const PlannedPort& port : plan.Ports()) ports.emplace_back(port);
     if (ports.empty()) ports.emplace_back(std::nullopt);
@@ -37,8 +39,8 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
         const std::optional<PlannedPort> port = ports[i];
         // The controller and its QSerialPort are made inside the thread; the controller's waits run that
         // thread's events, so each module's bytes arrive on its own thread.
-        threads.emplace_back(QThread::create([&options, &keys, &console, slot, result, port, prefix] {
-            *result = RunUpdateJob(options, keys, console, *slot, port, prefix);
+        threads.emplace_back(QThread::create([&options, &keys, &console, &image, slot, result, port, prefix] {
+            *result = RunUpdateJob(options, keys, console, *slot, port, prefix, image);
         }));
     }
 
@@ -110,6 +112,7 @@ void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResul
         a.image = r.imageSource;
         a.imageBytes = r.imageBytesFromFile;
         a.imageCrc = r.imageCrc;
+        a.imageSha256 = r.imageSha256;
         a.bitRate = r.bitRate;
         a.result = r.ok ? QStringLiteral("OK") : QStringLiteral("NG");
         a.skipped = r.skipped;
@@ -132,7 +135,9 @@ int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console
             return RefuseFile(console, options.json, CommandJson(QStringLiteral("update"), false, 2),
                               options.imageFile, problem);
     }
-    const std::vector<UpdateJobResult> results = RunUpdateJobs(options, keys, console, plan);
+    // Read and judged once: every module gets the same bytes, whatever happens to the file meanwhile.
+    const PreparedImage image = PrepareImage(options, keys, console);
+    const std::vector<UpdateJobResult> results = RunUpdateJobs(options, keys, console, plan, image);
     if (!options.logFile.isEmpty()) WriteAuditLines(options, results, console);
     const int exitCode = UpdateExitCode(results);
     const bool several = plan.Ports().size() > 1;

@@ -12,8 +12,10 @@
 #include "writer/key_settings.h"
 
 // Runs one job per planned port at the same time (one job scanning every port when none is given).
+// Every job writes `image`, prepared once for them all.
 std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeySettings& keys,
-                                           Console& console, const PortPlan& plan);
+                                           Console& console, const PortPlan& plan,
+                                           const PreparedImage& image);
 
 // The table of several modules: port, result, stage, version and time.
 QStringList ResultTable(const std::vector<UpdateJobResult>& results);

@@ -148,6 +148,17 @@ const std::map<QString, ValueSetter>& ValueOptions() {
              o.bitRateList = *rates;
              return QString();
          }},
+        {QStringLiteral("--verify"),
+         [](CliOptions& o, const QString& v) {
+             if (v == QLatin1String("readback")) {
+                 o.verifyReadback = true;
+             } else if (v == QLatin1String("checksum")) {
+                 o.verifyReadback = false;
+             } else {
+                 return Bad(QStringLiteral("--verify"), v, QStringLiteral("checksum or readback"));
+             }
+             return QString();
+         }},
         {QStringLiteral("--reset-wait"),
          [](CliOptions& o, const QString& v) {
              const auto n = Integer(v, 0, 60000);
@@ -215,6 +226,7 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
         if (o.skipIfCurrent) return QStringLiteral("--skip-if-current: only for update and station");
         if (!o.logFile.isEmpty()) return QStringLiteral("--log-file: only for update and station");
         if (o.autoBitRate) return QStringLiteral("--bitrate auto: only for update and station");
+        if (o.verifyReadback) return QStringLiteral("--verify: only for update and station");
     }
     if (o.bitRateList && !o.autoBitRate) return QStringLiteral("--bitrate-list: only with --bitrate auto");
     if (o.enterBoot && command != Command::Boot) return QStringLiteral("--enter-boot: only for boot");
@@ -380,6 +392,7 @@ WriterSettings SettingsFrom(const CliOptions& o) {
     s.main.receiveLog = o.rxLog;
     s.main.eepromRestore = o.restoreEeprom;
     s.main.skipIfCurrent = o.skipIfCurrent;
+    s.main.verifyReadback = o.verifyReadback;
     s.main.autoBitRate = o.autoBitRate;
     if (o.bitRateList) s.main.autoBitRates = *o.bitRateList;
     s.main.scanModeInit = o.scanModeInit;

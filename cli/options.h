@@ -35,6 +35,7 @@ struct CliOptions {
     bool rewrite = false;
     bool restoreEeprom = false;
     bool skipIfCurrent = false;
+    bool verifyReadback = false;  // --verify readback (checksum: the default)
     bool scanModeInit = false;
     bool enterBoot = false;
     bool debug = false;

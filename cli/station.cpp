@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/json_report.h"
+#include "cli/prepared_image.h"
 #include "cli/session.h"
 #include "cli/station_port.h"
 #include "cli/station_report.h"
@@ -15,17 +16,10 @@
 
 namespace {
 
-// The image every module would get, judged once before any port is probed: a refusal would only repeat
-// itself on each module put in.
-int RefuseImage(const CliOptions& options, const KeySettings& keys, Console& console) {
-    if (!options.imageFile.isEmpty()) {
-        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
-            return RefuseFile(console, options.json, CommandJson(QStringLiteral("station"), false, 2),
-                              options.imageFile, problem);
-    }
-    ProgressSlot slot;
-    Session session(options, keys, console, slot, {}, QString());
-    const ImageVerdict verdict = JudgeImage(session, options);
+// The image every module gets, read and judged once before any port is probed: a refusal would only repeat
+// itself on each module put in, and a file changed during the shift must not reach the next modules.
+int RefuseImage(const CliOptions& options, const PreparedImage& image, Console& console) {
+    const ImageVerdict& verdict = image.verdict;
     if (verdict.kind == ImageVerdict::Kind::Usable) return 0;
     const bool unreadable = verdict.kind == ImageVerdict::Kind::Unreadable;
     QJsonObject json = CommandJson(QStringLiteral("station"), false, unreadable ? 2 : 1);
@@ -44,7 +38,13 @@ int RefuseImage(const CliOptions& options, const KeySettings& keys, Console& con
 
 int RunStationCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                       const PortPlan& plan) {
-    if (const int refused = RefuseImage(options, keys, console); refused != 0) return refused;
+    if (!options.imageFile.isEmpty()) {
+        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
+            return RefuseFile(console, options.json, CommandJson(QStringLiteral("station"), false, 2),
+                              options.imageFile, problem);
+    }
+    const PreparedImage image = PrepareImage(options, keys, console);
+    if (const int refused = RefuseImage(options, image, console); refused != 0) return refused;
 
     const QList<PlannedPort>& ports = plan.Ports();
     std::vector<StationCount> counts(static_cast<size_t>(ports.size()));
@@ -53,8 +53,8 @@ int RunStationCommand(const CliOptions& options, const KeySettings& keys, Consol
         StationCount* count = &counts[static_cast<size_t>(i)];
         const PlannedPort port = ports[i];
         count->port = port.given;
-        threads.emplace_back(QThread::create([&options, &keys, &console, count, port] {
-            *count = RunStationPort(options, keys, console, port);
+        threads.emplace_back(QThread::create([&options, &keys, &console, &image, count, port] {
+            *count = RunStationPort(options, keys, console, port, image);
         }));
     }
     QEventLoop loop;

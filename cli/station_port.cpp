@@ -28,7 +28,7 @@ enum class Wait { None, ForModule, ForRemoval, InUse, NotOpened };
 }  // namespace
 
 StationCount RunStationPort(const CliOptions& options, const KeySettings& keys, Console& console,
-                            const PlannedPort& port) {
+                            const PlannedPort& port, const PreparedImage& image) {
     const QString prefix = port.given + QStringLiteral(": ");
     StationCount count{port.given};
     auto probe = std::make_unique<ModuleProbe>(options, keys, console, port);
@@ -69,7 +69,7 @@ StationCount RunStationPort(const CliOptions& options, const KeySettings& keys, 
                 probe.reset();
                 {
                     ProgressSlot slot(port.given);
-                    const UpdateJobResult r = RunUpdateJob(options, keys, console, slot, port, prefix);
+                    const UpdateJobResult r = RunUpdateJob(options, keys, console, slot, port, prefix, image);
                     count.Add(OutcomeOf(r));
                     ReportModule(options, console, port.given, r);
                 }

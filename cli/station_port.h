@@ -10,5 +10,7 @@
 
 // Returns the modules the port has seen. Create nothing Qt for it outside its thread: the probe's and the
 // update's serial ports belong to the thread that runs this.
+// Every module gets `image`, prepared once for the whole station.
+struct PreparedImage;
 StationCount RunStationPort(const CliOptions& options, const KeySettings& keys, Console& console,
-                            const PlannedPort& port);
+                            const PlannedPort& port, const PreparedImage& image);

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include "cli/boot_program_hint.h"
+#include "cli/prepared_image.h"
 #include "cli/recovery_command.h"
 #include "cli/session.h"
 #include "cli/stop_signals.h"
@@ -118,7 +119,7 @@ void NoteStop(UpdateJobResult& r, ModuleState state, const CliOptions& options, 
 
 UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
                              ProgressSlot& progress, const std::optional<PlannedPort>& port,
-                             const QString& prefix) {
+                             const QString& prefix, const PreparedImage& prepared) {
     QElapsedTimer elapsed;
     elapsed.start();
     UpdateJobResult r;
@@ -145,6 +146,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
                 break;
             }
         r.imageCrc = c.ImageCrc();
+        r.imageSha256 = c.ImageSha256();
         r.module = QString::fromLatin1(c.ModelNameText.data()).trimmed();
         const SerialTargetBlock& block = session.Settings().block;
         r.cpu = CpuKindName(block.cpuKind);
@@ -170,7 +172,8 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     };
     r.imageSource = QStringLiteral("embedded");
     r.imageBase = ImageBaseName(c.FirmwareOrigin);
-    const ImageVerdict image = JudgeImage(session, options);
+    UsePreparedImage(c, prepared);
+    const ImageVerdict& image = prepared.verdict;
     if (!options.imageFile.isEmpty()) {
         r.imageSource = options.imageFile;
         r.imageBytesFromFile = c.ImportedBytes;

@@ -37,6 +37,7 @@ struct UpdateJobResult {
     QString romVersionBefore;         // empty: not read
     QString romVersionAfter;
     uint16_t imageCrc = 0;
+    QString imageSha256;  // of the bytes written: ROM start through the CRC end
     QString imageSource;  // "embedded" or the file
     uint64_t imageBytesFromFile = 0;
     QString imageBase;  // what the rest of the image is: "embedded", "erased" or "previous file"
@@ -90,6 +91,8 @@ struct ImageVerdict {
 };
 ImageVerdict JudgeImage(Session& session, const CliOptions& options);
 
+// The job writes `image` (prepared_image.h), read and judged once for the whole run.
+struct PreparedImage;
 UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys, Console& console,
                              ProgressSlot& progress, const std::optional<PlannedPort>& port,
-                             const QString& prefix);
+                             const QString& prefix, const PreparedImage& image);

@@ -494,6 +494,34 @@ void BootProgram::Program(const std::vector<uint8_t>& f) {
         faults.Fired("corrupt-page");
         data[faults.Random(256)] ^= 0x01;
     }
+    // x^16 + x^12 + x^5 + 1 itself, in the CRC's bit order: a difference the CRC-16 maps to zero,
+    // wherever it lies.
+    static constexpr uint8_t kGenerator[3] = {0x11, 0x08, 0x01};
+    const auto sumChange = [&data](size_t at) {
+        int change = 0;
+        for (size_t k = 0; k < 3; ++k) change += (data[at + k] ^ kGenerator[k]) - data[at + k];
+        return change;
+    };
+    const auto flip = [&data](size_t at) {
+        for (size_t k = 0; k < 3; ++k) data[at + k] ^= kGenerator[k];
+    };
+    if (faults.Hit(faults.config().crcBlindPage, ordinal)) {
+        faults.Fired("crc-blind-page");  // the byte sum still moves
+        flip(0);
+    }
+    if (faults.Hit(faults.config().sumBlindPage, ordinal)) {
+        // Two such differences whose byte-sum changes cancel: only a read-back sees them. A page that has
+        // no such pair is programmed as sent.
+        for (size_t a = 0; a + 6 <= data.size(); ++a) {
+            size_t b = a + 3;
+            while (b + 3 <= data.size() && sumChange(a) + sumChange(b) != 0) ++b;
+            if (b + 3 > data.size()) continue;
+            faults.Fired("sum-blind-page");
+            flip(a);
+            flip(b);
+            break;
+        }
+    }
     const FlashResult r = flash_.ProgramPage(address, data.data());
     if (r == FlashResult::Protected) services_.Violation("program in the boot area at " + Hex32(address));
     if (r != FlashResult::Ok) return Error(0x50, boot_error::kProgram);

@@ -16,6 +16,7 @@ struct FaultConfig {
     uint32_t onlySpeed = 0;           // understands only this line speed (0: off)
     bool ackSecondModeSet = false;    // the first mode-set frame is lost
     bool noRomVersion = false;        // the ROM version request stays unanswered
+    std::string reportedVersion;      // reported instead of the version block's (empty: off)
     bool otherModel = false;          // reports another module's name
     bool rejectProgramCode = false;   // refuses the program-mode code, whatever it is
     bool refuseBitRateMatch = false;  // boot program never answers the 0x00 bytes
@@ -24,6 +25,8 @@ struct FaultConfig {
     uint32_t nakPage = 0;             // n-th page answered with an error
     uint32_t dropPage = 0;            // n-th page programmed, its acknowledgement lost
     uint32_t corruptPage = 0;         // n-th page programmed with one byte changed, acknowledged
+    uint32_t crcBlindPage = 0;        // n-th page programmed with a change the 16-bit CRC cannot see
+    uint32_t sumBlindPage = 0;        // n-th page programmed with a change neither the CRC nor the sum sees
     bool wrongCrc = false;            // 0x9F answers a CRC that does not match the flash
     uint32_t powerCutAfterPage = 0;   // power lost right after programming the n-th page
     bool refuseEepromInit = false;    // EEPROM initialise answered with an error status

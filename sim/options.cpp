@@ -61,9 +61,9 @@ OPTIONS
     --help                  this text; --version the version
 
 FAULTS
-    --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --other-model
+    --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --reported-version TEXT  --other-model
     --reject-program-code  --refuse-bit-rate-match  --nak-erase K  --drop-erase K  --nak-page N
-    --drop-page N  --corrupt-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
+    --drop-page N  --corrupt-page N  --crc-blind-page N  --sum-blind-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
     --corrupt-rate P  --garble-above BPS  --reply-delay-ms MS  --match-reply-delay-ms MS
     --reply-split N  --reply-split-gap-ms MS
 
@@ -122,6 +122,11 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
              c.romSize = *s;
          }},
         {"--speed", u32(c.readerSpeed)},
+        {"--reported-version",
+         [&](const std::string& n, const std::string& v) {
+             if (v.size() != 9) throw UsageError(n + ": 9 characters");
+             f.reportedVersion = v;
+         }},
         {"--model",
          [&](const std::string& n, const std::string& v) {
              if (v.size() > 9) throw UsageError(n + ": at most 9 characters");
@@ -157,6 +162,8 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--nak-page", u32(f.nakPage)},
         {"--drop-page", u32(f.dropPage)},
         {"--corrupt-page", u32(f.corruptPage)},
+        {"--crc-blind-page", u32(f.crcBlindPage)},
+        {"--sum-blind-page", u32(f.sumBlindPage)},
         {"--power-cut-after-page", u32(f.powerCutAfterPage)},
         {"--garble-above", u32(f.garbleAbove)},
         {"--corrupt-rate",

@@ -206,7 +206,11 @@ void ReaderFirmware::HandleRead(const std::vector<uint8_t>& frame) {
                 services_.faults().Fired("no-rom-version");
                 return;
             }
-            const std::string v = flash_.Version().value_or("?????????");
+            std::string v = flash_.Version().value_or("?????????");
+            if (!services_.faults().config().reportedVersion.empty()) {
+                services_.faults().Fired("reported-version");
+                v = services_.faults().config().reportedVersion;
+            }
             std::vector<uint8_t> data = {sub};
             data.insert(data.end(), v.begin(), v.end());
             return Answer(reader_status::kAccepted, data);

@@ -402,5 +402,9 @@
         <source>監査ログの記録先: %1</source>
         <translation>The audit trail goes to %1</translation>
     </message>
+    <message>
+        <source>書き込んだページを読み出して照合する</source>
+        <translation>Read back and compare every written page</translation>
+    </message>
 </context>
 </TS>

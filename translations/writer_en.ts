@@ -435,6 +435,14 @@
         <source>読み込めるのは .HEX と .MOT のファイルだけです</source>
         <translation>Only .HEX and .MOT files can be loaded</translation>
     </message>
+    <message>
+        <source>ＲＯＭサイズの設定(%1)はこのＣＰＵの消去ブロックに合いません。ＣＰＵとＲＯＭサイズの設定を確認してから再実行してください</source>
+        <translation>The ROM size setting (%1) does not fit this CPU&apos;s erase blocks. Check the CPU and ROM size settings, then try again</translation>
+    </message>
+    <message>
+        <source>書き込むページが消去する範囲の外にあります(%1)。書き込みを中止しました</source>
+        <translation>A page to write lies outside the erased range (%1). The update was not started</translation>
+    </message>
 </context>
 <context>
     <name>PortAccessHint</name>
@@ -577,6 +585,14 @@
         <source>R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、より低いビットレートに固定して書き込んでください。</source>
         <translation>The R/W took %1 bit/s but does not answer at that speed. Turn the R/W&apos;s power off and on, then update with a lower fixed bit rate.</translation>
     </message>
+    <message>
+        <source>リードバック不一致: %1</source>
+        <translation>Read-back mismatch: %1</translation>
+    </message>
+    <message>
+        <source>ＲＯＭデータにバージョン情報がないため、ＲＯＭバージョンは照合しません</source>
+        <translation>The ROM data holds no version block: the ROM version is not compared</translation>
+    </message>
 </context>
 <context>
     <name>UpdateRun</name>
@@ -683,6 +699,14 @@
     <message>
         <source>ファームウェアは最新です (CRC 0x%1)。イレースと書き込みを省略します。</source>
         <translation>Already up to date (CRC 0x%1): nothing erased or written.</translation>
+    </message>
+    <message>
+        <source>ＲＯＭデータ: CRC 0x%1  SHA-256 %2</source>
+        <translation>ROM data: CRC 0x%1  SHA-256 %2</translation>
+    </message>
+    <message>
+        <source>CRC は一致しましたが、ＲＯＭの内容が一致しません。書き込みを行います。</source>
+        <translation>The CRC matches but the ROM content does not: updating.</translation>
     </message>
 </context>
 </TS>

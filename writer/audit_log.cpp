@@ -32,6 +32,7 @@ QByteArray AuditLine(const AuditRecord& r) {
     o[QStringLiteral("image")] = r.image;
     o[QStringLiteral("image_bytes")] = static_cast<qint64>(r.imageBytes);
     o[QStringLiteral("image_crc")] = HexDigits(r.imageCrc, 4);
+    o[QStringLiteral("image_sha256")] = r.imageSha256;
     o[QStringLiteral("bit_rate")] = PositiveOrNull(r.bitRate);
     o[QStringLiteral("result")] = r.result;
     o[QStringLiteral("skipped")] = r.skipped;

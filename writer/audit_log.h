@@ -25,6 +25,7 @@ struct AuditRecord {
     QString image;  // "embedded" or the file
     uint64_t imageBytes = 0;
     uint16_t imageCrc = 0;
+    QString imageSha256;
     int32_t bitRate = 0;    // the boot program's bit rate after matching
     QString result;         // "OK" or "NG"
     bool skipped = false;   // up to date: nothing erased or written

@@ -5,6 +5,7 @@
 #include "writer/crc16.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/hex_dump.h"
+#include "writer/image_facts.h"
 #include "writer/image_import.h"
 
 namespace {
@@ -46,8 +47,20 @@ uint16_t TFlashWrRXCont::ImageCrc() const {
     return Crc16X25(std::span<const uint8_t>(FirmwareImage.data(), length));
 }
 
+QString TFlashWrRXCont::ImageSha256() const {
+    return WrittenPartSha256(FirmwareImage, map_);
+}
+
 ImageRefusal TFlashWrRXCont::UpdateRefusal() const {
-    return CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_);
+    if (!ImagePresent) return ImageRefusal::NoImage;
+    // A ROM size the chip cannot erase is a setting to fix before the image's range is worth a word.
+    if (const ImageRefusal plan = CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
+        plan == ImageRefusal::RomNotMapped)
+        return plan;
+    if (const ImageRefusal image = CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_);
+        image != ImageRefusal::None)
+        return image;
+    return CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
 }
 
 int TFlashWrRXCont::ImportImageFile(const QString& path, QString* readError) {

@@ -141,6 +141,8 @@ class TFlashWrRXCont {
     // The sample image built into the program (the Qt resource of vk6_resources), when it is linked in.
     void ImageLoadBuiltIn();
     uint16_t ImageCrc() const;
+    // SHA-256 of the bytes the update writes (the CRC's range), for logs and reports.
+    QString ImageSha256() const;
 
     // --- reader protocol -------------------------------------------------------------------------------
     // Waits for at least `minimum` reply bytes, then (against the same timeout) for the rest of the frame
@@ -278,6 +280,22 @@ class TFlashWrRXCont {
     // no good answer came.
     bool ReadModuleChecksum(uint16_t* value);
     void RestartTarget();
+
+    // --- checks that back the CRC (update_checks.cpp) -------------------------------------------------
+    // The boot program's user-area sum (0x4B): every byte of the user ROM added into 32 bits.
+    bool ReadUserAreaSum(uint32_t* sum);
+    // The sum of the protected top 16 KB, which the update never writes and cannot know from the image:
+    // after the erase, from the user-area sum once the area below the top reads blank; without an erase,
+    // from memory reads of the top. Needed by VerifyUserAreaSum.
+    int MeasureTopSumAfterErase();
+    int ReadTopSum(bool alternateCode);
+    // The module's user-area sum against the top's sum plus the bytes the image writes.
+    int VerifyUserAreaSum();
+    // Every page with data read back with the memory read and compared byte for byte.
+    int VerifyByReadback(bool alternateCode, bool updateAddressText);
+    // The ROM version the restarted module reports against the version block of the image written; an
+    // image without a version block is not compared.
+    int CheckRomVersionAgainstImage();
     // Why an update must not start with the image as it is (the ROM size may have changed since it was
     // loaded); ImageRefusal::None when it may.
     ImageRefusal UpdateRefusal() const;
@@ -319,6 +337,8 @@ class TFlashWrRXCont {
     int portNumber_ = 1;  // of the port last set up or opened
     int32_t bootBitRate_ = 0;
     int32_t fixedRateToUse_ = 0;
+    // The sum of the protected top 16 KB of the module in boot mode now (update_checks.cpp).
+    std::optional<uint32_t> topSum_;
     int waitDepth_ = 0;
     LinkFailure failure_;
     QString exchange_;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "writer/erase_plan.h"
 #include "writer/regular_file.h"
 
 namespace {
@@ -45,6 +46,14 @@ ImageRefusal CheckImageForUpdate(bool present, const ImageLayout& layout, std::s
     return ImageRefusal::None;
 }
 
+ImageRefusal CheckErasePlanForUpdate(const ErasePlan& plan, std::span<const uint8_t> image,
+                                     const TargetMap& map) {
+    const std::optional<EraseSeries> series = PlanErase(plan, map);
+    if (!series) return ImageRefusal::RomNotMapped;
+    if (FirstPageOutsideErase(*series, image, map)) return ImageRefusal::ErasePlanGap;
+    return ImageRefusal::None;
+}
+
 QString RefusalLogLine(ImageRefusal refusal, const ImageLayout& layout, const TargetMap& map) {
     switch (refusal) {
         case ImageRefusal::None:
@@ -63,6 +72,17 @@ QString RefusalLogLine(ImageRefusal refusal, const ImageLayout& layout, const Ta
                                                "ＲＯＭデータに書き込むデータがありません(%1が全てFFh)。"
                                                "ＲＯＭデータを確認してから再実行してください")
                 .arg(RangeText(map.romStart, BytesBelowProtectedTop(map)));
+        case ImageRefusal::RomNotMapped:
+            return QCoreApplication::translate(
+                       "ImageChecks",
+                       "ＲＯＭサイズの設定(%1)はこのＣＰＵの消去ブロックに合いません。"
+                       "ＣＰＵとＲＯＭサイズの設定を確認してから再実行してください")
+                .arg(RangeText(map.romStart, map.RomBytes()));
+        case ImageRefusal::ErasePlanGap:
+            return QCoreApplication::translate("ImageChecks",
+                                               "書き込むページが消去する範囲の外にあります(%1)。"
+                                               "書き込みを中止しました")
+                .arg(RangeText(map.romStart, map.RomBytes()));
     }
     return {};
 }
@@ -83,6 +103,14 @@ QString RefusalReason(ImageRefusal refusal, const ImageLayout& layout, const Tar
                        "the image has nothing to write (every byte of %1 is FF): the update would "
                        "erase the module and leave it without firmware")
                 .arg(RangeText(map.romStart, BytesBelowProtectedTop(map)));
+        case ImageRefusal::RomNotMapped:
+            return QStringLiteral(
+                       "the ROM size gives %1, which the CPU's erase blocks do not cover exactly (a ROM size "
+                       "this CPU does not come with): erasing it would leave the module half erased")
+                .arg(RangeText(map.romStart, map.RomBytes()));
+        case ImageRefusal::ErasePlanGap:
+            return QStringLiteral("a page to be written in %1 lies outside the blocks the erase plan clears")
+                .arg(RangeText(map.romStart, map.RomBytes()));
     }
     return {};
 }
@@ -97,6 +125,10 @@ QString RefusalToken(ImageRefusal refusal) {
             return QStringLiteral("image-range");
         case ImageRefusal::Blank:
             return QStringLiteral("image-blank");
+        case ImageRefusal::RomNotMapped:
+            return QStringLiteral("rom-size-unmapped");
+        case ImageRefusal::ErasePlanGap:
+            return QStringLiteral("erase-plan-gap");
     }
     return {};
 }

@@ -25,7 +25,10 @@ bool LayoutFitsMap(const ImageLayout& layout, size_t imageBytes, const TargetMap
 // A byte other than 0xFF from ROM start through the CRC end: something the page loop would write.
 bool HasDataBelowProtectedTop(std::span<const uint8_t> image, const TargetMap& map);
 
-enum class ImageRefusal { None, NoImage, WrongRange, Blank };
+// RomNotMapped: the chip's erase blocks cannot cover the ROM range of the map (a ROM size the chip does not
+// come with). ErasePlanGap: a page to be written lies outside what the erase plan clears; a fault of the
+// plan, never to reach the wire.
+enum class ImageRefusal { None, NoImage, WrongRange, Blank, RomNotMapped, ErasePlanGap };
 
 // Where the image's bytes came from: what an Intel import overlays and what the reports call the rest.
 enum class ImageOrigin { Erased, Embedded, File };
@@ -35,6 +38,11 @@ QString ImageBaseName(ImageOrigin base);
 // The first reason not to start an update with this image, in the order the user has to fix them.
 ImageRefusal CheckImageForUpdate(bool present, const ImageLayout& layout, std::span<const uint8_t> image,
                                  const TargetMap& map);
+
+// What the chip's erase plan allows (writer/erase_plan.h): RomNotMapped, ErasePlanGap or None.
+struct ErasePlan;
+ImageRefusal CheckErasePlanForUpdate(const ErasePlan& plan, std::span<const uint8_t> image,
+                                     const TargetMap& map);
 
 // The forced log line for a refusal, in the tool's language like the run's other lines.
 QString RefusalLogLine(ImageRefusal refusal, const ImageLayout& layout, const TargetMap& map);

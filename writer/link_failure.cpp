@@ -74,6 +74,12 @@ const char* LinkFailureToken(LinkFailureKind kind) {
             return "port-open";
         case LinkFailureKind::CrcMismatch:
             return "crc-mismatch";
+        case LinkFailureKind::SumMismatch:
+            return "sum-mismatch";
+        case LinkFailureKind::ReadbackMismatch:
+            return "readback-mismatch";
+        case LinkFailureKind::VersionMismatch:
+            return "version-mismatch";
         case LinkFailureKind::StepFailed:
             return "step-failed";
     }

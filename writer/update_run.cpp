@@ -107,6 +107,10 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     const uint32_t startedMs = clock.TickMs();
 
     log(QString(), true);
+    // Names the image this run writes, whatever happens to its file meanwhile.
+    log(QCoreApplication::translate("UpdateRun", "ＲＯＭデータ: CRC 0x%1  SHA-256 %2")
+            .arg(HexDigits(c.ImageCrc(), 4), c.ImageSha256()),
+        true);
     ui.SetMainWindowEnabled(false);
     ui.OpenResultWindow();
     host.ProcessEvents();
@@ -184,6 +188,19 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             current = read && moduleCrc == c.ImageCrc();
             if (read) record("current-check", 1);
             c.RxClear();
+            // Equal CRCs are one chance in 65536 for a corrupt flash: the 32-bit sum (and the read-back
+            // when asked for) must agree too before anything is skipped.
+            if (current) {
+                current =
+                    c.ReadTopSum(settings.main.userBootMode) && c.VerifyUserAreaSum() &&
+                    (!settings.main.verifyReadback || c.VerifyByReadback(settings.main.userBootMode, false));
+                if (!current && !c.Stopping())
+                    log(QCoreApplication::translate(
+                            "UpdateRun",
+                            "CRC は一致しましたが、ＲＯＭの内容が一致しません。書き込みを行います。"),
+                        true);
+                c.RxClear();
+            }
             if (current) {
                 outcome.skipped = true;
                 log(QCoreApplication::translate(
@@ -199,6 +216,8 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             outcome.moduleState = ModuleState::FlashIncomplete;
             c.ClearFailure();
             s.ok = c.EraseUserRom();
+            // The area to write must read blank now; the top's sum then backs the verify.
+            if (s.ok && !c.Stopping()) s.ok = c.MeasureTopSumAfterErase();
             if (!s.ok) s.stage = FailureStage::Erase;
             stepLine("erase", QCoreApplication::translate("UpdateRun", "イレース   "), s.ok);
             if (!s.ok) stoppedInside();
@@ -216,12 +235,14 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             s.Stage(QCoreApplication::translate("UpdateRun", "ベリファイ中..."),
                     QCoreApplication::translate("UpdateRun", "ベリファイ"));
             c.ClearFailure();
-            s.ok = c.VerifyByChecksum();
+            s.ok = c.VerifyByChecksum() && c.VerifyUserAreaSum() &&
+                   (!settings.main.verifyReadback || c.VerifyByReadback(settings.main.userBootMode, true));
             record("verify", s.ok);
             if (s.ok)
                 log(QCoreApplication::translate("UpdateRun", "ベリファイ : OK"), true);
             else
                 s.stage = FailureStage::Verify;
+            if (!s.ok) stoppedInside();  // a read-back cut short by a stop
         }
         // A verified image is always started: a stop waits for the restart and the version read-back.
         if (s.ok) {
@@ -232,10 +253,16 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             c.ClearFailure();
             const int version = c.GetRomVersion(false);
             record("rom-version", version);
+            const int sameVersion = version && c.CheckRomVersionAgainstImage();
+            if (version) record("version-check", sameVersion);
             if (!version) {
                 s.ok = 0;
                 s.stage = FailureStage::RomVersion;
                 log(QStringLiteral("NG : Get ROM Version"), true);
+            } else if (!sameVersion) {
+                s.ok = 0;
+                s.stage = FailureStage::RomVersion;
+                log(QStringLiteral("ROM Verision : ") + ReplyText(c.RomVersionText), true);
             } else {
                 s.ok = 1;
                 // Before the restore nothing of the EEPROM has changed; once begun, it runs to its end.

@@ -49,7 +49,7 @@ class UpdateRunUi {
 };
 
 // One step of the run as it ended, for reports: "port-open", "program-mode", "boot-setup", "id-check",
-// "erase", "write", "verify", "rom-version", "eeprom-restore".
+// "current-check", "erase", "write", "verify", "rom-version", "version-check", "eeprom-restore".
 struct UpdateStepResult {
     const char* name;
     bool ok;

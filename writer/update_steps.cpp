@@ -4,6 +4,7 @@
 #include "writer/bit_rate_choice.h"
 #include "writer/boot_frame.h"
 #include "writer/crc16.h"
+#include "writer/erase_plan.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/frame_values.h"
 #include "writer/hex_dump.h"
@@ -147,6 +148,21 @@ int TFlashWrRXCont::EnterProgramState() {
 
 int TFlashWrRXCont::EraseUserRom() {
     host_.SetGauge(0);
+    // The plan is proved before the first erase frame: a block the chip does not have, or a page left
+    // outside what is erased, would leave the module half erased and beyond the tool's own recovery.
+    const ErasePlan& plan = Cpu().erase;
+    const std::optional<EraseSeries> series = PlanErase(plan, map_);
+    const std::optional<uint32_t> uncovered =
+        series ? FirstPageOutsideErase(*series, FirmwareImage, map_) : std::nullopt;
+    if (!series || uncovered) {
+        NoteFailure(LinkFailureKind::StepFailed,
+                    series ? QStringLiteral("the page at %1 lies outside the blocks the erase plan clears")
+                                 .arg(HexDigits(*uncovered, 8))
+                           : QStringLiteral("no erase plan for the ROM range %1-%2 on this CPU")
+                                 .arg(HexDigits(map_.romStart, 8), HexDigits(map_.romEnd, 8)));
+        AddLog(tr("NG: 消去"), false);
+        return 0;
+    }
     if (UserAreaBlankCheck()) {
         AddLog(QStringLiteral("User ROM : BLANK"), false);
         return 1;
@@ -156,9 +172,8 @@ int TFlashWrRXCont::EraseUserRom() {
         AddLog(tr("NG: 消去選択"), false);
         return 0;
     }
-    const ErasePlan& plan = Cpu().erase;
     const bool numbered = plan.addressing == EraseAddressing::BlockNumber;
-    const std::vector<uint32_t> targets = EraseTargets(plan, map_);
+    const std::vector<uint32_t>& targets = series->targets;
     int ok = 1;
     for (size_t k = 0; k < targets.size(); ++k) {
         if (Stopping()) {

@@ -39,6 +39,8 @@ struct MainWindowSettings {
     bool eepromRestore = false;
     // Before anything is erased, compare the module's checksum with the image's; equal: nothing is written.
     bool skipIfCurrent = false;
+    // After the CRC and the user-area sum: every written page read back and compared byte for byte.
+    bool verifyReadback = false;
     // The boot program's bit rate: the fixed newBitRate, or the fastest of these the module accepts.
     bool autoBitRate = false;
     std::vector<int32_t> autoBitRates;  // fastest first; empty: the default list

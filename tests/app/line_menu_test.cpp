@@ -35,6 +35,7 @@ TEST_F(LineMenuTest, EachItemSwitchesItsSettingAndIsRememberedForTheNextStart) {
         const char* item;
         bool MainWindowSettings::*flag;
     } items[] = {{"MnSkipIfCurrent", &MainWindowSettings::skipIfCurrent},
+                 {"MnVerifyReadback", &MainWindowSettings::verifyReadback},
                  {"MnAutoBitRate", &MainWindowSettings::autoBitRate},
                  {"MnAuditLog", &MainWindowSettings::auditLog}};
     for (const auto& row : items) {

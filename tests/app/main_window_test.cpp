@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
           "mnSetFactInit", "-", "MnGetPower"}},
         {"OpenClose1", {"Open1", "Clsoe1"}},
         {"MnLanguage", {"MnLangJa", "MnLangEn"}},
-        {"MnLine", {"MnSkipIfCurrent", "MnAutoBitRate", "MnAuditLog"}},
+        {"MnLine", {"MnSkipIfCurrent", "MnVerifyReadback", "MnAutoBitRate", "MnAuditLog"}},
         {"MnFarm", {"N2"}},
         {"Help1", {"HelpAboutItem"}},
         {"PopupMenu1", {"MnClear", "-", "MnProgram"}},

@@ -2,6 +2,7 @@
 // reached the module and what its flash holds afterwards.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <functional>
 
 #include "tests/support/sim_update_rig.h"
@@ -22,17 +23,27 @@ TEST(UpdateRun, AGoodUpdateWritesTheImageAndReadsBackTheNewVersion) {
     const auto outcome = rig.Update();
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(outcome.stage, FailureStage::None);
-    EXPECT_EQ(rig.log.lines, (QStringList{
-                                 QString(),
-                                 QStringLiteral("書込設定   : OK"),
-                                 QStringLiteral("ID照合     : OK"),
-                                 QStringLiteral("イレース   : OK"),
-                                 QStringLiteral("ライト     : OK"),
-                                 QStringLiteral("ベリファイ : OK"),
-                                 QStringLiteral("ROM Verision : V1.02.000"),
-                                 QStringLiteral("アップデートが正常に終了しました。"),
-                                 QString(),
-                             }));
+    // The image is named by its CRC and by the SHA-256 of the bytes written (ROM start to the CRC end).
+    const QString sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(reinterpret_cast<const char*>(rig.image.data()), 0x3C000),
+                                 QCryptographicHash::Sha256)
+            .toHex());
+    EXPECT_EQ(
+        rig.log.lines,
+        (QStringList{
+            QString(),
+            QStringLiteral("ＲＯＭデータ: CRC 0x%1  SHA-256 %2")
+                .arg(QStringLiteral("%1").arg(rig.controller->ImageCrc(), 4, 16, QLatin1Char('0')).toUpper(),
+                     sha256),
+            QStringLiteral("書込設定   : OK"),
+            QStringLiteral("ID照合     : OK"),
+            QStringLiteral("イレース   : OK"),
+            QStringLiteral("ライト     : OK"),
+            QStringLiteral("ベリファイ : OK"),
+            QStringLiteral("ROM Verision : V1.02.000"),
+            QStringLiteral("アップデートが正常に終了しました。"),
+            QString(),
+        }));
     EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
     const auto flash = rig.sim->flash();
     EXPECT_TRUE(std::equal(flash.end() - 16384, flash.end(), topBefore.end() - 16384))

@@ -62,8 +62,11 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
             if (c.outcome == Outcome::Ng) {
                 EXPECT_EQ(run.json.value(QStringLiteral("failure_stage")).toInt(-1),
                           static_cast<int>(c.stage));
-                // The tool's own advice: a command to type, never the window's check box.
-                EXPECT_TRUE(run.err.contains(QStringLiteral("vk6update-cli update --")))
+                // The tool's own advice: a command to type, never the window's check box (after a
+                // verified write, the check of the restarted module).
+                EXPECT_TRUE(run.err.contains(c.stage == FailureStage::RomVersion
+                                                 ? QStringLiteral("vk6update-cli scan --port")
+                                                 : QStringLiteral("vk6update-cli update --")))
                     << run.err.toStdString();
                 EXPECT_FALSE(run.err.contains(FailureAdvice(c.stage).last())) << run.err.toStdString();
                 // The reason: its token and text in the JSON, the text on the line after the advice.

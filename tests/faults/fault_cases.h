@@ -64,6 +64,12 @@ inline const std::vector<FaultCase>& FaultCases() {
         // Acknowledged, so only the CRC sees it; the version block is intact.
         {"page 7 corrupted", [](auto& c) { c.faults.corruptPage = 7; }, Outcome::Ng, Stage::Verify,
          "crc-mismatch", false},
+        // A change the 16-bit CRC cannot see: the 32-bit user-area sum does.
+        {"page 7 CRC-blind", [](auto& c) { c.faults.crcBlindPage = 7; }, Outcome::Ng, Stage::Verify,
+         "sum-mismatch", false},
+        // Flashed and verified, but the restarted firmware is not the version the image holds.
+        {"other ROM version reported", [](auto& c) { c.faults.reportedVersion = "V9.99.999"; }, Outcome::Ng,
+         Stage::RomVersion, "version-mismatch", false},
         {"wrong CRC", [](auto& c) { c.faults.wrongCrc = true; }, Outcome::Ng, Stage::Verify, "crc-mismatch",
          false},
         {"power cut after page 40", [](auto& c) { c.faults.powerCutAfterPage = 40; }, Outcome::Ng,

@@ -202,6 +202,30 @@ TEST(BootFaults, CorruptedPageOnlyTheCrcCatches) {
     EXPECT_EQ(reply[1] << 8 | reply[2], rig.sim->flashCrc());
 }
 
+TEST(BootFaults, CrcBlindPageKeepsTheCrcButNotTheSum) {
+    auto config = BaseConfig();
+    config.faults.crcBlindPage = 2;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    ASSERT_NO_FATAL_FAILURE(EraseUserArea(rig));
+    const auto image = vk6sim::MakeSampleFirmware(vk6sim::kSampleVersionNew);
+    ProgramImage(rig, image, 0xFFFC0000);  // every page acknowledged
+    const auto flash = rig.sim->flash();
+    int differing = 0;
+    uint32_t flashSum = 0;
+    uint32_t imageSum = 0;
+    for (size_t i = 0; i < 0x3C000; ++i) {
+        differing += flash[i] != image[i];
+        flashSum += flash[i];
+        imageSum += image[i];
+    }
+    EXPECT_EQ(differing, 3);
+    EXPECT_NE(flashSum, imageSum);
+    const Bytes reply = rig.wire->Exchange({0x9F}, 3);
+    ASSERT_EQ(reply.size(), 3u);
+    EXPECT_EQ(reply[1] << 8 | reply[2], CrcX25Bitwise(image.data(), 0x3C000));
+}
+
 TEST(BootFaults, WrongCrcReply) {
     auto config = BaseConfig();
     config.faults.wrongCrc = true;

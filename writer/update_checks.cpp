@@ -1,0 +1,146 @@
+// The checks that back the 16-bit CRC: the boot program's 32-bit user-area sum, the read-back of every
+// written page, and the ROM version the restarted module reports. One corrupted module in 65536 keeps the
+// CRC; none of these share its blind spots.
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "writer/boot_frame.h"
+#include "writer/flash_wr_rx_cont.h"
+#include "writer/hex_dump.h"
+#include "writer/image_facts.h"
+#include "writer/timeouts.h"
+
+namespace {
+
+constexpr uint8_t kUserArea = 0x01;  // the memory read's area byte for the user ROM
+constexpr uint32_t kTopStart = kCrcEnd + 1;
+constexpr size_t kLongReplyHeader = 5;  // code and 4 size bytes before the data
+
+}  // namespace
+
+bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
+    size_t total = 0;
+    std::array<uint8_t, boot::kReplyBufferSize> reply{};
+    if (!UserAreaSumCheck(&total, reply)) return false;
+    if (total < 7 || reply[1] < 4) {
+        NoteFailure(
+            LinkFailureKind::WrongAnswer,
+            QStringLiteral("%1 answered %2 data bytes, expected 4").arg(ExchangeName()).arg(reply[1]));
+        return false;
+    }
+    *sum = (uint32_t{reply[2]} << 24) | (uint32_t{reply[3]} << 16) | (uint32_t{reply[4]} << 8) | reply[5];
+    AddLog(QStringLiteral("SUM Data: 0x") + HexDigits(*sum, 8), false);
+    return true;
+}
+
+int TFlashWrRXCont::MeasureTopSumAfterErase() {
+    topSum_.reset();
+    // Blank below the top: the user-area sum is then 0xFF per byte there plus the top's own bytes.
+    if (!UserAreaBlankCheck()) {
+        if (!failure_)
+            NoteFailure(LinkFailureKind::StepFailed,
+                        QStringLiteral("the user area is not blank after the erase"));
+        return 0;
+    }
+    uint32_t sum = 0;
+    if (!ReadUserAreaSum(&sum)) return 0;
+    const uint32_t blankBelowTop = static_cast<uint32_t>(WrittenPart(FirmwareImage, map_).size()) * 0xFFu;
+    topSum_ = sum - blankBelowTop;
+    return 1;
+}
+
+int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
+    topSum_.reset();
+    uint32_t sum = 0;
+    for (uint64_t address = kTopStart; address <= kRomEnd; address += boot::kPageSize) {
+        size_t total = 0;
+        if (!MemoryRead(kUserArea, static_cast<uint32_t>(address), boot::kPageSize, alternateCode, &total))
+            return 0;
+        if (total != boot::kPageSize + kLongReplyHeader + 1) {
+            NoteFailure(LinkFailureKind::WrongAnswer,
+                        QStringLiteral("%1 of %2 answered %3 bytes, expected %4")
+                            .arg(ExchangeName(), HexDigits(static_cast<uint32_t>(address), 8))
+                            .arg(total)
+                            .arg(boot::kPageSize + kLongReplyHeader + 1));
+            return 0;
+        }
+        sum += ByteSum(std::span<const uint8_t>(ReplyBuffer).subspan(kLongReplyHeader, boot::kPageSize));
+    }
+    topSum_ = sum;
+    return 1;
+}
+
+int TFlashWrRXCont::VerifyUserAreaSum() {
+    if (!topSum_) {
+        NoteFailure(
+            LinkFailureKind::StepFailed,
+            QStringLiteral("the sum of the protected top is unknown: the user-area sum cannot be checked"));
+        return 0;
+    }
+    const uint32_t expected = *topSum_ + ByteSum(WrittenPart(FirmwareImage, map_));
+    uint32_t sum = 0;
+    if (!ReadUserAreaSum(&sum)) return 0;
+    if (sum == expected) return 1;
+    NoteFailure(LinkFailureKind::SumMismatch,
+                QStringLiteral("the module's user-area sum is 0x%1, the image gives 0x%2")
+                    .arg(HexDigits(sum, 8), HexDigits(expected, 8)));
+    return 0;
+}
+
+int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText) {
+    host_.SetGauge(0);
+    const std::span<const uint8_t> written = WrittenPart(FirmwareImage, map_);
+    const size_t pages = written.size() / boot::kPageSize;
+    for (size_t p = 0; p < pages; ++p) {
+        if (Stopping()) return 0;
+        const std::span<const uint8_t> page = written.subspan(p * boot::kPageSize, boot::kPageSize);
+        if (PageHasData(page)) {
+            const uint32_t address = map_.romStart + static_cast<uint32_t>(p * boot::kPageSize);
+            if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
+            size_t total = 0;
+            if (!MemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
+            if (total != boot::kPageSize + kLongReplyHeader + 1) {
+                NoteFailure(LinkFailureKind::WrongAnswer,
+                            QStringLiteral("%1 of %2 answered %3 bytes, expected %4")
+                                .arg(ExchangeName(), HexDigits(address, 8))
+                                .arg(total)
+                                .arg(boot::kPageSize + kLongReplyHeader + 1));
+                return 0;
+            }
+            const std::span<const uint8_t> read =
+                std::span<const uint8_t>(ReplyBuffer).subspan(kLongReplyHeader, boot::kPageSize);
+            const auto [imageAt, readAt] = std::mismatch(page.begin(), page.end(), read.begin());
+            if (imageAt != page.end()) {
+                const auto at = static_cast<uint32_t>(imageAt - page.begin());
+                const auto differing = std::inner_product(page.begin(), page.end(), read.begin(), size_t{0},
+                                                          std::plus<>(), std::not_equal_to<>());
+                NoteFailure(
+                    LinkFailureKind::ReadbackMismatch,
+                    QStringLiteral("the page at %1 reads back with %2 bytes different, the first at %3: "
+                                   "module 0x%4, image 0x%5")
+                        .arg(HexDigits(address, 8))
+                        .arg(differing)
+                        .arg(HexDigits(address + at, 8), HexDigits(*readAt, 2), HexDigits(*imageAt, 2)));
+                AddLog(tr("リードバック不一致: %1").arg(HexDigits(address + at, 8)), true);
+                return 0;
+            }
+        }
+        host_.SetGauge(static_cast<int>((p + 1) * 100 / pages));
+    }
+    return 1;
+}
+
+int TFlashWrRXCont::CheckRomVersionAgainstImage() {
+    const std::optional<QString> expected = ImageRomVersion(FirmwareImage, map_);
+    if (!expected) {
+        AddLog(tr("ＲＯＭデータにバージョン情報がないため、ＲＯＭバージョンは照合しません"), true);
+        return 1;
+    }
+    const QString reported = QString::fromLatin1(RomVersionText.data(), 9);
+    if (reported == *expected) return 1;
+    NoteFailure(LinkFailureKind::VersionMismatch,
+                QStringLiteral("the module reports ROM version %1, the image written holds %2")
+                    .arg(reported, *expected));
+    return 0;
+}
