@@ -74,7 +74,8 @@ TEST_P(CliErasePlan, EveryBlockDownToRomStartAndNoOther) {
     const QJsonObject report = sim.Stop();
     EXPECT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(run.Json()[QStringLiteral("result")].toString(), QStringLiteral("OK"));
-    EXPECT_EQ(Commands(report, "BlockErasure"), c.blocks + 1) << "the blocks and the end marker";
+    EXPECT_EQ(Commands(report, "BlockErasure"), c.blocks);
+    EXPECT_EQ(Commands(report, "EraseEnd"), 1);
     EXPECT_EQ(report[QStringLiteral("violation_count")].toInt(), 0);
     const QByteArray flash = sim.Flash();
     ASSERT_EQ(flash.size(), static_cast<qsizetype>(c.romBytes));

@@ -78,7 +78,10 @@ TEST(CliImageOnce, AStationWritesTheImageItStartedWithWhateverHappensToTheFile) 
     const CliRun run = tool->Finish(kLineMs);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(("SHA-256 " + sha256).toLatin1())) << run.err.toStdString();
+    // The station's update lines go to stdout, with the port before them.
+    EXPECT_EQ(run.out.count(QStringLiteral("COM8: ＲＯＭデータ: CRC 0x").toUtf8()), 2)
+        << run.out.toStdString();
+    EXPECT_EQ(run.out.count(("SHA-256 " + sha256).toLatin1()), 2) << run.out.toStdString();
 
     QFile audit(log);
     ASSERT_TRUE(audit.open(QIODevice::ReadOnly));

@@ -131,8 +131,9 @@ TEST(CliUpdate, AGoodRunReportsWhatTheModuleSaw) {
     EXPECT_EQ(json[QStringLiteral("pages_written")].toInt(),
               report[QStringLiteral("commands")].toObject()[QStringLiteral("Program256Bytes")].toInt());
     EXPECT_GE(json[QStringLiteral("elapsed_ms")].toInteger(), 0);
-    EXPECT_EQ(StepNames(json), (QStringList{"scan", "module-check", "port-open", "program-mode", "boot-setup",
-                                            "id-check", "erase", "write", "verify", "rom-version"}));
+    EXPECT_EQ(StepNames(json),
+              (QStringList{"scan", "module-check", "port-open", "program-mode", "boot-setup", "id-check",
+                           "erase", "write", "verify", "rom-version", "version-check"}));
     for (const auto& step : json[QStringLiteral("steps")].toArray())
         EXPECT_EQ(step.toObject()[QStringLiteral("result")].toString(), QStringLiteral("OK"));
     // With --json the log goes to stderr and stdout holds the object alone.
