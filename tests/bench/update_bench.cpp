@@ -176,6 +176,7 @@ struct Case {
     QStringList simArgs;        // a modelled adapter, ...
     bool current = false;       // the module already holds the image, and the run may skip it
     int32_t resetWaitMs = 300;  // the window's default is 1000
+    bool readback = false;      // --verify readback
 };
 
 Figures RunOnce(const Case& c) {
@@ -205,6 +206,7 @@ Figures RunOnce(const Case& c) {
     settings.block.newBitRate = c.rate;
     settings.main.resetWaitMs = c.resetWaitMs;
     settings.main.skipIfCurrent = c.current;
+    settings.main.verifyReadback = c.readback;
     settings.main.autoBitRate = c.rate == kAuto;
     CountingClock clock;
     QuietHost host;
@@ -310,6 +312,9 @@ int main(int argc, char** argv) {
         cases.push_back({"usb 1ms", &sample, 500000, latency1});
         cases.push_back({"usb 16ms", &sample, 500000, latency16});
     }
+    // Every written page read back after the CRC and the sum: the cost of --verify readback per rate.
+    for (const int32_t rate : {115200, 500000, 1000000})
+        if (!quick || rate != 500000) cases.push_back({"readback", &sample, rate, {}, false, 300, true});
     // An up-to-date module with the window's default reset wait: only checked and restarted.
     cases.push_back({"current", &sample, 115200, {}, true, 1000});
     std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s %28s %9s\n", "image", "rate", "ok", "wall ms",
