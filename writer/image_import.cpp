@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <array>
+#include <span>
 
 #include "writer/regular_file.h"
 
@@ -31,7 +33,7 @@ bool NoteFailure(ImportOutcome& outcome, Failure failure, int line) {
 }
 
 // The range rule: only the start address is tested; a record running past ROM end extends the image.
-Placement PlaceRecord(uint32_t address, const std::vector<uint8_t>& data, const TargetMap& map,
+Placement PlaceRecord(uint32_t address, std::span<const uint8_t> data, const TargetMap& map,
                       std::vector<uint8_t>& image, ImportOutcome& outcome, int line) {
     if (address >= map.romStart && address <= map.romEnd) {
         const size_t offset = address - map.romStart;
@@ -146,10 +148,26 @@ QStringView WithoutTrailingBlanks(QStringView line) {
     return line;
 }
 
-// True when the line holds one whole record: hex digits only after the mark, and exactly the characters
-// its count asks for. A cut line is refused here instead of reading its missing digits as 0.
-bool RecordIsWhole(QStringView line, const RecordLayout& layout, ImportOutcome& outcome, int number) {
-    for (qsizetype i = layout.countPosition - 1; i < line.size(); ++i) {
+// One record's bytes from its count to its checksum, decoded once: at most an Intel record's 255 data
+// bytes with its count, offset, type and checksum.
+struct RecordBytes {
+    std::array<uint8_t, 5 + 255> bytes{};
+    int size = 0;
+    uint8_t operator[](int i) const { return bytes[static_cast<size_t>(i)]; }
+    uint32_t Sum() const {
+        uint32_t sum = 0;
+        for (int i = 0; i < size; ++i) sum += bytes[static_cast<size_t>(i)];
+        return sum % 256;
+    }
+};
+
+// True when the line holds one whole record, then in *record: hex digits only after the mark, and
+// exactly the characters its count asks for. A cut line is refused here instead of reading its missing
+// digits as 0.
+bool ReadWholeRecord(QStringView line, const RecordLayout& layout, ImportOutcome& outcome, int number,
+                     RecordBytes* record) {
+    const qsizetype first = layout.countPosition - 1;
+    for (qsizetype i = first; i < line.size(); ++i) {
         if (HexDigit(line[i]) >= 0) continue;
         if (NoteFailure(outcome, Failure::NotHexDigit, number)) {
             outcome.failureColumn = static_cast<int>(i + 1);
@@ -161,19 +179,21 @@ bool RecordIsWhole(QStringView line, const RecordLayout& layout, ImportOutcome& 
     const bool countRead = found >= layout.countPosition + 1;
     const uint32_t expected =
         countRead ? layout.fixedCharacters + 2 * HexFieldValue(line, layout.countPosition, 2) : 0;
-    if (countRead && found == static_cast<qsizetype>(expected)) return true;
-    if (NoteFailure(outcome, Failure::LengthMismatch, number)) {
-        outcome.failureExpected = expected;
-        outcome.failureFound = static_cast<uint32_t>(found);
+    if (!countRead || found != static_cast<qsizetype>(expected)) {
+        if (NoteFailure(outcome, Failure::LengthMismatch, number)) {
+            outcome.failureExpected = expected;
+            outcome.failureFound = static_cast<uint32_t>(found);
+        }
+        return false;
     }
-    return false;
-}
-
-// The sum of the record's bytes from its count to its checksum, modulo 256.
-uint32_t ByteSum(QStringView line, const RecordLayout& layout) {
-    uint32_t sum = 0;
-    for (int at = layout.countPosition; at + 1 <= line.size(); at += 2) sum += HexFieldValue(line, at, 2);
-    return sum % 256;
+    // The length fits the count, so the digits pair up and fit the buffer.
+    record->size = static_cast<int>((found - first) / 2);
+    for (int k = 0; k < record->size; ++k) {
+        const qsizetype at = first + 2 * k;
+        record->bytes[static_cast<size_t>(k)] =
+            static_cast<uint8_t>(HexDigit(line[at]) * 16 + HexDigit(line[at + 1]));
+    }
+    return true;
 }
 
 void NoteCountForType(ImportOutcome& outcome, int number, uint32_t type, uint32_t count) {
@@ -188,8 +208,8 @@ void NoteCountForType(ImportOutcome& outcome, int number, uint32_t type, uint32_
 enum class Next { Go, Counted, End, Stop };
 
 // What both formats share: blank lines, the end record and what may follow it, the record's mark, digits
-// and length. `record(line, number, sumOk)` handles one whole record. The file is whole when its end
-// record came, or when its last record is a record count that matches.
+// and length. `record(bytes, type, number, sumOk)` handles one whole record (`type`: Motorola's digit). The
+// file is whole when its end record came, or when its last record is a record count that matches.
 template <typename NextLine, typename Record>
 void ReadRecords(NextLine next, const RecordLayout& layout, ImportOutcome& outcome, Record record) {
     int number = 0;
@@ -213,8 +233,10 @@ void ReadRecords(NextLine next, const RecordLayout& layout, ImportOutcome& outco
             NoteFailure(outcome, Failure::NoRecordMark, number);
             continue;
         }
-        if (!RecordIsWhole(line, layout, outcome, number)) continue;
-        const Next then = record(line, number, ByteSum(line, layout) == layout.byteSum);
+        RecordBytes bytes;
+        if (!ReadWholeRecord(line, layout, outcome, number, &bytes)) continue;
+        const int type = layout.typeDigit ? line[1].unicode() - '0' : 0;
+        const Next then = record(bytes, type, number, bytes.Sum() == layout.byteSum);
         if (then == Next::Stop) return;
         ended = then == Next::End;
         counted = then == Next::Counted;
@@ -228,10 +250,10 @@ ImportOutcome IntelHex(NextLine next, const TargetMap& map, std::vector<uint8_t>
     ImportOutcome outcome;
     outcome.format = ImageFileKind::IntelHex;
     uint32_t base = 0;
-    ReadRecords(next, kIntelLayout, outcome, [&](QStringView line, int number, bool sumOk) {
-        const uint32_t count = HexFieldValue(line, 2, 2);
-        const uint32_t offset = HexFieldValue(line, 4, 4);
-        const uint32_t type = HexFieldValue(line, 8, 2);
+    ReadRecords(next, kIntelLayout, outcome, [&](const RecordBytes& record, int, int number, bool sumOk) {
+        const uint32_t count = record[0];
+        const uint32_t offset = uint32_t{record[1]} << 8 | record[2];
+        const uint32_t type = record[3];
         // The records whose layout the reading relies on: an end record holds nothing, a base record
         // its two bytes.
         const bool base02or04 = type == 0x02 || type == 0x04;
@@ -245,14 +267,12 @@ ImportOutcome IntelHex(NextLine next, const TargetMap& map, std::vector<uint8_t>
         }
         if (type == 0x01) return Next::End;
         if (base02or04) {
-            const uint32_t value = HexFieldValue(line, 10, 4);
+            const uint32_t value = uint32_t{record[4]} << 8 | record[5];
             base = type == 0x02 ? value * 16 : value << 16;
             return Next::Go;
         }
         if (type != 0x00) return Next::Go;  // start addresses (03, 05) mean nothing to the ROM
-        std::vector<uint8_t> data(count);
-        for (uint32_t j = 0; j < count; ++j)
-            data[j] = static_cast<uint8_t>(HexFieldValue(line, 10 + 2 * static_cast<int>(j), 2));
+        const std::span<const uint8_t> data(record.bytes.data() + 4, count);
         return PlaceRecord(base + offset, data, map, image, outcome, number) == Placement::OutOfRange
                    ? Next::Stop
                    : Next::Go;
@@ -276,46 +296,43 @@ ImportOutcome Motorola(NextLine next, const TargetMap& map, std::vector<uint8_t>
     image.assign(map.RomBytes(), 0xFF);
     uint32_t topByte = 0;
     uint32_t dataRecords = 0;  // S1, S2 and S3: what an S5/S6 record counts
-    ReadRecords(next, kMotorolaLayout, outcome, [&](QStringView line, int number, bool sumOk) {
-        const int type = line[1].unicode() - '0';
-        const uint32_t count = HexFieldValue(line, 3, 2);
-        const SRecordType& shape = kSRecordTypes[type];
-        const uint32_t fixed = static_cast<uint32_t>(shape.addressBytes) + 1;  // and the checksum
-        const bool end = type >= 7;
-        if (type >= 1 && type <= 3) ++dataRecords;
-        if (shape.exactCount ? count != fixed : count < fixed) {
-            NoteCountForType(outcome, number, static_cast<uint32_t>(type), count);
-            return end ? Next::End : Next::Go;
-        }
-        uint32_t address = 0;
-        for (int k = 0; k < shape.addressBytes; ++k)
-            address = (address << 8) | HexFieldValue(line, 5 + 2 * k, 2);
-        // An S2 record's address has no top byte of its own: the latest S3 record's, even one whose
-        // checksum fails.
-        if (type == 3) topByte = address >> 24;
-        if (!sumOk) {
-            NoteFailure(outcome, Failure::BadChecksum, number);
-            return end ? Next::End : Next::Go;
-        }
-        if (end) return Next::End;
-        if (type == 5 || type == 6) {
-            if (address == dataRecords) return Next::Counted;
-            if (NoteFailure(outcome, Failure::WrongRecordCount, number)) {
-                outcome.failureType = static_cast<uint32_t>(type);
-                outcome.failureExpected = address;
-                outcome.failureFound = dataRecords;
+    ReadRecords(
+        next, kMotorolaLayout, outcome, [&](const RecordBytes& record, int type, int number, bool sumOk) {
+            const uint32_t count = record[0];
+            const SRecordType& shape = kSRecordTypes[type];
+            const uint32_t fixed = static_cast<uint32_t>(shape.addressBytes) + 1;  // and the checksum
+            const bool end = type >= 7;
+            if (type >= 1 && type <= 3) ++dataRecords;
+            if (shape.exactCount ? count != fixed : count < fixed) {
+                NoteCountForType(outcome, number, static_cast<uint32_t>(type), count);
+                return end ? Next::End : Next::Go;
             }
-            return Next::Go;
-        }
-        if (type != 2 && type != 3) return Next::Go;  // the header, S1 (below every ROM), S4
-        if (type == 2) address |= topByte << 24;
-        const int dataPosition = 5 + 2 * shape.addressBytes;
-        std::vector<uint8_t> data(count - fixed);
-        for (size_t j = 0; j < data.size(); ++j)
-            data[j] = static_cast<uint8_t>(HexFieldValue(line, dataPosition + 2 * static_cast<int>(j), 2));
-        return PlaceRecord(address, data, map, image, outcome, number) == Placement::OutOfRange ? Next::Stop
-                                                                                                : Next::Go;
-    });
+            uint32_t address = 0;
+            for (int k = 1; k <= shape.addressBytes; ++k) address = (address << 8) | record[k];
+            // An S2 record's address has no top byte of its own: the latest S3 record's, even one whose
+            // checksum fails.
+            if (type == 3) topByte = address >> 24;
+            if (!sumOk) {
+                NoteFailure(outcome, Failure::BadChecksum, number);
+                return end ? Next::End : Next::Go;
+            }
+            if (end) return Next::End;
+            if (type == 5 || type == 6) {
+                if (address == dataRecords) return Next::Counted;
+                if (NoteFailure(outcome, Failure::WrongRecordCount, number)) {
+                    outcome.failureType = static_cast<uint32_t>(type);
+                    outcome.failureExpected = address;
+                    outcome.failureFound = dataRecords;
+                }
+                return Next::Go;
+            }
+            if (type != 2 && type != 3) return Next::Go;  // the header, S1 (below every ROM), S4
+            if (type == 2) address |= topByte << 24;
+            const std::span<const uint8_t> data(record.bytes.data() + 1 + shape.addressBytes, count - fixed);
+            return PlaceRecord(address, data, map, image, outcome, number) == Placement::OutOfRange
+                       ? Next::Stop
+                       : Next::Go;
+        });
     if (!outcome.ok) std::fill(image.begin(), image.end(), 0xFF);
     return outcome;
 }

@@ -16,7 +16,7 @@ ImageFileKind ImageFileKindOf(const QString& path);
 
 // Hex value of the characters at 1-based positions [position, position + length). Any character that is
 // not a hex digit counts as 0 but keeps its place; positions past the end of the line are absent. The
-// parsers read a field only after they have checked that the record holds it in hex digits.
+// parsers read a record's count with it only after checking that the record holds hex digits only.
 uint32_t HexFieldValue(QStringView line, int position, int length);
 
 struct ImportOutcome {
