@@ -250,8 +250,8 @@ DESCRIPTION
     and a right checksum. The file ends with its end record (Intel type 01, ":00000001FF"; Motorola S7,
     S8 or S9), followed by blank lines at most; an S5 or S6 record, where there is one, counts the
     S1/S2/S3 records before it, and a Motorola file may end with it instead of S7-S9. Line breaks may
-    be CR, LF or CR LF; blanks at the end of a line are ignored. Anything else (a file cut short, a cut or joined record, a stray line) fails the import
-    with its line.
+    be CR, LF or CR LF; blanks at the end of a line are ignored. Anything else (a file cut short, a cut
+    or joined record, a stray line) fails the import with its line.
 
 JSON
     file, bytes and image_bytes_from_file, image_base (embedded, erased or previous file), image_crc,
