@@ -190,7 +190,7 @@ int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console&
                            .arg(options.file)
                            .arg(c.ImportedBytes)
                            .arg(ImageBaseName(c.LastImportBase), crc));
-        if (c.ImportedBytes == 0)
+        if (c.ImageFileWithoutData)
             reason = NoFileDataReason(c.Map(), c.LastImportBase);
         else if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None)
             reason = RefusalReason(refusal, c.FirmwareLayout, c.Map());

@@ -127,13 +127,14 @@ DESCRIPTION
     ends the output. One failing module never stops the others.
 
     Before any port is opened the image is checked, and the update refuses (exit status 1, nothing
-    sent) an image that has nothing to write below the protected top 16 KB (it would erase the module
-    and leave it without firmware), an image laid out for another ROM range than --rom-size gives (the
-    embedded image is one of 256K), a --image file that holds no data for the ROM, and a --cpu and
-    --rom-size whose ROM range the CPU's erase blocks do not cover exactly (a ROM size the chip does not
-    come with: the RX231 and the RX63T have at most 512K). An Intel HEX file overlays the embedded image;
-    a log line says how many bytes came from the file. The file is read and checked once; every module
-    of the run gets that copy, named at the start of each run by its CRC and SHA-256.
+    sent) a --image file that is not whole (see image), an image that has nothing to write below the
+    protected top 16 KB (it would erase the module and leave it without firmware), an image laid out for
+    another ROM range than --rom-size gives (the embedded image is one of 256K), a --image file that
+    holds no data below the protected top 16 KB, and a --cpu and --rom-size whose ROM range the CPU's
+    erase blocks do not cover exactly (a ROM size the chip does not come with: the RX231 and the RX63T
+    have at most 512K). An Intel HEX file overlays the embedded image; a log line says how many bytes
+    came from the file. The file is read and checked once; every module of the run gets that copy,
+    named at the start of each run by its CRC and SHA-256.
 
     The verify step compares the module's CRC and its 32-bit user-area sum with the image's (the sum of
     the protected top is taken after the erase), and with --verify readback also reads every written
@@ -253,9 +254,17 @@ SYNOPSIS
 DESCRIPTION
     Imports an Intel HEX (.HEX) or Motorola (.MOT) file as a dropped file is imported, under the map of
     --cpu and --rom-size, and prints the data bytes read from the file, what the rest of the image is
-    and the image CRC. Exit status 1 when the import fails (the line and why: checksum, range), when
-    the file holds no data, or when an update would refuse the image; 2 when the file cannot be read
-    (missing, not a regular file, over 64 MiB) or is not a .HEX/.MOT file.
+    and the image CRC. Exit status 1 when the import fails (the line and why), when the file holds no
+    data below the protected top 16 KB, or when an update would refuse the image; 2 when the file
+    cannot be read (missing, not a regular file, over 64 MiB) or is not a .HEX/.MOT file.
+
+    A file is taken only whole. Every line that is not blank is one record: ":" (Intel) or "S" and a
+    type digit (Motorola), then hex digits only (either case), exactly as many as its byte count says,
+    and a right checksum. The file ends with its end record (Intel type 01, ":00000001FF"; Motorola S7,
+    S8 or S9), followed by blank lines at most; an S5 or S6 record, where there is one, counts the
+    S1/S2/S3 records before it, and a Motorola file may end with it instead of S7-S9. Line breaks may
+    be CR, LF or CR LF; blanks at the end of a line are ignored. Anything else (a file cut short, a cut
+    or joined record, a stray line) fails the import with its line.
 
 JSON
     file, bytes and image_bytes_from_file, image_base (embedded, erased or previous file), image_crc,

@@ -69,8 +69,9 @@ ImageVerdict JudgeImage(Session& session, const CliOptions& options) {
         if (imported.kind == FileImportResult::Kind::Failed)
             return refused(QStringLiteral("image-import"),
                            options.imageFile + QStringLiteral(": ") + imported.reason);
-        // An Intel file without data would flash the built-in firmware under the file's name.
-        if (c.ImportedBytes == 0) {
+        // A file without data below the protected top would flash the rest of the image (the built-in
+        // firmware under an Intel file) under the file's name.
+        if (c.ImageFileWithoutData) {
             session.MainLog(NoFileDataLogLine(), true);
             return refused(NoFileDataToken(), options.imageFile + QStringLiteral(": ") +
                                                   NoFileDataReason(c.Map(), c.LastImportBase));

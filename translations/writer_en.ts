@@ -443,6 +443,46 @@
         <source>書き込むページが消去する範囲の外にあります(%1)。書き込みを中止しました</source>
         <translation>A page to write lies outside the erased range (%1). The update was not started</translation>
     </message>
+    <message>
+        <source>ファイルにレコードがありません(終了レコード %1 もありません)</source>
+        <translation>The file holds no record, not even the end record (%1)</translation>
+    </message>
+    <message>
+        <source>%1行目でファイルが終わっています。終了レコード(%2)がありません</source>
+        <translation>Line %1: the file ends here without its end record (%2); it is cut short</translation>
+    </message>
+    <message>
+        <source>%1行目: 終了レコードの後にレコードがあります</source>
+        <translation>Line %1: a record after the end record</translation>
+    </message>
+    <message>
+        <source>%1行目: 行が S とレコードタイプ(0～9)で始まっていません</source>
+        <translation>Line %1: the line does not start with S and a record type 0-9</translation>
+    </message>
+    <message>
+        <source>%1行目: 行が : で始まっていません</source>
+        <translation>Line %1: the line does not start with &apos;:&apos;</translation>
+    </message>
+    <message>
+        <source>%1行目%2文字目: %3 は16進数字ではありません</source>
+        <translation>Line %1, character %2: %3 is not a hexadecimal digit</translation>
+    </message>
+    <message>
+        <source>%1行目: バイト数の前で行が切れています</source>
+        <translation>Line %1: the line ends before its byte count</translation>
+    </message>
+    <message>
+        <source>%1行目: バイト数では%2文字のはずが%3文字です(行が切れているか、つながっています)</source>
+        <translation>Line %1: the byte count makes %2 characters but the line has %3 (a cut or joined line)</translation>
+    </message>
+    <message>
+        <source>%1行目: バイト数 %2 はレコードタイプ %3 に合いません</source>
+        <translation>Line %1: a byte count of %2 does not fit record type %3</translation>
+    </message>
+    <message>
+        <source>%1行目: レコード数は%2ですが、その前のデータレコードは%3個です</source>
+        <translation>Line %1: the record count is %2; the data records before it number %3</translation>
+    </message>
 </context>
 <context>
     <name>PortAccessHint</name>

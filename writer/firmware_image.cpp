@@ -17,6 +17,7 @@ constexpr const char* kBuiltInImage = ":/vk6/HexData1.bin";
 void TFlashWrRXCont::ImageReset() {
     FirmwareImage.assign(map_.RomBytes(), 0xFF);
     ImagePresent = false;
+    ImageFileWithoutData = false;
     FirmwareOrigin = ImageOrigin::Erased;
     FirmwareLayout = LayoutOf(map_);
 }
@@ -26,6 +27,7 @@ void TFlashWrRXCont::ImageLoadEmbedded(std::span<const uint8_t> resource) {
     if (FirmwareImage.size() < resource.size()) FirmwareImage.resize(resource.size(), 0xFF);
     std::copy(resource.begin(), resource.end(), FirmwareImage.begin());
     ImagePresent = true;
+    ImageFileWithoutData = false;
     FirmwareOrigin = ImageOrigin::Embedded;
     // Whatever the map says now: the resource is the ROM from its fixed start.
     FirmwareLayout = {kEmbeddedImageStart, resource.size()};
@@ -57,7 +59,8 @@ ImageRefusal TFlashWrRXCont::UpdateRefusal() const {
     if (const ImageRefusal plan = CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
         plan == ImageRefusal::RomNotMapped)
         return plan;
-    if (const ImageRefusal image = CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_);
+    if (const ImageRefusal image =
+            CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_, ImageFileWithoutData);
         image != ImageRefusal::None)
         return image;
     return CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
@@ -112,10 +115,12 @@ static int RunImport(TFlashWrRXCont& c, const QString& path, QString* readError,
         host.ShowMessage(TFlashWrRXCont::tr("データが、範囲外です！！"), Host::MessageKind::Plain);
     if (!outcome.ok) {
         c.ImagePresent = false;
+        c.ImageFileWithoutData = false;
         c.FirmwareOrigin = ImageOrigin::Erased;
         return 0;
     }
     c.ImagePresent = true;
+    c.ImageFileWithoutData = outcome.totalBelowTop == 0;
     // A file without data changed nothing: the image is still what it was built on.
     c.FirmwareOrigin = outcome.total > 0 ? ImageOrigin::File : c.LastImportBase;
     if (outcome.total > 0)

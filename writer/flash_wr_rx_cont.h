@@ -249,6 +249,10 @@ class TFlashWrRXCont {
     int ImportImageFile(const QString& path, QString* readError = nullptr);
     // Data bytes the last import wrote into the image (its "[nBytes]" total).
     uint64_t ImportedBytes = 0;
+    // True while the image stands for an imported file that holds no byte below the protected top: an
+    // update would write nothing of the file, only the rest of the image under its name. The update
+    // refuses such an image; loading the built-in image or another file clears it.
+    bool ImageFileWithoutData = false;
     // The last import as the parser ended it (a failed record's line), and what the rest of the image
     // held: Motorola starts erased; Intel overlays the image it finds when that image is present and laid
     // out for the current ROM range, else it starts erased as well.

@@ -25,10 +25,11 @@ bool LayoutFitsMap(const ImageLayout& layout, size_t imageBytes, const TargetMap
 // A byte other than 0xFF from ROM start through the CRC end: something the page loop would write.
 bool HasDataBelowProtectedTop(std::span<const uint8_t> image, const TargetMap& map);
 
-// RomNotMapped: the chip's erase blocks cannot cover the ROM range of the map (a ROM size the chip does not
-// come with). ErasePlanGap: a page to be written lies outside what the erase plan clears; a fault of the
-// plan, never to reach the wire.
-enum class ImageRefusal { None, NoImage, WrongRange, Blank, RomNotMapped, ErasePlanGap };
+// NoFileData: the image stands for a file that brought nothing below the protected top. RomNotMapped: the
+// chip's erase blocks cannot cover the ROM range of the map (a ROM size the chip does not come with).
+// ErasePlanGap: a page to be written lies outside what the erase plan clears; a fault of the plan, never to
+// reach the wire.
+enum class ImageRefusal { None, NoImage, NoFileData, WrongRange, Blank, RomNotMapped, ErasePlanGap };
 
 // Where the image's bytes came from: what an Intel import overlays and what the reports call the rest.
 enum class ImageOrigin { Erased, Embedded, File };
@@ -36,8 +37,9 @@ enum class ImageOrigin { Erased, Embedded, File };
 QString ImageBaseName(ImageOrigin base);
 
 // The first reason not to start an update with this image, in the order the user has to fix them.
+// fileWithoutData: the image stands for a file that brought no byte below the protected top.
 ImageRefusal CheckImageForUpdate(bool present, const ImageLayout& layout, std::span<const uint8_t> image,
-                                 const TargetMap& map);
+                                 const TargetMap& map, bool fileWithoutData);
 
 // What the chip's erase plan allows (writer/erase_plan.h): RomNotMapped, ErasePlanGap or None.
 struct ErasePlan;
@@ -50,10 +52,12 @@ QString RefusalLogLine(ImageRefusal refusal, const ImageLayout& layout, const Ta
 QString RefusalReason(ImageRefusal refusal, const ImageLayout& layout, const TargetMap& map);
 QString RefusalToken(ImageRefusal refusal);
 
-// A file named for an update that holds no data for the ROM: the update would write the rest of the image
-// (the built-in firmware for an Intel file) under the file's name. The forced log line, the reason and its
-// token.
+// A file named for an update that holds no data for the ROM below its protected top (the part an update
+// writes): the update would write the rest of the image (the built-in firmware for an Intel file) under
+// the file's name. The forced log line, the reason (with what the update would do instead, when the rest
+// is known) and its token.
 QString NoFileDataLogLine();
+QString NoFileDataReason(const TargetMap& map);
 QString NoFileDataReason(const TargetMap& map, ImageOrigin base);
 QString NoFileDataToken();
 

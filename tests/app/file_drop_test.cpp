@@ -168,9 +168,15 @@ TEST_F(FileDropTest, IntelDropsSayWhatTheRestOfTheImageIs) {
         Write(QStringLiteral("part.hex"), linear + Intel(0x00, 0x0100, {0x12, 0x34}) + ":00000001FF\r\n");
     QByteArray badSum = Intel(0x00, 0, {1, 2});
     badSum.chop(4);
-    const QString broken =
-        Write(QStringLiteral("broken.hex"), linear + Intel(0x00, 0x10, {5}) + badSum + "00\r\n");
+    const QString broken = Write(QStringLiteral("broken.hex"),
+                                 linear + Intel(0x00, 0x10, {5}) + badSum + "00\r\n:00000001FF\r\n");
     const QString empty = Write(QStringLiteral("empty.hex"), ":00000001FF\r\n");
+    // Cut short by an interrupted copy: whole up to its third line, no end record.
+    const QString cut = Write(QStringLiteral("cut.hex"),
+                              linear + Intel(0x00, 0x0100, {0x12, 0x34}) + Intel(0x00, 0x0200, {0x56}));
+    // Cut inside its last record.
+    const QString cutInRecord =
+        Write(QStringLiteral("cutrec.hex"), linear + Intel(0x00, 0x0100, {0x12, 0x34}) + ":0400020");
     const struct {
         QString file;
         QStringList lines;  // the forced lines after the drop
@@ -186,6 +192,13 @@ TEST_F(FileDropTest, IntelDropsSayWhatTheRestOfTheImageIs) {
          {"OK: Read ROM Data", "ファイルから2バイト読み込みました。残りは前に読み込んだファイルのデータです"},
          embedded[probe]},
         {broken, {"NG: Read ROM Data", "3行目: チェックサムが一致しません"}, 0x00},
+        {cut,
+         {"NG: Read ROM Data", "3行目でファイルが終わっています。終了レコード(:00000001FF)がありません"},
+         0x00},
+        {cutInRecord,
+         {"NG: Read ROM Data",
+          "3行目: バイト数では19文字のはずが8文字です(行が切れているか、つながっています)"},
+         0x00},
         // After a failed import the image is wiped: the next file starts from an erased image.
         {part, {"OK: Read ROM Data", "ファイルから2バイト読み込みました。残りは消去状態(FFh)です"}, 0xFF},
     };

@@ -200,13 +200,30 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     EXPECT_TRUE(look->buttonDefault);
 }
 
-TEST_F(SimWindowTest, AnImageWithNothingToWriteIsRefusedBeforeAnyByteIsSent) {
+// A dropped file that imports "OK" but gives the update nothing of its own to write.
+struct NothingToWriteCase {
+    const char* name;
+    const char* file;
+    QByteArray content;
+    QString logLine;  // the refusal's forced line
+};
+
+void PrintTo(const NothingToWriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NothingToWriteTest : public SimWindowTest, public ::testing::WithParamInterface<NothingToWriteCase> {};
+
+TEST_P(NothingToWriteTest, IsRefusedBeforeAnyByteIsSent) {
+    const NothingToWriteCase& c = GetParam();
     StartSimulator();
     ShowAndConnect();
-    // An empty S-record file imports "OK" and leaves an erased image: an update would only erase.
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("e.mot"));
-    QFile(file).open(QIODevice::WriteOnly);
+    const QString file = QDir(dir.path()).filePath(QLatin1String(c.file));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.content);
+    out.close();
     form.FilesDropped({file});
     ASSERT_TRUE(form.controller()->ImagePresent);
     sim->clearFrameLog();
@@ -217,9 +234,7 @@ TEST_F(SimWindowTest, AnImageWithNothingToWriteIsRefusedBeforeAnyByteIsSent) {
 
     PressF9(form);
 
-    EXPECT_EQ(LogLines(), QStringList{QStringLiteral(
-                              "ＲＯＭデータに書き込むデータがありません(FFFC0000-FFFFBFFFが全てFFh)。"
-                              "ＲＯＭデータを確認してから再実行してください")});
+    EXPECT_EQ(LogLines(), QStringList{c.logLine});
     EXPECT_FALSE(resultWindow);
     EXPECT_TRUE(sim->frameLog().empty()) << "a byte reached the module";
     EXPECT_EQ(sim->flash(), flash);
@@ -227,6 +242,34 @@ TEST_F(SimWindowTest, AnImageWithNothingToWriteIsRefusedBeforeAnyByteIsSent) {
     EXPECT_TRUE(form.isEnabled());
     EXPECT_TRUE(messages.empty());
 }
+
+// An S3 record of 16 bytes of `value` with its checksum.
+QByteArray S3Of16(uint32_t address, uint8_t value) {
+    QByteArray bytes = QByteArray::fromHex(QByteArray::number(address, 16).rightJustified(8, '0'));
+    bytes.prepend(static_cast<char>(21));
+    bytes.append(QByteArray(16, static_cast<char>(value)));
+    uint8_t sum = 0;
+    for (const char b : bytes) sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(b));
+    bytes.append(static_cast<char>(~sum));
+    return "S3" + bytes.toHex().toUpper() + "\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NothingToWriteTest,
+    ::testing::Values(
+        // An S-record file of erased bytes leaves an erased image: an update would only erase.
+        NothingToWriteCase{
+            "ErasedBytesOnly", "ff.mot", S3Of16(0xFFFC0000, 0xFF) + "S70500000000FA\r\n",
+            QStringLiteral("ＲＯＭデータに書き込むデータがありません(FFFC0000-FFFFBFFFが全てFFh)。"
+                           "ＲＯＭデータを確認してから再実行してください")},
+        // An Intel file with data only in the protected top 16 KB: the update would write the built-in
+        // firmware under the file's name.
+        NothingToWriteCase{
+            "DataOnlyInTheProtectedTop", "top.hex",
+            ":02000004FFFFFC\r\n:04C000005A5A5A5AD4\r\n:00000001FF\r\n",
+            QStringLiteral(
+                "ファイルに書き込むデータがありません。ファイルを確認してから再実行してください")}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(Confirm1Dlg, OpensWorkingWithItsButtonDisabledAndShowsEitherResult) {
     TConfirm1Dlg window;

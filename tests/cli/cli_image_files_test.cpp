@@ -39,6 +39,21 @@ QByteArray S3(uint32_t address, const QByteArray& data) {
     return record + Hex2(0xFF - (sum & 0xFF)) + "\n";
 }
 
+// One Intel HEX record of any type with its checksum.
+QByteArray Intel(uint8_t type, uint16_t offset, const QByteArray& data) {
+    QByteArray record =
+        ":" + Hex2(static_cast<unsigned>(data.size())) + Hex2(offset >> 8) + Hex2(offset) + Hex2(type);
+    unsigned sum = static_cast<unsigned>(data.size()) + (offset >> 8) + (offset & 0xFF) + type;
+    for (const char byte : data) {
+        record += Hex2(static_cast<uint8_t>(byte));
+        sum += static_cast<uint8_t>(byte);
+    }
+    return record + Hex2((256 - sum % 256) % 256) + "\n";
+}
+
+const QByteArray kIntelEnd = ":00000001FF\n";
+const QByteArray kMotorolaEnd = "S70500000000FA\n";
+
 QByteArray Bytes(const std::vector<uint8_t>& image) {
     return QByteArray(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
 }
@@ -67,9 +82,32 @@ class Files {
         return Path(name);
     }
 
+    // The first half of a file's lines, as a copy cut short by a full disk or an interrupted transfer.
+    QString FirstHalf(const QString& name, const QString& whole) const {
+        QFile file(whole);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QByteArray half;
+        for (qsizetype i = 0; i < lines.size() / 2; ++i) half += lines[i] + '\n';
+        return Write(name, half);
+    }
+
   private:
     QTemporaryDir dir_;
 };
+
+// A linear base at the ROM start, two data records and a third cut after eight of its sixteen data bytes,
+// chosen so that the bytes left sum to 0: the missing checksum read as 0 then "matched" (1 cut in 256).
+QByteArray HexCutWhereTheSumFits() {
+    QByteArray data(16, '\0');
+    for (int i = 0; i < 16; ++i) data[i] = static_cast<char>(0x30 + i * 11);
+    unsigned sum = 0x10 + 0x00 + 0x20 + 0x00;  // count, offset 0x0020, type
+    for (int i = 0; i < 7; ++i) sum += static_cast<uint8_t>(data[i]);
+    data[7] = static_cast<char>((256 - sum % 256) % 256);
+    const QByteArray cut = Intel(0x00, 0x0020, data).left(9 + 16);
+    return Intel(0x04, 0, "\xFF\xFC") + Intel(0x00, 0x0000, QByteArray(16, '\x11')) +
+           Intel(0x00, 0x0010, QByteArray(16, '\x22')) + cut + "\n";
+}
 
 // --- files the update must refuse before any port opens, and what `image` says of them ---------------
 
@@ -113,6 +151,8 @@ TEST_P(CliBadImageFile, ImageSaysWhyAndUpdateSendsNothing) {
         EXPECT_TRUE(json[QStringLiteral("failure_detail")].toString().contains(QLatin1String(c.message)));
     }
     EXPECT_EQ(report[QStringLiteral("bytes_received")].toInt(-1), 0) << "the module saw a byte";
+    ASSERT_TRUE(report[QStringLiteral("commands")].isObject());
+    EXPECT_TRUE(report[QStringLiteral("commands")].toObject().isEmpty()) << "the module took a frame";
     EXPECT_EQ(sim.Flash(), flashBefore);
     EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QLatin1String(vk6sim::kSampleVersionOld));
 }
@@ -158,20 +198,61 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Files& f) {
                         QByteArray broken = S3(0xFFFC0020, "\x03");
                         broken[13] = broken[13] == '0' ? '1' : '0';
-                        return f.Write("sum.mot", "S00600004844521B\n" + S3(0xFFFC0000, "\x01") + broken);
+                        return f.Write("sum.mot",
+                                       "S00600004844521B\n" + S3(0xFFFC0000, "\x01") + broken + kMotorolaEnd);
                     },
                     1, "image-import", "line 3: bad checksum"},
         BadFileCase{"OutOfRangeLine2",
                     [](const Files& f) {
-                        return f.Write("range.mot", S3(0xFFFC0000, "\x01") + S3(0x00001000, "\x02"));
+                        return f.Write("range.mot",
+                                       S3(0xFFFC0000, "\x01") + S3(0x00001000, "\x02") + kMotorolaEnd);
                     },
                     1, "image-import", "line 2: address 00001000 is outside the ROM range FFFC0000-FFFFFFFF"},
-        // It imports "OK" with nothing in it: the update would erase the module and write nothing.
-        BadFileCase{"EmptyMot", [](const Files& f) { return EmptyFile(f, "e.mot"); }, 1, "image-no-data",
-                    "no data"},
+        // Cut short: half of each firmware laid over the embedded image, or over an erased one.
+        BadFileCase{"HexCutInHalf",
+                    [](const Files& f) {
+                        return f.FirstHalf("cut.hex",
+                                           f.Tool("fw.hex", vk6sim::MakeSampleFirmware(kNewerVersion),
+                                                  vk6sim::kSampleImageStart, "-intel", 32));
+                    },
+                    1, "image-import", "without its end record (:00000001FF): it is cut short"},
+        BadFileCase{"MotCutInHalf",
+                    [](const Files& f) {
+                        return f.FirstHalf("cut.mot",
+                                           f.Tool("fw.mot", vk6sim::MakeSampleFirmware(kNewerVersion),
+                                                  vk6sim::kSampleImageStart, "-motorola", 32));
+                    },
+                    1, "image-import", "without its end record (S7/S8/S9): it is cut short"},
+        // Its missing bytes used to be written as 0x00.
+        BadFileCase{"HexCutInsideARecordWhoseSumFits",
+                    [](const Files& f) { return f.Write("cut.hex", HexCutWhereTheSumFits()); }, 1,
+                    "image-import",
+                    "line 4: the byte count makes 43 characters but the line has 25 (a cut or joined line)"},
+        BadFileCase{"HexWithARecordAfterItsEnd",
+                    [](const Files& f) {
+                        return f.Write("after.hex", Intel(0x04, 0, "\xFF\xFC") +
+                                                        Intel(0x00, 0x0000, QByteArray(16, '\x11')) +
+                                                        kIntelEnd + "\n" +
+                                                        Intel(0x00, 0x0010, QByteArray(16, '\x22')));
+                    },
+                    1, "image-import", "line 5: a record after the end record"},
+        BadFileCase{"MotWithALineThatIsNoRecord",
+                    [](const Files& f) {
+                        return f.Write("mark.mot", S3(0xFFFC0000, "\x01") + "FFFC0010\n" + kMotorolaEnd);
+                    },
+                    1, "image-import", "line 2: the line does not start with S"},
+        BadFileCase{"MotWithAWrongS5Count",
+                    [](const Files& f) {
+                        return f.Write("count.mot", S3(0xFFFC0000, "\x01") + S3(0xFFFC0010, "\x02") +
+                                                        "S5030001FB\n" + kMotorolaEnd);
+                    },
+                    1, "image-import", "line 3: the record count is 1; the data records before it number 2"},
+        // Nothing at all is no image: not even its end record is there.
+        BadFileCase{"EmptyMot", [](const Files& f) { return EmptyFile(f, "e.mot"); }, 1, "image-import",
+                    "the file holds no record, not even the end record (S7/S8/S9)"},
         BadFileCase{"TextFileMot",
                     [](const Files& f) { return f.Write("notes.mot", "Release notes\r\nNothing here.\r\n"); },
-                    1, "image-no-data", "no data"},
+                    1, "image-import", "line 1: the line does not start with S"},
         BadFileCase{"BinaryFileMot",
                     [](const Files& f) {
                         QByteArray bytes(4096, '\0');
@@ -179,16 +260,31 @@ INSTANTIATE_TEST_SUITE_P(
                             bytes[i] = static_cast<char>(0x80 + i * 37 % 128);
                         return f.Write("firmware.mot", bytes);
                     },
-                    1, "image-no-data", "no data"},
-        // Intel overlays the built-in image: it would be flashed under the file's name.
-        BadFileCase{"EmptyHex", [](const Files& f) { return EmptyFile(f, "e.hex"); }, 1, "image-no-data",
-                    "write the embedded image instead"},
-        BadFileCase{"HexWithOnlyItsEndRecord",
-                    [](const Files& f) { return f.Write("eof.hex", ":00000001FF\n"); }, 1, "image-no-data",
-                    "no data"},
-        // Data only in the top 16 KB, which the update never writes: all it would do is erase.
+                    1, "image-import", "line 1: the line does not start with S"},
+        BadFileCase{"EmptyHex", [](const Files& f) { return EmptyFile(f, "e.hex"); }, 1, "image-import",
+                    "the file holds no record, not even the end record (:00000001FF)"},
+        // It imports "OK" with nothing in it: Intel overlays the built-in image, which would be flashed
+        // under the file's name.
+        BadFileCase{"HexWithOnlyItsEndRecord", [](const Files& f) { return f.Write("eof.hex", kIntelEnd); },
+                    1, "image-no-data", "write the embedded image instead"},
+        // Data only in the top 16 KB, which the update never writes: nothing of the file would be written.
+        BadFileCase{"HexWithDataOnlyInTheProtectedTop",
+                    [](const Files& f) {
+                        return f.Write("top.hex", Intel(0x04, 0, "\xFF\xFF") +
+                                                      Intel(0x00, 0xC000, QByteArray(64, '\x5A')) +
+                                                      kIntelEnd);
+                    },
+                    1, "image-no-data", "no data for FFFC0000-FFFFBFFF"},
         BadFileCase{"MotWithDataOnlyInTheProtectedTop",
-                    [](const Files& f) { return f.Write("top.mot", S3(0xFFFFC000, QByteArray(64, '\x5A'))); },
+                    [](const Files& f) {
+                        return f.Write("top.mot", S3(0xFFFFC000, QByteArray(64, '\x5A')) + kMotorolaEnd);
+                    },
+                    1, "image-no-data", "erase the module and write nothing"},
+        // The file's bytes below the top are all erased bytes: all the update would do is erase.
+        BadFileCase{"MotOfErasedBytesOnly",
+                    [](const Files& f) {
+                        return f.Write("ff.mot", S3(0xFFFC0000, QByteArray(64, '\xFF')) + kMotorolaEnd);
+                    },
                     1, "image-blank", "nothing to write"}),
     [](const auto& info) { return info.param.name; });
 
@@ -261,9 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   [](const Files& f) {
-                      return QStringList{"--image",
-                                         f.Write("past.mot", S3(0xFFFC0000, QByteArray(16, '\x01')) +
-                                                                 S3(0xFFFFFFF8, QByteArray(16, '\x02')))};
+                      return QStringList{
+                          "--image",
+                          f.Write("past.mot", S3(0xFFFC0000, QByteArray(16, '\x01')) +
+                                                  S3(0xFFFFFFF8, QByteArray(16, '\x02')) + kMotorolaEnd)};
                   },
                   "image-range",
                   "laid out for FFFC0000-100000007"}),

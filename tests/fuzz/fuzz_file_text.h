@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "tests/fuzz/fuzz_input.h"
@@ -46,6 +47,19 @@ inline std::optional<ImportInput> ImportInputOf(const uint8_t* data, size_t size
     if (!text) return std::nullopt;
     input.text = std::move(*text);
     return input;
+}
+
+// The file's last line that is not blank (blanks at a line's end do not count): where a whole file has
+// its end record.
+inline QString LastRecordLine(const QString& text) {
+    const QStringList lines =
+        QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        QString line = lines[i];
+        while (line.endsWith(QLatin1Char(' ')) || line.endsWith(QLatin1Char('\t'))) line.chop(1);
+        if (!line.isEmpty()) return line;
+    }
+    return {};
 }
 
 }  // namespace fuzz

@@ -17,5 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.size() < rom || image.size() > rom + 251) __builtin_trap();
     if (!outcome.ok && std::any_of(image.begin(), image.end(), [](uint8_t b) { return b != 0xFF; }))
         __builtin_trap();
+    // A file is taken only whole: its last record is an end record (S7, S8 or S9); a refused one names why.
+    if (outcome.ok) {
+        const QString last = fuzz::LastRecordLine(input->text);
+        if (!last.startsWith(QLatin1String("S7")) && !last.startsWith(QLatin1String("S8")) &&
+            !last.startsWith(QLatin1String("S9")))
+            __builtin_trap();
+    } else if (outcome.failure == ImportOutcome::Failure::None) {
+        __builtin_trap();
+    }
     return 0;
 }

@@ -68,13 +68,16 @@ write("intel_hex", "out-of-range", [MAP_256K] + list((intel_record(0, 0x04, [0x0
                                                       intel_record(0, 0x00, [1, 2])).encode()))
 write("intel_hex", "ignored-window-and-bad-sum", [0] + list(
     (intel_record(0, 0x04, [0x00, 0x0F]) + "\n" + intel_record(0xFF00, 0x00, [1]) + "\n:0100000001FF\n").encode()))
+write("intel_hex", "cut", [MAP_256K] + list(("\r\n".join(lines[:2]) + "\r\n" + lines[2][:21]).encode()))
 write("intel_hex", "utf16-bom",
       [MAP_256K] + list(b"\xff\xfe" + (intel_record(0, 0x00, [7]) + "\n").encode("utf-16-le")))
 
 # --- Motorola ------------------------------------------------------------------------------------------
-mot = [s_record("S3", 0xFFFC0000, range(32)), s_record("S2", 0xFC0100, [0xAA] * 8), "S9030000FC",
-       s_record("S3", 0xFFFFBFF0, b"VK6ROMV1.02.000\0")]
+mot = [s_record("S3", 0xFFFC0000, range(32)), s_record("S2", 0xFC0100, [0xAA] * 8),
+       s_record("S3", 0xFFFFBFF0, b"VK6ROMV1.02.000\0"), "S5030003F9", "S9030000FC"]
 write("motorola", "records", [MAP_256K] + list("\n".join(mot).encode()))
+# Cut short: at a line break (no end record), and inside a record.
+write("motorola", "cut", [MAP_256K] + list(("\n".join(mot[:2]) + "\n" + mot[2][:20]).encode()))
 write("motorola", "bad-sum-then-range", [MAP_256K | 0x80] + list(
     ("S30900FFFC00000102FF\r\n" + s_record("S3", 0x00001000, [1])).encode()))
 write("motorola", "short-lines", [2] + list(b"S3\nS2\nS305FFFC\nS1030000FC\n"))
