@@ -76,6 +76,8 @@ const char* LinkFailureToken(LinkFailureKind kind) {
             return "crc-mismatch";
         case LinkFailureKind::StepFailed:
             return "step-failed";
+        case LinkFailureKind::BackupMismatch:
+            return "backup-mismatch";
     }
     return "";
 }

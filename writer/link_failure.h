@@ -7,15 +7,16 @@
 
 enum class LinkFailureKind {
     None,
-    Timeout,        // no (complete) reply within the wait
-    ErrorResponse,  // the module answered with an error code
-    WrongAnswer,    // a reply that is neither the expected one nor an error response
-    BadChecksum,    // a reply whose checksum does not add up
-    Refused,        // the R/W's own protocol answered "not accepted"
-    PortLost,       // the port closed under the tool (unplugged, driver error)
-    PortOpen,       // the port could not be opened
-    CrcMismatch,    // the module's checksum of its flash is not the image's
-    StepFailed,     // a step answered 0 and nothing more specific was seen
+    Timeout,         // no (complete) reply within the wait
+    ErrorResponse,   // the module answered with an error code
+    WrongAnswer,     // a reply that is neither the expected one nor an error response
+    BadChecksum,     // a reply whose checksum does not add up
+    Refused,         // the R/W's own protocol answered "not accepted"
+    PortLost,        // the port closed under the tool (unplugged, driver error)
+    PortOpen,        // the port could not be opened
+    CrcMismatch,     // the module's checksum of its flash is not the image's
+    StepFailed,      // a step answered 0 and nothing more specific was seen
+    BackupMismatch,  // an EEPROM backup whose factory data are not this module's: nothing was written
 };
 
 struct LinkFailure {
@@ -25,7 +26,7 @@ struct LinkFailure {
 };
 
 // The stable token of a kind: "timeout", "error-response", "wrong-answer", "bad-checksum", "refused",
-// "port-lost", "port-open", "crc-mismatch", "step-failed"; empty for None.
+// "port-lost", "port-open", "crc-mismatch", "step-failed", "backup-mismatch"; empty for None.
 const char* LinkFailureToken(LinkFailureKind kind);
 
 // The name of a boot-mode command byte as failure texts show it ("program 256 bytes (0x50)").
