@@ -233,7 +233,10 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     }
 
     TerminalUpdateUi ui(console, prefix, progress, options.arguments, r.port,
-                        [&c] { return c.FixedRateToUse(); });
+                        [&c]() -> std::optional<int32_t> {
+                            if (!c.RateNotCarried()) return std::nullopt;
+                            return c.FixedRateToUse();
+                        });
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (outcome.settingsRefusal) {
         // The options were checked as they were read; the run's own check stands behind it.

@@ -261,7 +261,9 @@ class TFlashWrRXCont {
     int PrepareBoot(const std::vector<int32_t>& bitRates = {});
     // The boot program's bit rate the last PrepareBoot settled on (0: none).
     int32_t BootBitRate() const { return bootBitRate_; }
-    // After a rate the module took but the link did not carry: the slower fixed rate to use (0: none).
+    // After a rate the module took but the link did not carry: true, and the slower fixed rate to use
+    // (0: no usual rate is slower).
+    bool RateNotCarried() const { return rateNotCarried_; }
     int32_t FixedRateToUse() const { return fixedRateToUse_; }
     // Notes why a taken rate ended the run, naming the slower fixed rate to use after a power cycle.
     void NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate);
@@ -319,6 +321,7 @@ class TFlashWrRXCont {
     int portNumber_ = 1;  // of the port last set up or opened
     int32_t bootBitRate_ = 0;
     int32_t fixedRateToUse_ = 0;
+    bool rateNotCarried_ = false;
     int waitDepth_ = 0;
     LinkFailure failure_;
     QString exchange_;
