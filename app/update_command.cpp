@@ -1,6 +1,7 @@
 // The update command: the update run with the main window's state, the stage text, the progress/result
 // window and the sounds; and the application's report of errors nothing else handles.
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -122,6 +123,8 @@ void TRXProgAppForm::TB_WriteClick() {
 
 void TRXProgAppForm::WriteAuditLine(const UpdateOutcome& outcome, const WindowRunFacts& facts) {
     const QString file = AuditLogFile();
+    // The trail's usual place is the user's data directory, which a first run may not have made yet.
+    QDir().mkpath(QFileInfo(file).absolutePath());
     QString error;
     if (!AppendAuditLine(file, AuditLine(WindowAuditRecord(*controller_, outcome, facts)), &error))
         MainLog(tr("監査ログを %1 に書き込めませんでした: %2").arg(QDir::toNativeSeparators(file), error),

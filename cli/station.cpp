@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/json_report.h"
+#include "cli/output_paths.h"
 #include "cli/session.h"
 #include "cli/station_port.h"
 #include "cli/station_report.h"
@@ -15,9 +16,14 @@
 
 namespace {
 
-// The image every module would get, judged once before any port is probed: a refusal would only repeat
-// itself on each module put in.
-int RefuseImage(const CliOptions& options, const KeySettings& keys, Console& console) {
+// The output paths and the image every module would get, judged once before any port is probed: a refusal
+// would only repeat itself on each module put in.
+int RefuseBeforeAnyProbe(const CliOptions& options, const KeySettings& keys, Console& console) {
+    if (const PathProblem problem = OutputPathProblem(options)) {
+        QJsonObject json = CommandJson(QStringLiteral("station"), false, 2);
+        json[QStringLiteral("record")] = QStringLiteral("summary");
+        return RefuseFile(console, options.json, json, problem.path, problem.reason);
+    }
     if (!options.imageFile.isEmpty()) {
         if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
             return RefuseFile(console, options.json, CommandJson(QStringLiteral("station"), false, 2),
@@ -44,7 +50,7 @@ int RefuseImage(const CliOptions& options, const KeySettings& keys, Console& con
 
 int RunStationCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                       const PortPlan& plan) {
-    if (const int refused = RefuseImage(options, keys, console); refused != 0) return refused;
+    if (const int refused = RefuseBeforeAnyProbe(options, keys, console); refused != 0) return refused;
 
     const QList<PlannedPort>& ports = plan.Ports();
     std::vector<StationCount> counts(static_cast<size_t>(ports.size()));
