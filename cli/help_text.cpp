@@ -48,7 +48,8 @@ EXIT STATUS
        malformed key setting, a name the key file does not know or gives twice, an output path that
        cannot be written (--log-file, the EEPROM backup folder; checked before any port opens)
     130, 143, 129
-       a signal (SIGINT, SIGTERM, SIGHUP) came while a command worked on the R/W (see update)
+       SIGINT, SIGTERM or SIGHUP came while a command worked on the R/W (update: see its page;
+       station ends with 0 or 1)
 )";
 
 const char* const kToolHead = R"(NAME
