@@ -154,6 +154,9 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     bool DeferCloseWhileUpdating();
     // Appends the run's line to the audit trail; a file that cannot be written is said in the log.
     void WriteAuditLine(const UpdateOutcome& outcome, const WindowRunFacts& facts);
+    // The files the update will write (the audit trail, the EEPROM backup), tried before anything is sent;
+    // empty when they can be written, else the log line that says which cannot and why.
+    QString OutputPathProblem();
     // An operation (the start-up scan, a menu command) is using the controller and has let events run:
     // a command or a close handled now would pull the controller from under it.
     bool ControllerInUse() const;

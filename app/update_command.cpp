@@ -1,6 +1,7 @@
 // The update command: the update run with the main window's state, the stage text, the progress/result
 // window and the sounds; and the application's report of errors nothing else handles.
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -12,6 +13,7 @@
 #include "app/rx_prog_app_form.h"
 #include "app/update_audit.h"
 #include "writer/audit_log.h"
+#include "writer/eeprom_procedures.h"
 #include "writer/update_run.h"
 
 namespace {
@@ -100,6 +102,13 @@ void TRXProgAppForm::TB_WriteClick() {
         controller_->ShowErrorBox();
         return;
     }
+    // A path found unusable only after the flash would leave the run unrecorded, or the module flashed
+    // without the EEPROM restore the settings ask for.
+    if (const QString problem = OutputPathProblem(); !problem.isEmpty()) {
+        MainLog(problem, true);
+        MainLog(tr("アップデートを中止しました。R/Wには何も送信していません。"), true);
+        return;
+    }
     updateRunning_ = true;
     {
         WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
@@ -121,11 +130,28 @@ void TRXProgAppForm::TB_WriteClick() {
 }
 
 void TRXProgAppForm::WriteAuditLine(const UpdateOutcome& outcome, const WindowRunFacts& facts) {
-    const QString file = AuditLogFile();
+    const QString file = AuditLogFile();  // tried before the run (OutputPathProblem)
     QString error;
     if (!AppendAuditLine(file, AuditLine(WindowAuditRecord(*controller_, outcome, facts)), &error))
         MainLog(tr("監査ログを %1 に書き込めませんでした: %2").arg(QDir::toNativeSeparators(file), error),
                 true);
+}
+
+QString TRXProgAppForm::OutputPathProblem() {
+    if (settings_.main.auditLog) {
+        const QString file = AuditLogFile();
+        // The trail's usual place is the user's data directory, which a first run may not have made yet.
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        if (const QString problem = AuditLogFileProblem(file); !problem.isEmpty())
+            return tr("監査ログ %1 に書き込めません: %2").arg(QDir::toNativeSeparators(file), problem);
+    }
+    if (settings_.main.eepromRestore) {
+        const QString folder = eeprom::DefaultBackupDirectory();
+        if (const QString problem = eeprom::BackupDirectoryProblem(folder); !problem.isEmpty())
+            return tr("EEPROMのバックアップ先 %1 に書き込めません: %2")
+                .arg(QDir::toNativeSeparators(folder), problem);
+    }
+    return {};
 }
 
 bool TRXProgAppForm::DeferCloseWhileUpdating() {

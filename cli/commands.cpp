@@ -9,12 +9,15 @@
 #include "cli/boot_program_hint.h"
 #include "cli/command_table.h"
 #include "cli/json_report.h"
+#include "cli/output_paths.h"
 #include "cli/session.h"
+#include "cli/stop_signals.h"
 #include "cli/update_job.h"
 #include "writer/boot_menu.h"
 #include "writer/eeprom_procedures.h"
 #include "writer/hex_dump.h"
 #include "writer/image_checks.h"
+#include "writer/json_values.h"
 #include "writer/port_access_hint.h"
 #include "writer/port_names.h"
 #include "writer/reader_scan.h"
@@ -59,20 +62,45 @@ struct PlannedSession {
 // What a command does on the R/W at its one --port: whether it succeeded, and its own JSON fields.
 using PortWork = std::function<bool(Session& session, int port, QJsonObject* fields)>;
 
+// Why a command on the port was NG: a stop, the failure the controller noted, or the command itself when
+// nothing more specific was seen.
+FailureReason WorkFailureReason(const TFlashWrRXCont& c, const CliOptions& options) {
+    if (c.Stopping())
+        return {QStringLiteral("interrupted"),
+                QStringLiteral("stopped by %1 at a safe point").arg(StopSignalName(StopSignal()))};
+    if (const LinkFailure& failure = c.LastFailure())
+        return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
+    const QString what = options.command == Command::Eeprom
+                             ? options.commandName + QLatin1Char(' ') + options.eepromAction
+                             : options.commandName;
+    return {QString::fromLatin1(LinkFailureToken(LinkFailureKind::StepFailed)),
+            QStringLiteral("%1 answered NG and said no more").arg(what)};
+}
+
 // A command on the R/W at the one --port: the session on that port, the work, then the port closed and
-// the report, which names the port as given.
+// the report, which names the port as given. An NG says why, as the update's does: the log's last line
+// and failure_reason / failure_detail.
 int RunOnThePort(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan& plan,
                  const PortWork& work) {
     PlannedSession planned(options, keys, console, plan);
     Session& session = planned.session;
+    TFlashWrRXCont& c = session.Controller();
     const int port = *ScanPortNumber(plan.Ports().front().text);
     session.UsePort(port);
+    c.ClearFailure();
     QJsonObject fields;
     const bool ok = work(session, port, &fields);
-    session.Controller().ClosePort();
+    const FailureReason why = ok ? FailureReason{} : WorkFailureReason(c, options);
+    c.ClosePort();
+    if (!ok) {
+        session.MainLog(QStringLiteral("Failure: %1: %2").arg(why.token, why.detail), false);
+        session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
+    }
     QJsonObject json = CommandJson(CommandName(*options.command), ok, ok ? 0 : 1);
     json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     for (auto it = fields.begin(); it != fields.end(); ++it) json.insert(it.key(), it.value());
+    json[QStringLiteral("failure_reason")] = TextOrNull(why.token);
+    json[QStringLiteral("failure_detail")] = TextOrNull(why.detail);
     return Report(console, options.json, json);
 }
 
@@ -264,6 +292,12 @@ int RunBootCommand(const CliOptions& options, const KeySettings& keys, Console& 
 int RunEepromCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                      const PortPlan& plan) {
     const QString& action = options.eepromAction;
+    // The restore's backup folder, before the port opens: without its file the EEPROM is not touched.
+    if (const PathProblem problem = OutputPathProblem(options)) {
+        QJsonObject json = CommandJson(QStringLiteral("eeprom"), false, 2);
+        json[QStringLiteral("action")] = action;
+        return RefuseFile(console, options.json, json, problem.path, problem.reason);
+    }
     std::optional<eeprom::BackupBlocks> backup;
     if (action == QLatin1String("restore-from")) {
         QString error;

@@ -55,6 +55,18 @@ void Console::Json(const QByteArray& json) {
     if (outFailed_) WriteBytesLocked(err_, json + '\n');
 }
 
+bool Console::JsonToStdout(const QByteArray& json) {
+    std::lock_guard lock(mutex_);
+    EraseBarLocked();
+    WriteBytesLocked(out_, json + '\n');
+    return !outFailed_;
+}
+
+void Console::JsonToStderr(const QByteArray& json) {
+    std::lock_guard lock(mutex_);
+    WriteBytesLocked(err_, json + '\n');
+}
+
 void Console::Text(const QString& text) {
     std::lock_guard lock(mutex_);
     WriteBytesLocked(out_, text.endsWith(QLatin1Char('\n')) ? text.toUtf8() : text.toUtf8() + '\n');

@@ -26,6 +26,10 @@ class Console {
     void Result(const QString& line);
     // The JSON object: stdout, once; stderr when stdout cannot take it.
     void Json(const QByteArray& json);
+    // The command's last JSON object to stdout: false when stdout cannot take it (nothing else is written;
+    // the caller puts its own copy on stderr with JsonToStderr).
+    bool JsonToStdout(const QByteArray& json);
+    void JsonToStderr(const QByteArray& json);
     // A whole text as it is (the manual page, the version): stdout.
     void Text(const QString& text);
     // The terminal bell on stdout (the caller knows stdout is a terminal).

@@ -41,6 +41,12 @@ QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands)
         case FailureStage::None:
             break;
     }
+    if (commands.again.isEmpty())
+        return {QCoreApplication::translate("FailureAdvice", "R/Wの接続、設定を確認してください。"),
+                PowerCycleLine(),
+                QCoreApplication::translate(
+                    "FailureAdvice",
+                    "その後、より低いビットレートを --bitrate に指定して書き込みを行ってください。")};
     return {QCoreApplication::translate("FailureAdvice", "R/Wの接続、設定を確認してください。"),
             PowerCycleLine(),
             QCoreApplication::translate("FailureAdvice", "その後、もう一度書き込みを行ってください: %1")

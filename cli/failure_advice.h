@@ -17,4 +17,5 @@ struct AdviceCommands {
 // user gave it (or as the scan found it).
 AdviceCommands AdviceCommandsFor(const QStringList& arguments, const QString& port);
 
+// An empty command is not named (the one given would only fail the same way): the line says what to change.
 QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands);

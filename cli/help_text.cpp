@@ -20,7 +20,8 @@ COMMON OPTIONS
     --bitrate BPS    new bit rate after bit-rate matching (default 115200); "auto" (update only):
                      the fastest rate of --bitrate-list the boot program accepts. A rate it refuses
                      is followed by the next; a rate it takes but the link does not carry ends the
-                     run NG before anything is erased (power-cycle the R/W, use the rate it names)
+                     run NG before anything is erased (power-cycle the R/W, use the rate it names:
+                     the next slower of the list, else the next usual rate below it)
     --bitrate-list L with --bitrate auto: the rates to try, e.g. 1000000,500000 (default
                      1000000,500000,250000,115200; tried fastest first)
     --reset-wait MS  pause after program mode and after the restart (default 1000)
@@ -29,7 +30,7 @@ COMMON OPTIONS
                      hex dumps of what is sent / received (shown with --debug)
     --json           log lines to stderr, one JSON object to stdout at the end (station: one per
                      module, then the summary; also for --help, --version and a bad command line: the
-                     text, or "error", as a field)
+                     text, or "error", as a field); its exit_code is the status the tool ends with
     --quiet          no log lines and no progress bar
     --lang ja|en     language of the log lines and messages (default ja; also VK6_LANG); JSON field
                      names and tokens stay the same in both
@@ -40,10 +41,15 @@ COMMON OPTIONS
 EXIT STATUS
     0  success
     1  the operation failed: no R/W found, unsupported module, update NG, import NG, an image the
-       update refuses, a command NG; or stdout could not be written (a run already under way goes to
-       its end, and with --json its object goes to stderr)
+       update refuses, a command NG (failure_reason and failure_detail say why); or stdout could not
+       be written (a run already under way goes to its end, and with --json its object goes to
+       stderr); or a --log-file line could not be written (the module's result stays as it was)
     2  bad command line, unreadable file (missing, not a regular file, over 64 MiB, not .HEX/.MOT),
-       malformed key setting, a name the key file does not know or gives twice
+       malformed key setting, a name the key file does not know or gives twice, an output path that
+       cannot be written (--log-file, the EEPROM backup folder; checked before any port opens)
+    130, 143, 129
+       SIGINT, SIGTERM or SIGHUP came while a command worked on the R/W (update: see its page;
+       station ends with 0 or 1)
 )";
 
 const char* const kToolHead = R"(NAME
@@ -144,7 +150,11 @@ DESCRIPTION
     Ctrl-C, SIGTERM or SIGHUP stop the run at its next safe point: a frame is never cut, an erase or
     program series gets its end frame, a started EEPROM restore is finished. The run then ends NG with the
     step "interrupted", says in which state the module is and the command that recovers it, and exits
-    with 130, 143 or 129. A second signal ends the tool at once. A closed output pipe never stops a run.
+    with 130, 143 or 129. A signal that comes after the last safe point (in the verify, the restart and
+    version read-back that always follow it, a started EEPROM restore) lets the run go to its end: its
+    result stands (OK when it is), a line and interrupted_by name the signal, and the exit status is
+    still 130, 143 or 129, so that a script stops as it was asked to. A second signal ends the tool at
+    once (the audit lines of modules already ended are written). A closed output pipe never stops a run.
 
     After NG the log ends with advice and the command to type, on the port as it was given: a failure
     from the erase on: power-cycle the R/W, then the same update with --rewrite; a failed ID check, boot
@@ -168,8 +178,15 @@ OPTIONS
                        time (UTC), tool version, host, user, port, device, USB serial and VID:PID,
                        module, CPU, ROM size, ROM versions before and after, image, its data bytes
                        from the file (0: embedded), CRC, SHA-256, bit rate, result, skipped, failed step,
-                       failure reason and detail, duration
-    --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory)
+                       failure reason and detail, duration. FILE is opened before any port (made
+                       when missing; its folder must exist): a directory, a missing folder or a file
+                       that cannot be written refuse the run (exit status 2). Each module's line is
+                       written as soon as its outcome is known, whole or not at all (a part the disk
+                       took is cut off again); a line not written gives exit status 1 and
+                       audit_error, the module's result unchanged
+    --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory); with
+                       --restore-eeprom it is made and tried before any port opens (exit status 2 when
+                       no file can be made there)
 
 JSON
     result, exit_code, skipped (true: the module already held the image and nothing was written),
@@ -185,8 +202,10 @@ JSON
     sum-mismatch, readback-mismatch, version-mismatch, step-failed; a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...", in
     English "Reason: ...").
     bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
-    module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports and, after
-    a stop, interrupted_by and recovery; several ports: these per module under "modules".
+    module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports, after
+    a signal interrupted_by (and recovery where the run stopped), audit_error when the module's
+    --log-file line could not be written; several ports: these per module under "modules" (the
+    top-level result is OK when every module is).
 )";
 
 const char* const kStation = R"(NAME
@@ -212,7 +231,7 @@ DESCRIPTION
 
     port, OK / NG / skipped (--skip-if-current), module, ROM version after the update, time, and after
     NG the reason (the failure token of update's JSON and its words). On a terminal the bell rings. With
-    --log-file the module's audit line is appended as update appends it.
+    --log-file the module's audit line is appended as update appends it, before its result line.
 
     The worker then waits until that module is gone (its port removed, or two probes in a row
     unanswered) before it takes the next one: a module left in place is updated once. A module that an
@@ -224,12 +243,13 @@ DESCRIPTION
 
     The first Ctrl-C ends the waits at once (a probe already sent gets its reply time, at most 1 s); a
     module being updated stops at the safe point where update stops, with update's report, recovery
-    command and an NG line (a module in its verify or EEPROM restore is finished and OK). Then a table
-    of the counts: port, OK, NG, skipped, and a total row. A second Ctrl-C ends the tool at once.
+    command and an NG line (a module in its verify or EEPROM restore is finished and OK; its record has
+    interrupted_by). Then a table of the counts: port, OK, NG, skipped, and a total row. A second
+    Ctrl-C ends the tool at once.
 
     The exit status after the stop is 0 when no module was NG and 1 when one was (an interrupted
-    update counts as NG), not 128 + the signal; 1 or 2 when the image is refused before any port is
-    probed, as update refuses it.
+    update counts as NG) or an audit line could not be written, not 128 + the signal; 1 or 2 when the
+    image or an output path is refused before any port is probed, as update refuses them.
 
     --rewrite is refused: a module without firmware cannot answer the probe.
 
@@ -242,7 +262,9 @@ JSON
     JSON Lines on stdout: one object per module as it ends, with update's fields (port as given) and
     "record": "module", "outcome": "OK", "NG" or "skipped"; at the end one object with
     "record": "summary", result, exit_code, ports (port, ok, ng, skipped per port), total (ok, ng,
-    skipped) and stopped_by (the signal's name). Log lines and the table go to stderr.
+    skipped), stopped_by (the signal's name) and, when a module's --log-file line could not be
+    written, audit_error (result stays OK when no module was NG). Log lines and the table go to
+    stderr.
 )";
 
 const char* const kImage = R"(NAME
@@ -280,6 +302,10 @@ SYNOPSIS
 DESCRIPTION
     Opens the port at --speed and reads the ROM version of the R/W's firmware. With --quiet only the
     version is printed.
+
+JSON
+    port, speed, rom_version, failure_reason and failure_detail (why it was NG, as update gives them;
+    null when OK).
 )";
 
 const char* const kEeprom = R"(NAME
@@ -295,9 +321,17 @@ DESCRIPTION
     init          initialise the EEPROM
     factory-read  read the factory data
     restore       save the EEPROM to a backup file, initialise it and write the saved data back; the
-                  backup file's path is always printed
+                  backup file's path is always printed. The backup folder is made and tried before
+                  the port opens (exit status 2 when no file can be made there)
     restore-from  initialise the EEPROM and write the data of a backup file that restore wrote back,
-                  as restore does after its backup: for a restore that failed or was interrupted
+                  as restore does after its backup: for a restore that failed or was interrupted.
+                  The module's factory data are read first: a backup whose factory data differ
+                  (another module's; the bytes the initialisation takes from the firmware aside)
+                  is refused before anything is written (backup-mismatch)
+
+JSON
+    action, port, speed, failure_reason and failure_detail (why it was NG: the link's tokens as
+    update gives them, backup-mismatch; null when OK).
 )";
 
 const char* const kBootHead = R"(NAME
@@ -310,6 +344,10 @@ DESCRIPTION
     Runs the items in order on the port opened at 19200 bit/s and stops at the first NG. The R/W must be
     in its boot program: --enter-boot first sends the program-mode command at --speed and waits the
     reset wait. "bitrate" does the bit-rate matching; "check" runs the whole inquiry sequence.
+
+JSON
+    port, items (each item with its result: OK, NG or skipped), failure_reason and failure_detail (why
+    it was NG, as update gives them; null when OK).
 
 ITEMS
 )";

@@ -59,6 +59,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
         o[QStringLiteral("recovery")] = TextOrNull(r.recovery);
     }
     if (!r.error.isEmpty()) o[QStringLiteral("error")] = r.error;
+    if (!r.auditError.isEmpty()) o[QStringLiteral("audit_error")] = r.auditError;
     return o;
 }
 
@@ -69,8 +70,15 @@ QJsonObject UpdateCommandJson(const std::vector<UpdateJobResult>& results, bool 
         for (auto it = job.begin(); it != job.end(); ++it) o.insert(it.key(), it.value());
         return o;
     }
+    // The modules' result, as one module's object gives it: the status may also say that a signal came
+    // or that the audit trail was not written.
+    bool allOk = !results.empty();
     QJsonArray modules;
-    for (const auto& r : results) modules.append(UpdateJobJson(r));
+    for (const auto& r : results) {
+        modules.append(UpdateJobJson(r));
+        allOk = allOk && r.ok;
+    }
+    o[QStringLiteral("result")] = ResultText(allOk);
     o[QStringLiteral("modules")] = modules;
     return o;
 }
@@ -79,9 +87,27 @@ QByteArray JsonText(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-int Report(Console& console, bool json, const QJsonObject& object) {
-    if (json) console.Json(JsonText(object));
-    return object[QStringLiteral("exit_code")].toInt();
+int FinalExitCode(const QString& command, int exitCode, bool outputLost) {
+    // The update decides by what the stop did to each module, the station by its modules (a stop is how
+    // it ends); any other command a signal cut short ends with the signal's status.
+    if (StopSignal() != 0 && command != QLatin1String("update") && command != QLatin1String("station"))
+        return StopExitCode(StopSignal());
+    // A success whose report was lost is no success to the script that waited for it.
+    if (exitCode == 0 && outputLost) return 1;
+    return exitCode;
+}
+
+int Report(Console& console, bool json, QJsonObject object) {
+    const QString command = object[QStringLiteral("command")].toString();
+    int exitCode = FinalExitCode(command, object[QStringLiteral("exit_code")].toInt(), console.OutputLost());
+    object[QStringLiteral("exit_code")] = exitCode;
+    if (json && !console.JsonToStdout(JsonText(object))) {
+        // stdout failed on this very object: the copy on stderr carries the status the process ends with.
+        exitCode = FinalExitCode(command, exitCode, true);
+        object[QStringLiteral("exit_code")] = exitCode;
+        console.JsonToStderr(JsonText(object));
+    }
+    return exitCode;
 }
 
 int RefuseFile(Console& console, bool json, QJsonObject object, const QString& file, const QString& reason) {

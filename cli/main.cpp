@@ -35,13 +35,12 @@ int PrintAbout(Console& console, const CliOptions& options) {
     const QString text = options.help ? HelpText(options.command) : ProductVersionLine();
     if (!options.json) {
         console.Text(text);
-    } else {
-        QJsonObject o = CommandJson(options.commandName, true, 0);
-        o[QStringLiteral("command")] = CommandValue(options.commandName);
-        o[options.help ? QStringLiteral("help") : QStringLiteral("version")] = text;
-        console.Json(JsonText(o));
+        return console.OutputLost() ? 1 : 0;
     }
-    return console.OutputLost() ? 1 : 0;
+    QJsonObject o = CommandJson(options.commandName, true, 0);
+    o[QStringLiteral("command")] = CommandValue(options.commandName);
+    o[options.help ? QStringLiteral("help") : QStringLiteral("version")] = text;
+    return Report(console, true, o);
 }
 
 bool ProgressBarWanted(const CliOptions& options) {
@@ -95,13 +94,8 @@ int main(int argc, char** argv) {
     if (!plan) return UsageError(console, options.json, options.commandName, error);
     for (const QString& path : plan->TemporaryPaths()) RemoveOnAbort(path);
 
+    // Each command ends in Report, which has already settled the status its JSON object carries (a signal,
+    // lost output); this is the same rule for a command's path that printed no object.
     const int exitCode = CommandRowFor(*options.command).run(options, *keys.keys, console, *plan);
-    // The update decides by what the stop did to each module, the station by its modules (a stop is how
-    // it ends); any other command a signal cut short ends with the signal's status.
-    if (StopSignal() != 0 && options.command != Command::Update && options.command != Command::Station)
-        return StopExitCode(StopSignal());
-    // The run went to its end (a flash is never cut short for a lost terminal), but a success whose
-    // report was lost is no success to the script that waited for it.
-    if (exitCode == 0 && console.OutputLost()) return 1;
-    return exitCode;
+    return FinalExitCode(CommandName(*options.command), exitCode, console.OutputLost());
 }

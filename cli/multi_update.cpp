@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "cli/json_report.h"
+#include "cli/output_paths.h"
 #include "cli/prepared_image.h"
 #include "cli/progress_bar.h"
+#include "cli/stop_signals.h"
 #include "cli/text_table.h"
 #include "generated/vk6_version.h"
 #include "writer/audit_log.h"
@@ -41,6 +43,8 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
         // thread's events, so each module's bytes arrive on its own thread.
         threads.emplace_back(QThread::create([&options, &keys, &console, &image, slot, result, port, prefix] {
             *result = RunUpdateJob(options, keys, console, *slot, port, prefix, image);
+            // Now, not when every job has ended: a second signal ends the tool at once.
+            WriteAuditLines(options, {result, 1}, console);
         }));
     }
 
@@ -87,11 +91,11 @@ int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
     return code;
 }
 
-void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResult>& results,
-                     Console& console) {
+void WriteAuditLines(const CliOptions& options, std::span<UpdateJobResult> results, Console& console) {
+    if (options.logFile.isEmpty()) return;
     const QString user = CurrentUserName();
     const QString host = CurrentHostName();
-    for (const UpdateJobResult& r : results) {
+    for (UpdateJobResult& r : results) {
         // A run refused before any port opened touched no module: there is nothing to record.
         if (r.port.isEmpty() && r.device.isEmpty()) continue;
         AuditRecord a;
@@ -121,9 +125,18 @@ void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResul
         a.failureDetail = r.failureDetail;
         a.durationMs = r.elapsedMs;
         QString error;
-        if (!AppendAuditLine(options.logFile, AuditLine(a), &error))
+        bool written = false;
+        {
+            // A second signal waits for the line: it is due, and half of it would spoil the file.
+            const AbortHold hold;
+            written = AppendAuditLine(options.logFile, AuditLine(a), &error);
+        }
+        if (!written) {
+            r.auditError = error;
+            r.exitCode = std::max(r.exitCode, 1);
             console.Error(QStringLiteral("vk6update-cli: the audit line for %1 was not written to %2: %3")
                               .arg(r.port, options.logFile, error));
+        }
     }
 }
 
@@ -135,10 +148,12 @@ int RunUpdateCommand(const CliOptions& options, const KeySettings& keys, Console
             return RefuseFile(console, options.json, CommandJson(QStringLiteral("update"), false, 2),
                               options.imageFile, problem);
     }
+    if (const PathProblem problem = OutputPathProblem(options))
+        return RefuseFile(console, options.json, CommandJson(QStringLiteral("update"), false, 2),
+                          problem.path, problem.reason);
     // Read and judged once: every module gets the same bytes, whatever happens to the file meanwhile.
     const PreparedImage image = PrepareImage(options, keys, console);
     const std::vector<UpdateJobResult> results = RunUpdateJobs(options, keys, console, plan, image);
-    if (!options.logFile.isEmpty()) WriteAuditLines(options, results, console);
     const int exitCode = UpdateExitCode(results);
     const bool several = plan.Ports().size() > 1;
     if (several)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QStringList>
+#include <span>
 #include <vector>
 
 #include "cli/console.h"
@@ -20,9 +21,10 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
 // The table of several modules: port, result, stage, version and time.
 QStringList ResultTable(const std::vector<UpdateJobResult>& results);
 
-// The audit trail of --log-file: one line per module that a port was opened for.
-void WriteAuditLines(const CliOptions& options, const std::vector<UpdateJobResult>& results,
-                     Console& console);
+// The audit trail of --log-file: one line per module that a port was opened for, written as soon as its
+// outcome is known. A line that could not be written is said on stderr and noted in the result
+// (auditError; exit status at least 1); the module's own result stays as it was.
+void WriteAuditLines(const CliOptions& options, std::span<UpdateJobResult> results, Console& console);
 
 // Exit status of the command: 0 only when every module is OK.
 int UpdateExitCode(const std::vector<UpdateJobResult>& results);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/json_report.h"
+#include "cli/output_paths.h"
 #include "cli/prepared_image.h"
 #include "cli/session.h"
 #include "cli/station_port.h"
@@ -16,10 +17,23 @@
 
 namespace {
 
-// The image every module gets, read and judged once before any port is probed: a refusal would only repeat
-// itself on each module put in, and a file changed during the shift must not reach the next modules.
-int RefuseImage(const CliOptions& options, const PreparedImage& image, Console& console) {
-    const ImageVerdict& verdict = image.verdict;
+// The output paths and the image every module gets, read and judged once before any port is probed: a
+// refusal would only repeat itself on each module put in, and a file changed during the shift must not
+// reach the next modules.
+int RefuseBeforeAnyProbe(const CliOptions& options, const KeySettings& keys, Console& console,
+                         std::optional<PreparedImage>* image) {
+    if (const PathProblem problem = OutputPathProblem(options)) {
+        QJsonObject json = CommandJson(QStringLiteral("station"), false, 2);
+        json[QStringLiteral("record")] = QStringLiteral("summary");
+        return RefuseFile(console, options.json, json, problem.path, problem.reason);
+    }
+    if (!options.imageFile.isEmpty()) {
+        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
+            return RefuseFile(console, options.json, CommandJson(QStringLiteral("station"), false, 2),
+                              options.imageFile, problem);
+    }
+    *image = PrepareImage(options, keys, console);
+    const ImageVerdict& verdict = (*image)->verdict;
     if (verdict.kind == ImageVerdict::Kind::Usable) return 0;
     const bool unreadable = verdict.kind == ImageVerdict::Kind::Unreadable;
     QJsonObject json = CommandJson(QStringLiteral("station"), false, unreadable ? 2 : 1);
@@ -38,13 +52,10 @@ int RefuseImage(const CliOptions& options, const PreparedImage& image, Console& 
 
 int RunStationCommand(const CliOptions& options, const KeySettings& keys, Console& console,
                       const PortPlan& plan) {
-    if (!options.imageFile.isEmpty()) {
-        if (const QString problem = ImageFileProblem(options.imageFile); !problem.isEmpty())
-            return RefuseFile(console, options.json, CommandJson(QStringLiteral("station"), false, 2),
-                              options.imageFile, problem);
-    }
-    const PreparedImage image = PrepareImage(options, keys, console);
-    if (const int refused = RefuseImage(options, image, console); refused != 0) return refused;
+    std::optional<PreparedImage> prepared;
+    if (const int refused = RefuseBeforeAnyProbe(options, keys, console, &prepared); refused != 0)
+        return refused;
+    const PreparedImage& image = *prepared;
 
     const QList<PlannedPort>& ports = plan.Ports();
     std::vector<StationCount> counts(static_cast<size_t>(ports.size()));

@@ -11,15 +11,15 @@
 
 namespace {
 
-// A module's end: its line (or JSON line), the bell for the operator, the audit line.
-void ReportModule(const CliOptions& options, Console& console, const QString& port,
-                  const UpdateJobResult& r) {
+// A module's end: the audit line first (the record says whether it was written), then its line (or JSON
+// line) and the bell for the operator.
+void ReportModule(const CliOptions& options, Console& console, const QString& port, UpdateJobResult& r) {
+    WriteAuditLines(options, {&r, 1}, console);
     if (options.json)
         console.Json(JsonText(StationModuleJson(port, r)));
     else
         console.Result(StationLine(port, r));
     if (IsTerminal(stdout)) console.Bell();
-    if (!options.logFile.isEmpty()) WriteAuditLines(options, {r}, console);
 }
 
 // What the port is doing while no update runs; a change is said once.
@@ -69,9 +69,10 @@ StationCount RunStationPort(const CliOptions& options, const KeySettings& keys, 
                 probe.reset();
                 {
                     ProgressSlot slot(port.given);
-                    const UpdateJobResult r = RunUpdateJob(options, keys, console, slot, port, prefix, image);
-                    count.Add(OutcomeOf(r));
+                    UpdateJobResult r = RunUpdateJob(options, keys, console, slot, port, prefix, image);
                     ReportModule(options, console, port.given, r);
+                    count.Add(OutcomeOf(r));
+                    if (!r.auditError.isEmpty()) count.auditError = r.auditError;
                 }
                 probe = std::make_unique<ModuleProbe>(options, keys, console, port);
                 handled = true;

@@ -87,7 +87,10 @@ QStringList StationCountTable(const std::vector<StationCount>& counts) {
 }
 
 int StationExitCode(const std::vector<StationCount>& counts) {
-    return Total(counts).ng == 0 ? 0 : 1;
+    if (Total(counts).ng != 0) return 1;
+    for (const StationCount& c : counts)
+        if (!c.auditError.isEmpty()) return 1;  // a module that went unrecorded
+    return 0;
 }
 
 QJsonObject StationModuleJson(const QString& port, const UpdateJobResult& r) {
@@ -101,7 +104,7 @@ QJsonObject StationModuleJson(const QString& port, const UpdateJobResult& r) {
 
 QJsonObject StationSummaryJson(const std::vector<StationCount>& counts, int stopSignal) {
     const int exitCode = StationExitCode(counts);
-    QJsonObject o = CommandJson(QStringLiteral("station"), exitCode == 0, exitCode);
+    QJsonObject o = CommandJson(QStringLiteral("station"), Total(counts).ng == 0, exitCode);
     o[QStringLiteral("record")] = QStringLiteral("summary");
     QJsonArray ports;
     for (const StationCount& c : counts) {
@@ -112,5 +115,8 @@ QJsonObject StationSummaryJson(const std::vector<StationCount>& counts, int stop
     o[QStringLiteral("ports")] = ports;
     o[QStringLiteral("total")] = CountJson(Total(counts));
     o[QStringLiteral("stopped_by")] = stopSignal ? QJsonValue(StopSignalName(stopSignal)) : QJsonValue();
+    for (const StationCount& c : counts)
+        if (!c.auditError.isEmpty())
+            o[QStringLiteral("audit_error")] = c.port + QStringLiteral(": ") + c.auditError;
     return o;
 }

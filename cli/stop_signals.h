@@ -18,6 +18,20 @@ QString StopSignalName(int signal);
 // The platform's handler reports each signal here: true for the first one (stop at a safe point), false
 // for any later one (end at once). Safe in a signal handler.
 bool NoteStopSignal(int signal);
+// A second signal that comes while a record is being written (an audit line) waits for the write: the
+// process then ends when the last hold is released. The platform's handler asks here before it ends the
+// process: true when it may end it now. Safe in a signal handler.
+bool AbortMayProceed(int signal);
+// Holds off the end of the process by a second signal while it lives.
+class AbortHold {
+  public:
+    AbortHold();
+    ~AbortHold();
+    AbortHold(const AbortHold&) = delete;
+    AbortHold& operator=(const AbortHold&) = delete;
+};
+// Ends the process at once for a second signal (the platform's part: temporary files removed, the line).
+[[noreturn]] void AbortNow(int signal);
 // A file or an empty directory to remove when a second signal ends the process at once. Register from the
 // main thread before the run starts; files before the directory that holds them.
 void RemoveOnAbort(const QString& path);

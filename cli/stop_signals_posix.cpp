@@ -28,6 +28,12 @@ void OnStopSignal(int signal) {
         }
         return;
     }
+    if (AbortMayProceed(signal)) AbortNow(signal);
+}
+
+}  // namespace
+
+void AbortNow(int signal) {
     const size_t count = g_abortPathCount.load();
     for (size_t i = 0; i < count; ++i) {
         if (unlink(g_abortPaths[i].data()) != 0) rmdir(g_abortPaths[i].data());
@@ -36,8 +42,6 @@ void OnStopSignal(int signal) {
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
     _exit(StopExitCode(signal));
 }
-
-}  // namespace
 
 void InstallStopSignals() {
     if (g_stopPipe[0] < 0 && pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)

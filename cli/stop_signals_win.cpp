@@ -27,10 +27,15 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
         if (g_stopEvent) SetEvent(g_stopEvent);
         return TRUE;
     }
-    ExitProcess(static_cast<UINT>(StopExitCode(signal)));
+    if (AbortMayProceed(signal)) AbortNow(signal);
+    return TRUE;  // a write under way ends the process when it is done
 }
 
 }  // namespace
+
+void AbortNow(int signal) {
+    ExitProcess(static_cast<UINT>(StopExitCode(signal)));
+}
 
 void InstallStopSignals() {
     if (!g_stopEvent) g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "cli/console.h"
 #include "cli/failure_advice.h"
@@ -15,10 +16,11 @@
 
 class TerminalUpdateUi final : public UpdateRunUi {
   public:
-    // arguments and port: what the advice's commands are made of; fixedRateToUse: the bit rate the
-    // commands must name instead of the one given (0: as given).
+    // arguments and port: what the advice's commands are made of; fixedRateToUse: after a bit rate the
+    // link did not carry, the rate the commands must name instead of the one given (0: no usual rate is
+    // slower, and no command is named: the one given would only fail again); nullopt: as given.
     TerminalUpdateUi(Console& console, QString prefix, ProgressSlot& progress, QStringList arguments,
-                     QString port, std::function<int32_t()> fixedRateToUse)
+                     QString port, std::function<std::optional<int32_t>()> fixedRateToUse)
         : console_(console),
           prefix_(std::move(prefix)),
           progress_(progress),
@@ -38,9 +40,10 @@ class TerminalUpdateUi final : public UpdateRunUi {
     void ReportUnexpectedError(const QString& text) override { console_.Error(prefix_ + text); }
     // No check box and no program to start again: the commands to type.
     QStringList Advice(FailureStage stage) const override {
-        const int32_t rate = fixedRateToUse_ ? fixedRateToUse_() : 0;
+        const std::optional<int32_t> rate = fixedRateToUse_ ? fixedRateToUse_() : std::nullopt;
+        if (rate && *rate == 0) return CliFailureAdvice(stage, {});
         return CliFailureAdvice(
-            stage, AdviceCommandsFor(rate ? WithFixedBitRate(arguments_, rate) : arguments_, port_));
+            stage, AdviceCommandsFor(rate ? WithFixedBitRate(arguments_, *rate) : arguments_, port_));
     }
 
   private:
@@ -49,5 +52,5 @@ class TerminalUpdateUi final : public UpdateRunUi {
     ProgressSlot& progress_;
     QStringList arguments_;
     QString port_;
-    std::function<int32_t()> fixedRateToUse_;
+    std::function<std::optional<int32_t>()> fixedRateToUse_;
 };

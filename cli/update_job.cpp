@@ -130,7 +130,16 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     TFlashWrRXCont& c = session.Controller();
     const auto finish = [&] {
         r.exitCode = r.ok ? 0 : (r.error.isEmpty() ? 1 : 2);
-        if (r.stopSignal) {
+        if (r.stopSignal && r.stopTooLate) {
+            // The caller asked for a stop and must learn that it came: the status says so, the result
+            // and the report say how the run ended.
+            r.exitCode = StopExitCode(r.stopSignal);
+            console.Error(
+                prefix +
+                QStringLiteral("%1 came after the last safe point: the run went to its end "
+                               "(%2).")
+                    .arg(StopSignalName(r.stopSignal), r.ok ? QStringLiteral("OK") : QStringLiteral("NG")));
+        } else if (r.stopSignal) {
             r.exitCode = StopExitCode(r.stopSignal);
             r.failedStep = QStringLiteral("interrupted");  // a step the stop cut short did not fail
             r.failureReason = QStringLiteral("interrupted");
@@ -237,7 +246,10 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     }
 
     TerminalUpdateUi ui(console, prefix, progress, options.arguments, r.port,
-                        [&c] { return c.FixedRateToUse(); });
+                        [&c]() -> std::optional<int32_t> {
+                            if (!c.RateNotCarried()) return std::nullopt;
+                            return c.FixedRateToUse();
+                        });
     const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (outcome.settingsRefusal) {
         // The options were checked as they were read; the run's own check stands behind it.
@@ -273,6 +285,11 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     }
     r.moduleState = QString::fromLatin1(ModuleStateToken(outcome.moduleState));
     if (!outcome.ok) r.failureStage = static_cast<int>(outcome.stage);
-    if (outcome.interrupted) NoteStop(r, outcome.moduleState, options, port ? port->given : r.port);
+    if (outcome.interrupted) {
+        NoteStop(r, outcome.moduleState, options, port ? port->given : r.port);
+    } else if (StopSignal() != 0) {
+        r.stopSignal = StopSignal();
+        r.stopTooLate = true;
+    }
     return finish();
 }

@@ -54,9 +54,14 @@ struct UpdateJobResult {
     QString error;                 // why the job could not start (exit status 2)
 
     QString moduleState;  // ModuleStateToken of where the run left the module (empty: never reached)
-    int stopSignal = 0;   // the signal the job stopped for (0: it did not stop)
-    QString stateText;    // after a stop: the module's state in words
-    QString recovery;     // after a stop: the command that brings the module back (empty: none needed)
+    int stopSignal = 0;   // the signal that asked the job to stop (0: none came while it ran)
+    // The signal came when the run could no longer stop (in the verify or after it: a verified image is
+    // always started, a begun EEPROM restore finished): the run went to its end and its result stands.
+    bool stopTooLate = false;
+    QString stateText;  // after a stop: the module's state in words
+    QString recovery;   // after a stop: the command that brings the module back (empty: none needed)
+
+    QString auditError;  // why the module's --log-file line could not be written (empty: it was, or none)
 };
 
 struct ConnectOutcome {

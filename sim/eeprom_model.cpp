@@ -33,11 +33,13 @@ EepromBlock FirmwareDefaults(const std::string& romVersion) {
     return block;
 }
 
-EepromModel::EepromModel(const std::string& factoryFirmwareVersion) {
+EepromModel::EepromModel(const std::string& factoryFirmwareVersion, uint32_t serial) {
     const EepromBlock defaults = FirmwareDefaults(factoryFirmwareVersion);
     for (int w = 1; w <= kEepromWords; ++w)
         factory_[w - 1] =
             IsFirmwareDefaultWord(w) ? defaults[w - 1] : static_cast<uint16_t>(0x0100 * w + 0x5A);
+    factory_[0] = static_cast<uint16_t>(factory_[0] ^ (serial & 0xFFFF));
+    factory_[1] = static_cast<uint16_t>(factory_[1] ^ (serial >> 16));
     data_ = factory_;
     // Settings a user changed in the field; the restore after an update must bring them back.
     for (int w = 1; w <= 20; ++w) data_[w - 1] = static_cast<uint16_t>(data_[w - 1] ^ 0x0F0F);

@@ -24,8 +24,10 @@ EepromBlock FirmwareDefaults(const std::string& romVersion);
 class EepromModel {
   public:
     // A module as it leaves the factory, with the defaults of the firmware it was built with and the user
-    // settings changed from the factory values.
-    explicit EepromModel(const std::string& factoryFirmwareVersion);
+    // settings changed from the factory values. Its serial number is part of its factory data (words 1
+    // and 2, mixed into the factory values): two modules of different serials have different factory
+    // blocks, as two real modules have their own calibration.
+    explicit EepromModel(const std::string& factoryFirmwareVersion, uint32_t serial = 0);
 
     // Loads the file when it exists, else writes the current content there; later changes write through.
     void AttachFile(const std::string& path);

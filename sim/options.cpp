@@ -49,6 +49,7 @@ OPTIONS
     --adapter-latency-ms N  model a USB serial adapter: bytes to the tool wait until N ms passed or
                             a 62-byte packet filled (default 0: a direct line)
     --tx-power N            transmitter power reported while on (default 245)
+    --serial N              the module's serial number, part of its factory EEPROM data (default 0)
     --restart-ms N          restart time (default 300)
     --block-erase-us N      erase time per 2 KB (default 12000)
     --page-program-us N     256-byte page program time (default 1800)
@@ -147,6 +148,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
          [&](const std::string& n, const std::string& v) {
              c.txPower = static_cast<uint16_t>(Number(n, v, 0xFFFF));
          }},
+        {"--serial", u32(c.serial)},
         {"--restart-ms", u32(t.restartMs)},
         {"--block-erase-us", u32(t.blockEraseUs)},
         {"--page-program-us", u32(t.pageProgramUs)},

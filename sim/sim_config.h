@@ -40,6 +40,7 @@ struct SimConfig {
     // since the first of them or a 62-byte packet filled (0: a direct line).
     uint32_t adapterLatencyMs = 0;
     uint16_t txPower = 245;  // measured transmitter power while the transmitter is on
+    uint32_t serial = 0;     // the module's serial number, part of its factory EEPROM data
     DeviceTimes times;
     FaultConfig faults;
     std::string stateDir;                          // keep flash and EEPROM here across runs

@@ -46,7 +46,7 @@ Simulator::Simulator(SimConfig config) : config_(std::move(config)) {
     std::string code = ResolveProgramModeCode(config_);
     auto flash = std::make_unique<FlashModel>(config_.cpu, config_.romSize,
                                               config_.firmware ? *config_.firmware : DefaultFlash());
-    auto eeprom = std::make_unique<EepromModel>(kSampleVersionOld);
+    auto eeprom = std::make_unique<EepromModel>(kSampleVersionOld, config_.serial);
     if (!config_.stateDir.empty()) {
         std::filesystem::create_directories(config_.stateDir);
         flash->AttachFile(config_.stateDir + "/flash.bin");

@@ -406,5 +406,17 @@
         <source>書き込んだページを読み出して照合する</source>
         <translation>Read back and compare every written page</translation>
     </message>
+    <message>
+        <source>アップデートを中止しました。R/Wには何も送信していません。</source>
+        <translation>The update was not started; nothing was sent to the R/W.</translation>
+    </message>
+    <message>
+        <source>監査ログ %1 に書き込めません: %2</source>
+        <translation>The audit trail %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>EEPROMのバックアップ先 %1 に書き込めません: %2</source>
+        <translation>The EEPROM backup folder %1 cannot be written: %2</translation>
+    </message>
 </context>
 </TS>

@@ -357,6 +357,10 @@
         <source>R/Wの接続、設定を確認してください。</source>
         <translation>Check the R/W&apos;s connection and settings.</translation>
     </message>
+    <message>
+        <source>その後、より低いビットレートを --bitrate に指定して書き込みを行ってください。</source>
+        <translation>Then run the update again with a lower bit rate given with --bitrate.</translation>
+    </message>
 </context>
 <context>
     <name>FrameValues</name>

@@ -1,7 +1,6 @@
 #include "writer/audit_log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +12,7 @@
 #include "writer/hex_dump.h"
 #include "writer/json_values.h"
 #include "writer/target_map.h"
+#include "writer/whole_line_append.h"
 
 QByteArray AuditLine(const AuditRecord& r) {
     QJsonObject o;
@@ -44,22 +44,14 @@ QByteArray AuditLine(const AuditRecord& r) {
 }
 
 bool AppendAuditLine(const QString& path, const QByteArray& line, QString* error) {
-    const QFileInfo info(path);
-    if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {
-        if (error) *error = QStringLiteral("cannot create the folder %1").arg(info.absolutePath());
-        return false;
-    }
-    // Unbuffered append: the whole line goes to the end of the file in one write, whoever else appends.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    if (file.write(line) != line.size()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    const QString problem = AppendWholeLine(path, line);
+    if (problem.isEmpty()) return true;
+    if (error) *error = problem;
+    return false;
+}
+
+QString AuditLogFileProblem(const QString& path) {
+    return AppendTargetProblem(path);
 }
 
 QString CpuKindName(int32_t cpuKind) {

@@ -1,5 +1,5 @@
 // The audit trail: one JSON line per module per update run, appended to a file that several processes may
-// share (each line goes out in one write to a file opened for appending). Never a code or a key.
+// share (each line goes out whole, in one write, or not at all). Never a code or a key.
 #pragma once
 
 #include <QByteArray>
@@ -38,8 +38,13 @@ struct AuditRecord {
 // The record as one line of compact JSON, newline included.
 QByteArray AuditLine(const AuditRecord& record);
 
-// Appends the line in one write; false with *error when the file cannot be opened or written.
+// Appends the line whole or not at all (whole_line_append.h); false with *error when the file cannot be
+// opened or written. The file's folder must exist.
 bool AppendAuditLine(const QString& path, const QByteArray& line, QString* error);
+
+// Empty when the trail at `path` can be appended to (it is created when missing); else why not. A run
+// asks before it changes any module: what it did must not go unrecorded for a mistyped path.
+QString AuditLogFileProblem(const QString& path);
 
 // The USB serial number and "vvvv:pppp" of a serial device (links followed), where the system knows them.
 struct UsbIdentity {

@@ -33,3 +33,12 @@ std::optional<int32_t> NextSlowerRate(const std::vector<int32_t>& rates, int32_t
         if (rate < failed && (!next || rate > *next)) next = rate;
     return next;
 }
+
+std::vector<int32_t> StandardBitRates() {
+    return {1000000, 500000, 250000, 115200, 57600, 38400, 19200, 9600};
+}
+
+std::optional<int32_t> SlowerRateToName(const std::vector<int32_t>& rates, int32_t failed) {
+    if (const std::optional<int32_t> next = NextSlowerRate(rates, failed)) return next;
+    return NextSlowerRate(StandardBitRates(), failed);
+}

@@ -21,3 +21,10 @@ std::vector<int32_t> AutoBitRatesToTry(const WriterSettings& settings);
 
 // The next rate of the list below `failed` (nullopt: none is slower).
 std::optional<int32_t> NextSlowerRate(const std::vector<int32_t>& rates, int32_t failed);
+
+// The usual rates of a serial line from the fastest the boot program may take down to 9600 bit/s.
+std::vector<int32_t> StandardBitRates();
+// The fixed rate to name after `failed` was taken but not carried: the next slower of the rates tried,
+// else the next slower standard rate, so that the advice never names the failed rate again (a list of one
+// rate has none slower); nullopt when no standard rate is slower either.
+std::optional<int32_t> SlowerRateToName(const std::vector<int32_t>& rates, int32_t failed);

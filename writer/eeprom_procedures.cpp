@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <vector>
 
 #include "writer/flash_wr_rx_cont.h"
@@ -12,16 +14,22 @@
 
 namespace eeprom {
 
+bool DecidedByInitialisation(size_t byte) {
+    return (byte >= 50 && byte <= 51) || (byte >= 62 && byte <= 63) || (byte >= 78 && byte <= 123);
+}
+
 void TakeInitialisedBytes(const Block& afterInit, Block* factory, Block* all) {
-    const auto copy = [&](size_t from, size_t to) {
-        for (size_t i = from; i <= to; ++i) {
-            (*factory)[i] = afterInit[i];
-            (*all)[i] = afterInit[i];
-        }
-    };
-    copy(50, 51);
-    copy(62, 63);
-    copy(78, 123);
+    for (size_t i = 0; i < kBlockBytes; ++i) {
+        if (!DecidedByInitialisation(i)) continue;
+        (*factory)[i] = afterInit[i];
+        (*all)[i] = afterInit[i];
+    }
+}
+
+std::optional<size_t> FactoryDifference(const Block& a, const Block& b) {
+    for (size_t i = 0; i < kBlockBytes; ++i)
+        if (!DecidedByInitialisation(i) && a[i] != b[i]) return i;
+    return std::nullopt;
 }
 
 uint16_t ClampReferencePower(uint16_t value) {
@@ -42,6 +50,24 @@ QString BackupText(const Block& factory, const Block& all, const QDateTime& when
 
 QString DefaultBackupDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString BackupDirectoryProblem(const QString& directory) {
+    if (directory.isEmpty())
+        return QStringLiteral("no folder for the backup (the user's data directory is unknown)");
+    const QFileInfo info(directory);
+    if (info.exists() && !info.isDir()) return QStringLiteral("is not a folder");
+    if (!QDir().mkpath(directory)) {
+        // QDir says no more: name the nearest folder that is there, where it could not be made.
+        QString nearest = info.absoluteFilePath();
+        while (!QFileInfo(nearest).isDir() && QFileInfo(nearest).absolutePath() != nearest)
+            nearest = QFileInfo(nearest).absolutePath();
+        return QStringLiteral("the folder cannot be made in %1").arg(QDir::toNativeSeparators(nearest));
+    }
+    // The backup is a new file in it: make one and take it away again.
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".vk6-backup-check-XXXXXX")));
+    if (!probe.open()) return QStringLiteral("no file can be made in it (%1)").arg(probe.errorString());
+    return {};
 }
 
 std::optional<BackupBlocks> ParseBackupText(const QString& text, QString* error) {
@@ -234,9 +260,30 @@ int RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog, const 
     return result;
 }
 
+namespace {
+
+// Whether the backup was taken from this module: its factory data are the module's. Another module's data
+// would overwrite this one's settings, and nothing brings them back.
+bool BackupIsThisModules(TFlashWrRXCont& rw, const eeprom::BackupBlocks& backup) {
+    Block factory{};
+    if (!ReadBlock(rw, eeprom::kFactoryData, &factory)) return false;
+    const std::optional<size_t> at = eeprom::FactoryDifference(backup.factory, factory);
+    if (!at) return true;
+    rw.NoteFailure(LinkFailureKind::BackupMismatch,
+                   QStringLiteral("the backup's factory data differ from the module's at byte %1 (word %2: "
+                                  "0x%3 in the backup, 0x%4 in the module): it is another module's backup; "
+                                  "nothing was written")
+                       .arg(*at)
+                       .arg(*at / 2 + eeprom::kBlockStartWord)
+                       .arg(HexDigits(backup.factory[*at], 2), HexDigits(factory[*at], 2)));
+    return false;
+}
+
+}  // namespace
+
 int RunRestoreFromBackupCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
                                 const eeprom::BackupBlocks& backup) {
-    const int result = WriteBackEeprom(rw, backup.factory, backup.all);
+    const int result = BackupIsThisModules(rw, backup) ? WriteBackEeprom(rw, backup.factory, backup.all) : 0;
     mainLog(Outcome(result), true);
     return result;
 }

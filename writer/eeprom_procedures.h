@@ -21,9 +21,13 @@ inline constexpr size_t kBlockBytes = 2 * kBlockWords;
 inline constexpr uint8_t kReferencePowerWord = 41;
 using Block = std::array<uint8_t, kBlockBytes>;
 
-// Bytes that the initialisation decides (words 26, 32 and 40 to 62): copied from the factory data read
-// after it into both saved blocks.
+// Bytes that the initialisation decides (words 26, 32 and 40 to 62, from the running firmware): copied
+// from the factory data read after it into both saved blocks.
+bool DecidedByInitialisation(size_t byte);
 void TakeInitialisedBytes(const Block& afterInit, Block* factory, Block* all);
+// The first byte where two factory blocks differ outside what the initialisation decides; nullopt when
+// they agree. A module's factory data change nowhere else: a difference means another module's data.
+std::optional<size_t> FactoryDifference(const Block& a, const Block& b);
 // A reference power outside 200..300 is replaced by 250.
 uint16_t ClampReferencePower(uint16_t value);
 
@@ -32,6 +36,9 @@ QString BackupFileName(const QDateTime& when);
 QString BackupText(const Block& factory, const Block& all, const QDateTime& when);
 // The user's data directory of the application.
 QString DefaultBackupDirectory();
+// Empty when a backup file can be written into `directory` (made when missing, as the restore makes it);
+// else why not. Asked before a run changes the module: a restore that cannot save first does nothing.
+QString BackupDirectoryProblem(const QString& directory);
 
 // The two blocks of a backup file's text, as BackupText wrote them; std::nullopt with the reason when the
 // text is not such a backup (a block missing, not 124 hexadecimal bytes, given twice).
@@ -60,6 +67,8 @@ int RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);       //
 int RunFactoryDataReadCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog);  // MngetInitDataClick
 int RunRestoreEepromCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
                             const QString& backupDir);  // mnSetFactInitClick
-// Writes a backup file's blocks back as the restore does after its backup, with the same result line.
+// Writes a backup file's blocks back as the restore does after its backup, with the same result line. A
+// backup whose factory data are not the module's is refused before anything is written (the failure
+// "backup-mismatch").
 int RunRestoreFromBackupCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog,
                                 const eeprom::BackupBlocks& backup);

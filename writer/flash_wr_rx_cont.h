@@ -267,7 +267,9 @@ class TFlashWrRXCont {
     int PrepareBoot(const std::vector<int32_t>& bitRates = {});
     // The boot program's bit rate the last PrepareBoot settled on (0: none).
     int32_t BootBitRate() const { return bootBitRate_; }
-    // After a rate the module took but the link did not carry: the slower fixed rate to use (0: none).
+    // After a rate the module took but the link did not carry: true, and the slower fixed rate to use
+    // (0: no usual rate is slower).
+    bool RateNotCarried() const { return rateNotCarried_; }
     int32_t FixedRateToUse() const { return fixedRateToUse_; }
     // Notes why a taken rate ended the run, naming the slower fixed rate to use after a power cycle.
     void NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate);
@@ -343,6 +345,7 @@ class TFlashWrRXCont {
     int32_t fixedRateToUse_ = 0;
     // The sum of the protected top 16 KB of the module in boot mode now (update_checks.cpp).
     std::optional<uint32_t> topSum_;
+    bool rateNotCarried_ = false;
     int waitDepth_ = 0;
     LinkFailure failure_;
     QString exchange_;

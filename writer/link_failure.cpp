@@ -82,6 +82,8 @@ const char* LinkFailureToken(LinkFailureKind kind) {
             return "version-mismatch";
         case LinkFailureKind::StepFailed:
             return "step-failed";
+        case LinkFailureKind::BackupMismatch:
+            return "backup-mismatch";
     }
     return "";
 }

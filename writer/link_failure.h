@@ -19,6 +19,7 @@ enum class LinkFailureKind {
     ReadbackMismatch,  // a page read back differs from the image
     VersionMismatch,   // the restarted module reports another ROM version than the image holds
     StepFailed,        // a step answered 0 and nothing more specific was seen
+    BackupMismatch,    // an EEPROM backup whose factory data are not this module's: nothing was written
 };
 
 struct LinkFailure {
@@ -29,7 +30,7 @@ struct LinkFailure {
 
 // The stable token of a kind: "timeout", "error-response", "wrong-answer", "bad-checksum", "refused",
 // "port-lost", "port-open", "crc-mismatch", "sum-mismatch", "readback-mismatch", "version-mismatch",
-// "step-failed"; empty for None.
+// "step-failed", "backup-mismatch"; empty for None.
 const char* LinkFailureToken(LinkFailureKind kind);
 
 // The name of a boot-mode command byte as failure texts show it ("program 256 bytes (0x50)").

@@ -30,6 +30,7 @@ QString GroupedTwoDecimals(double value) {
 int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
     bootBitRate_ = 0;
     fixedRateToUse_ = 0;
+    rateNotCarried_ = false;
     const std::vector<int32_t> rates = bitRates.empty() ? std::vector<int32_t>{block_.newBitRate} : bitRates;
     const bool choosing = !bitRates.empty();
     // Settings the frame cannot carry are refused before the first byte, never cut down to fit.
@@ -101,7 +102,8 @@ int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
 
 void TFlashWrRXCont::NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate) {
     // The module now listens at `rate` only: nothing but a power cycle brings it back to another.
-    const std::optional<int32_t> slower = NextSlowerRate(rates, rate);
+    const std::optional<int32_t> slower = SlowerRateToName(rates, rate);
+    rateNotCarried_ = true;
     fixedRateToUse_ = slower.value_or(0);
     const QString reason = failure_.detail;
     if (slower) {

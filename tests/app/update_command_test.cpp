@@ -200,6 +200,54 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     EXPECT_TRUE(look->buttonDefault);
 }
 
+// The files the run will write are tried first: an audit trail or an EEPROM backup folder that cannot be
+// written refuses the update with its reason, before any byte reaches the module.
+TEST_F(SimWindowTest, AnAuditTrailOrBackupFolderThatCannotBeWrittenRefusesTheUpdate) {
+    StartSimulator();
+    ShowAndConnect();
+    QTemporaryDir dir;
+    const QString plainFile = QDir(dir.path()).filePath(QStringLiteral("plain"));
+    QFile(plainFile).open(QIODevice::WriteOnly);
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const struct {
+        const char* name;
+        bool audit;
+        bool restore;
+        const char* line;  // the start of the refusal's first line
+    } cases[] = {
+        {"AuditTrailIsAFolder", true, false, "監査ログ "},
+        {"BackupFolderUnderAFile", false, true, "EEPROMのバックアップ先 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.settings().main.auditLog = c.audit;
+        form.settings().main.auditLogFile = dir.path();
+        form.settings().main.eepromRestore = c.restore;
+        // The backup goes to the user's data directory: here it lies under a plain file.
+        if (c.restore) qputenv("XDG_DATA_HOME", plainFile.toLocal8Bit());
+        sim->clearFrameLog();
+        const std::vector<uint8_t> flash = sim->flash();
+        bool resultWindow = false;
+        form.SetResultWindowConfirm([&](TConfirm1Dlg&) { resultWindow = true; });
+        form.MnClearClick();
+
+        form.TB_Write->click();
+
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+        const QStringList lines = LogLines();
+        ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8(c.line))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("アップデートを中止しました。R/Wには何も送信していません。"));
+        EXPECT_FALSE(resultWindow);
+        EXPECT_TRUE(sim->frameLog().empty()) << "a byte reached the module";
+        EXPECT_EQ(sim->flash(), flash);
+        EXPECT_TRUE(form.TB_Write->isEnabled()) << "a corrected setting must allow the update";
+    }
+}
+
 // A dropped file that imports "OK" but gives the update nothing of its own to write.
 struct NothingToWriteCase {
     const char* name;

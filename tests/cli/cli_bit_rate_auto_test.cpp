@@ -85,6 +85,25 @@ TEST(CliBitRateAuto, ARateTakenButNotCarriedEndsTheRunBeforeAnyErase) {
     EXPECT_EQ(EraseAndProgramFrames(report), 0);
 }
 
+// A list of one rate has none slower to name: the advice names the next usual rate below it, never the
+// command that would only fail the same way again.
+TEST(CliBitRateAuto, ARateNotCarriedFromAListOfOneNamesAUsualSlowerRate) {
+    CliRig rig;
+    SimProcess& sim = rig.AddSim(kCom, {"--garble-above", "250000"});
+    ASSERT_TRUE(sim.Started());
+    const CliRun run = rig.Run(
+        QStringList{"update", "--port", "COM7", "--bitrate", "auto", "--bitrate-list", "1000000", "--json"} +
+        FastUpdateArgs());
+    EXPECT_EQ(run.exitCode, 1);
+    const QString detail = run.Json()[QStringLiteral("failure_detail")].toString();
+    EXPECT_TRUE(detail.contains(QStringLiteral("fixed 500000 bit/s"))) << detail.toStdString();
+    EXPECT_TRUE(run.err.contains("ビットレートを 500000 bit/s に固定して")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("vk6update-cli update --port COM7 --reset-wait 50 --bitrate 500000\n"))
+        << run.err.constData();
+    EXPECT_FALSE(run.err.contains("--bitrate auto --bitrate-list 1000000")) << run.err.constData();
+    EXPECT_EQ(EraseAndProgramFrames(sim.Stop()), 0);
+}
+
 TEST(CliBitRateAuto, EveryRateRefusedIsAnNgThatErasesNothing) {
     CliRig rig;
     SimProcess& sim = rig.AddSim(kCom, {"--max-bit-rate", "57600"});

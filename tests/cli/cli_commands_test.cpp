@@ -283,6 +283,38 @@ TEST(CliEepromRestoreFrom, WritesTheBackupBackAfterTheSettingsWereLost) {
     EXPECT_EQ(eeprom(), restored);
 }
 
+// Another module's backup (its factory data, with the module's own serial and calibration, differ):
+// refused with the reason before the EEPROM is initialised or written, and the module keeps its settings.
+TEST(CliEepromRestoreFrom, AnotherModulesBackupIsRefusedBeforeAnythingIsWritten) {
+    CliRig rig;
+    SimProcess& first = rig.AddSim(5, {"--serial", "1001"});
+    SimProcess& second = rig.AddSim(6, {"--serial", "1002"});
+    ASSERT_TRUE(first.Started() && second.Started());
+    QTemporaryDir backups;
+    ASSERT_EQ(rig.Run({"eeprom", "restore", "--port", "COM5", "--backup-dir", backups.path()}).exitCode, 0);
+    const QStringList files = QDir(backups.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile eeprom(QDir(second.StateDir()).filePath(QStringLiteral("eeprom.bin")));
+    ASSERT_TRUE(eeprom.open(QIODevice::ReadOnly));
+    const QByteArray before = eeprom.readAll();
+    eeprom.close();
+
+    const CliRun run = rig.Run(
+        {"eeprom", "restore-from", QDir(backups.path()).filePath(files[0]), "--port", "COM6", "--json"});
+    EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+    const QJsonObject json = run.Json();
+    EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("NG"));
+    EXPECT_EQ(json[QStringLiteral("failure_reason")].toString(), QStringLiteral("backup-mismatch"));
+    const QString detail = json[QStringLiteral("failure_detail")].toString();
+    EXPECT_TRUE(detail.contains(QLatin1String("another module's backup"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QLatin1String("word 1"))) << detail.toStdString();
+    ASSERT_TRUE(eeprom.open(QIODevice::ReadOnly));
+    EXPECT_EQ(eeprom.readAll(), before) << "the EEPROM was changed";
+    const QJsonObject commands = second.Stop()[QStringLiteral("commands")].toObject();
+    EXPECT_FALSE(commands.contains(QLatin1String("EepromInit"))) << "initialised";
+    EXPECT_FALSE(commands.contains(QLatin1String("EepromWrite"))) << "written";
+}
+
 // stderr on a pseudo-terminal: the bar is drawn there, and taken away before the end.
 TEST(CliProgressBar, IsDrawnOnATerminalOnly) {
     CliRig rig;

@@ -41,6 +41,9 @@ struct StopCase {
     const char* moduleState;
     bool recovery;      // a recovery command is printed and needed
     const char* ended;  // the end marker the module saw ("": none expected)
+    // The signal came after the last safe point: the run goes to its end (OK), and its status and report
+    // still say that a signal came.
+    bool ranToEnd = false;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) {
@@ -74,11 +77,19 @@ TEST_P(CliStopTest, StopsAtASafePointAndTheRecoveryCommandBringsTheModuleBack) {
     const QJsonObject json = run.Json();
     EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(), c.exitCode);
     EXPECT_EQ(json[QStringLiteral("module_state")].toString(), QLatin1String(c.moduleState));
-    const bool stopped = c.exitCode != 0;
+    const bool stopped = !c.ranToEnd;  // at a safe point
     EXPECT_EQ(StepNames(json).contains(QStringLiteral("interrupted")), stopped);
     EXPECT_EQ(json[QStringLiteral("failed_step")].toString(),
               stopped ? QStringLiteral("interrupted") : QString());
-    EXPECT_EQ(json.contains(QStringLiteral("interrupted_by")), stopped);
+    EXPECT_EQ(json[QStringLiteral("result")].toString(),
+              stopped ? QStringLiteral("NG") : QStringLiteral("OK"));
+    // Whether it stopped or went to its end, the signal is said: a script must learn that it came.
+    EXPECT_EQ(json[QStringLiteral("interrupted_by")].toString(),
+              QLatin1String(c.signal == SIGINT    ? "SIGINT"
+                            : c.signal == SIGTERM ? "SIGTERM"
+                                                  : "SIGHUP"));
+    EXPECT_EQ(run.err.contains("came after the last safe point: the run went to its end (OK)."), c.ranToEnd)
+        << run.err.toStdString();
     const QString recovery = json[QStringLiteral("recovery")].toString();
     if (c.recovery) {
         EXPECT_EQ(
@@ -101,6 +112,7 @@ TEST_P(CliStopTest, StopsAtASafePointAndTheRecoveryCommandBringsTheModuleBack) {
     ASSERT_TRUE(sim.Started());
     if (!stopped) {
         EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+        EXPECT_TRUE(recovery.isEmpty());
         return;
     }
     // The recovery as printed (without the shell words), or a plain update where nothing is needed.
@@ -137,26 +149,29 @@ INSTANTIATE_TEST_SUITE_P(
                  "flash-incomplete",
                  true,
                  "ProgramEnd"},
-        // A verified image is always started: a stop during the verify lets the run finish.
+        // A verified image is always started: a stop during the verify lets the run finish, and the status
+        // is still the signal's.
         StopCase{"Verify",
                  {QStringLiteral("--checksum-us"), QStringLiteral("700000")},
                  {QStringLiteral("--debug"), QStringLiteral("--tx-log")},
                  "TX: 9F",
                  SIGINT,
-                 0,
+                 130,
                  "updated",
                  false,
-                 ""},
+                 "",
+                 true},
         // A begun EEPROM restore is never cut: the module keeps its settings.
         StopCase{"EepromRestore",
                  {QStringLiteral("--eeprom-write-us"), QStringLiteral("300000")},
                  {QStringLiteral("--restore-eeprom")},
                  "EEPROM BACKUP : ",
                  SIGTERM,
-                 0,
+                 143,
                  "updated",
                  false,
-                 ""}),
+                 "",
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ctrl-C twice: the second one does not wait for a safe point.
@@ -196,6 +211,8 @@ TEST(CliStop, ALostStdoutNeverStopsTheUpdate) {
         {"PipeClosedMidway", "\"$0\" \"$@\" 2>'%1' | grep -m1 'イレース' >/dev/null; exit ${PIPESTATUS[0]}",
          false},
         {"StdoutClosed", "\"$0\" \"$@\" 2>'%1' >&-", true},
+        // Only the JSON object goes to stdout: its own write is the one that fails.
+        {"StdoutFull", "\"$0\" \"$@\" 2>'%1' >/dev/full", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +244,8 @@ TEST(CliStop, ALostStdoutNeverStopsTheUpdate) {
             EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("OK"))
                 << errText.toStdString();
             EXPECT_EQ(json[QStringLiteral("module_state")].toString(), QStringLiteral("updated"));
+            // The object says the status the process ends with.
+            EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(), 1) << errText.toStdString();
         }
         const QJsonObject report = sim.Stop();
         EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));

@@ -1,5 +1,6 @@
 #include "tests/cli/cli_rig.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -122,24 +123,31 @@ CliRun CliRig::Run(const QStringList& args, const QStringList& extraEnvironment,
 }
 
 std::unique_ptr<RunningCli> CliRig::Start(const QStringList& args, const QStringList& extraEnvironment,
-                                          bool asNobody) const {
+                                          bool asNobody, qint64 fileSizeLimit) const {
     QProcessEnvironment env = CleanChildEnvironment(comDir_.path());
     for (const QString& pair : extraEnvironment) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         env.insert(pair.left(eq), pair.mid(eq + 1));
     }
-    return std::make_unique<RunningCli>(env, args, asNobody);
+    return std::make_unique<RunningCli>(env, args, asNobody, fileSizeLimit);
 }
 
 QString CliRig::LockDir() {
     return qEnvironmentVariable("VK6_LOCK_DIR");
 }
 
-RunningCli::RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody) {
+RunningCli::RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody,
+                       qint64 fileSizeLimit) {
     process_.setProcessEnvironment(environment);
-    if (asNobody)
-        process_.setChildProcessModifier([] {
-            if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+    if (asNobody || fileSizeLimit >= 0)
+        process_.setChildProcessModifier([asNobody, fileSizeLimit] {
+            if (fileSizeLimit >= 0) {
+                // Ignored, the signal leaves the write short and the tool running, as a full disk does.
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+            }
+            if (asNobody && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(3);
         });
     process_.start(QStringLiteral(VK6CLI_EXECUTABLE), args);
     started_ = process_.waitForStarted(5000);

@@ -65,7 +65,10 @@ class SimProcess {
 class RunningCli {
   public:
     // asNobody: the tool runs as the unprivileged user nobody (for a test that runs as root).
-    RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody);
+    // fileSizeLimit (>= 0): no file the tool writes may grow beyond it (ulimit -f; a write across it is
+    // cut short, as on a full disk).
+    RunningCli(const QProcessEnvironment& environment, const QStringList& args, bool asNobody,
+               qint64 fileSizeLimit = -1);
     ~RunningCli();  // a run still going is killed
     RunningCli(const RunningCli&) = delete;
     RunningCli& operator=(const RunningCli&) = delete;
@@ -104,7 +107,7 @@ class CliRig {
                int timeoutMs = 120000) const;
     // The same, left running.
     std::unique_ptr<RunningCli> Start(const QStringList& args, const QStringList& extraEnvironment = {},
-                                      bool asNobody = false) const;
+                                      bool asNobody = false, qint64 fileSizeLimit = -1) const;
 
   private:
     QTemporaryDir comDir_;

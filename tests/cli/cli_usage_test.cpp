@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 #include "cli/command_table.h"
@@ -205,6 +207,11 @@ TEST(CliUsage, ALostStdoutEndsWithOne) {
         EXPECT_EQ(shell.exitCode(), 1);
         const QByteArray err = shell.readAllStandardError();
         EXPECT_TRUE(err.contains("stdout cannot be written")) << err.toStdString();
+        if (c.args.contains(QStringLiteral("--json"))) {
+            // The object that went to stderr instead carries the status the process ends with.
+            const QJsonObject json = QJsonDocument::fromJson(err.trimmed().split('\n').last()).object();
+            EXPECT_EQ(json[QStringLiteral("exit_code")].toInt(), 1) << err.toStdString();
+        }
     }
 }
 

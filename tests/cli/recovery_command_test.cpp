@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/terminal_update_ui.h"
+
 namespace {
 
 TEST(RecoveryCommand, KeepsWhatDecidesTheWriteAndDropsTheRest) {
@@ -60,6 +62,37 @@ TEST(RecoveryCommand, TheRetryWithABitRateFixed) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithFixedBitRate(c.arguments, 500000), c.expected) << c.arguments.join(' ').toStdString();
+}
+
+// The advice after a boot preparation that failed on a rate the link did not carry: the command names the
+// slower rate, and where no usual rate is slower no command is offered at all (it would fail again).
+TEST(RecoveryCommand, TheAdviceNeverRepeatsARateTheLinkDidNotCarry) {
+    const QStringList arguments = {"update", "--port", "COM5", "--bitrate", "auto", "--bitrate-list", "9600"};
+    const struct {
+        const char* name;
+        std::optional<int32_t> rate;
+        const char* lastLine;
+    } cases[] = {
+        {"AsGiven", std::nullopt,
+         "その後、もう一度書き込みを行ってください: vk6update-cli update --port COM5 --bitrate auto "
+         "--bitrate-list 9600"},
+        {"ASlowerRate", 4800,
+         "その後、もう一度書き込みを行ってください: vk6update-cli update --port COM5 --bitrate 4800"},
+        {"NoneSlower", 0, "その後、より低いビットレートを --bitrate に指定して書き込みを行ってください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* sink = std::tmpfile();
+        ASSERT_NE(sink, nullptr);
+        Console console(Console::Mode{}, sink, sink);
+        ProgressSlot progress;
+        const TerminalUpdateUi ui(console, QString(), progress, arguments, QStringLiteral("COM5"),
+                                  [&c] { return c.rate; });
+        const QStringList advice = ui.Advice(FailureStage::None);
+        ASSERT_FALSE(advice.isEmpty());
+        EXPECT_EQ(advice.last(), QString::fromUtf8(c.lastLine));
+        std::fclose(sink);
+    }
 }
 
 }  // namespace

@@ -256,6 +256,20 @@ TEST(EepromModel, InitialiseRefreshesFirmwareWordsThenCopies) {
     EXPECT_EQ(e.data(), e.factory());
 }
 
+TEST(EepromModel, TheSerialNumberMakesTheFactoryDataTheModulesOwn) {
+    const vk6sim::EepromModel plain(vk6sim::kSampleVersionOld);
+    const vk6sim::EepromModel a(vk6sim::kSampleVersionOld, 0x00021001);
+    const vk6sim::EepromModel b(vk6sim::kSampleVersionOld, 0x00021002);
+    EXPECT_NE(a.factory(), b.factory());
+    for (int w = 1; w <= 62; ++w) {
+        const bool serialWord = w == 1 || w == 2;
+        EXPECT_EQ(a.factory()[w - 1] != plain.factory()[w - 1], serialWord) << w;
+    }
+    EXPECT_EQ(a.factory()[0], plain.factory()[0] ^ 0x1001);
+    EXPECT_EQ(a.factory()[1], plain.factory()[1] ^ 0x0002);
+    EXPECT_EQ(vk6sim::ParseOptions({"--serial", "4097"}).config.serial, 4097u);
+}
+
 TEST(Options, MapOntoConfig) {
     const auto o = vk6sim::ParseOptions({"--com",
                                          "7",

@@ -222,3 +222,23 @@ TEST(BitRateList, TheRateToNameAfterOneTheLinkDidNotCarry) {
     EXPECT_EQ(NextSlowerRate(rates, 115200), std::nullopt);
     EXPECT_EQ(NextSlowerRate({115200, 1000000}, 1000000), 115200);  // unordered input still names the next
 }
+
+TEST(BitRateList, TheRateToNameIsNeverTheOneThatFailed) {
+    const struct {
+        std::vector<int32_t> rates;
+        int32_t failed;
+        std::optional<int32_t> named;
+    } cases[] = {
+        {{1000000, 500000, 115200}, 1000000, 500000},  // the list's next
+        {{1000000, 115200}, 1000000, 115200},          // the list's, even past a usual rate
+        {{1000000}, 1000000, 500000},                  // a list of one: the usual rates
+        {{250000}, 250000, 115200},
+        {{115200}, 115200, 57600},
+        {{200000}, 200000, 115200},    // not a usual rate itself
+        {{9600}, 9600, std::nullopt},  // nothing usual is slower
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failed);
+        EXPECT_EQ(SlowerRateToName(c.rates, c.failed), c.named);
+    }
+}

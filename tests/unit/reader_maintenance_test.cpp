@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -336,6 +337,49 @@ TEST(RestoreFromBackup, WritesTheFilesBlocksBackAsTheRestoreDoes) {
     for (size_t i = 78; i < 124; ++i) expected[i] = peer.defaults[i];
     EXPECT_EQ(peer.all, expected);
     EXPECT_EQ(log.forced, QStringList{QStringLiteral(" : OK")});
+}
+
+// The module's own factory data decide: bytes the initialisation takes from the firmware may differ (the
+// backup was taken under another firmware), any other byte means another module's backup, refused before
+// the initialisation or any write.
+TEST(RestoreFromBackup, AnotherModulesBackupIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        std::vector<size_t> changed;  // bytes of the module's factory block that differ from the backup's
+        int result;
+        int mismatchAt;  // the byte the reason names (-1: none)
+    } cases[] = {
+        {"Same", {}, 1, -1},
+        {"OnlyWhatTheInitialisationDecides", {50, 51, 62, 63, 78, 100, 123}, 1, -1},
+        {"FirstByte", {0}, 0, 0},
+        {"BetweenTheDecidedOnes", {52, 100}, 0, 52},
+        {"LastOwnByte", {77}, 0, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eeprom::BackupBlocks backup{Pattern(1), Pattern(100)};
+        ScriptedController s;
+        EepromPeer peer;
+        peer.factory = Pattern(1);
+        for (const size_t i : c.changed) peer.factory[i] = static_cast<uint8_t>(peer.factory[i] ^ 0x5A);
+        peer.all = Pattern(7);
+        peer.defaults = Pattern(200);
+        s.port->responder = std::ref(peer);
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        MainLogRecorder log;
+        EXPECT_EQ(RunRestoreFromBackupCommand(*s.controller, log.Fn(), backup), c.result);
+        const bool written = std::any_of(peer.frames.begin(), peer.frames.end(), [](const auto& f) {
+            return IsEepromWrite(f) || (f[2] == 0x4E && f[4] == 0x71);
+        });
+        EXPECT_EQ(written, c.result == 1);
+        const LinkFailure& failure = s.controller->LastFailure();
+        EXPECT_EQ(failure.kind == LinkFailureKind::BackupMismatch, c.mismatchAt >= 0);
+        if (c.mismatchAt >= 0) {
+            EXPECT_TRUE(failure.detail.contains(QStringLiteral("at byte %1 ").arg(c.mismatchAt)))
+                << failure.detail.toStdString();
+            EXPECT_EQ(peer.all, Pattern(7));
+        }
+    }
 }
 
 TEST(RestoreFromBackup, ATextThatIsNoBackupIsRefusedWithItsReason) {
