@@ -78,7 +78,8 @@ class TFlashWrRXCont {
     SerialPort& Port() { return *port_; }
     // Opens the device behind COMn. Its real device is locked first and stays locked across closes and
     // reopens until the controller opens another device or goes: a device another user holds (another
-    // process, or another name in this one) is not opened, and the message says who holds it.
+    // process, or another name in this one) is not opened, and the message says who holds it; nor is one
+    // whose lock cannot be taken (the message says why), nor a COMn with no device behind it.
     int OpenPort(uint8_t portNumber);
     // Line speed, open, and whatever arrived meanwhile dropped: how every exchange starts.
     int OpenPortAt(uint8_t portNumber, int32_t speed);
@@ -288,8 +289,8 @@ class TFlashWrRXCont {
 
   private:
     void ApplySerialSettings();
-    // Keeps or takes the lock of the device; false (with the reason) when another holds it.
-    bool LockDevice(const QString& device, const QString& portName, QString* refusal);
+    // Keeps or takes the lock of the device; false (with the refusal) when it is not locked.
+    bool LockDevice(const QString& device, LockRefusal* refusal);
     void PollStep(const std::function<bool()>& condition);
     // Sends a reader frame after its optional title and dump lines.
     int SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
