@@ -236,15 +236,20 @@ TEST(CliDeviceLock, TheLockOfARunThatIsGoneDoesNotBlockTheNext) {
 TEST(CliDeviceLock, ALockThatCannotBeTakenRefusesThePortWithTheReasonBeforeAnyByte) {
     QTemporaryDir dir;
     const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+    QTemporaryDir readOnlyLocks;  // root's, not writable by others
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnlyLocks.path()).constData(), 0755), 0);
+    const bool root = ::geteuid() == 0;
     const struct {
         const char* name;
         QStringList environment;
+        bool asNobody;   // root ignores permissions: the unwritable directory needs another user
         bool plantLink;  // a dangling link at the lock file's path in the lock directory
         // The reason after "COM5 (<pty>) cannot be locked: ", given the lock file's path.
         std::function<QString(const QString& lockFile)> reason;
     } cases[] = {
         {"a dangling link at the lock file's path",
          {},
+         false,
          true,
          [](const QString& lockFile) {
              return lockFile + QStringLiteral(" is a symbolic link (not followed)");
@@ -252,23 +257,38 @@ TEST(CliDeviceLock, ALockThatCannotBeTakenRefusesThePortWithTheReasonBeforeAnyBy
         {"a lock directory that does not exist",
          {QStringLiteral("VK6_LOCK_DIR=/nonexistent")},
          false,
+         false,
          [](const QString& lockFile) {
              return QStringLiteral("/nonexistent/") + QFileInfo(lockFile).fileName() +
                     QStringLiteral(": No such file or directory");
          }},
+        {"a lock directory this user may not write",
+         {QStringLiteral("VK6_LOCK_DIR=") + readOnlyLocks.path()},
+         true,
+         false,
+         [&](const QString& lockFile) {
+             return QDir(readOnlyLocks.path()).filePath(QFileInfo(lockFile).fileName()) +
+                    QStringLiteral(": Permission denied");
+         }},
     };
     for (const auto& c : cases) {
+        if (c.asNobody && !root) continue;  // this user is the one that may not write there
         SCOPED_TRACE(c.name);
         CliRig rig;
         SimProcess& sim = rig.AddSim(kCom);
         ASSERT_TRUE(sim.Started());
+        if (c.asNobody) {  // nobody may reach the COM link and open the pty: only the lock is in the way
+            ASSERT_EQ(::chmod(QFile::encodeName(rig.ComDir()).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(sim.SlavePath()).constData(), 0666), 0);
+        }
         const QString lockFile = LockFileOf(sim.SlavePath());
         if (c.plantLink) {
             ASSERT_TRUE(QFile::link(nowhere, lockFile));
         }
 
-        const CliRun run = rig.Run(QStringList{"update", "--port", "COM5", "--json"} + FastUpdateArgs(),
-                                   c.environment, kHangGuardMs);
+        const CliRun run = rig.Start(QStringList{"update", "--port", "COM5", "--json"} + FastUpdateArgs(),
+                                     c.environment, c.asNobody)
+                               ->Finish(kHangGuardMs);
         const QJsonObject report = sim.Stop();
         EXPECT_EQ(run.exitCode, 1) << run.err.constData();
         const QJsonObject json = run.Json();
