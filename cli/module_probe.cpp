@@ -34,7 +34,7 @@ ProbeResult ModuleProbe::Probe() {
     // The waiting is reported by the station, once; a message box per probe would flood the terminal.
     TerminalHost::MutedMessages muted(session_.Host());
     if (!session_.OpenAt(number, speed_)) {
-        result.answer = c.LockRefused() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
+        result.answer = c.DeviceInUse() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
         // The station puts the port as given in front.
         QString detail = c.LastFailure().detail;
         const QString head = port_.text + QStringLiteral(": ");

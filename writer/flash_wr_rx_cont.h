@@ -87,8 +87,10 @@ class TFlashWrRXCont {
     // Closes the port and gives its device's lock back: another process, or another controller of this
     // one, may take the device now.
     void ReleasePort();
-    // The last OpenPort found the device held by another user (its message says who).
+    // The last OpenPort was refused by the device lock, whatever the speed: the device is held by another
+    // user (DeviceInUse, its message says who) or the lock cannot be taken (its message says why).
     bool LockRefused() const { return lockRefused_; }
+    bool DeviceInUse() const { return deviceInUse_; }
     bool PortIsOpen() const { return port_->IsOpen(); }
     // "COM" + the number of the port last set up or opened.
     QString PortName() const;
@@ -310,7 +312,8 @@ class TFlashWrRXCont {
     Host& host_;
     Clock& clock_;
     std::optional<DeviceLock> lock_;  // declared before the port: released only after the port is gone
-    bool lockRefused_ = false;        // the last OpenPort met another user's lock
+    bool lockRefused_ = false;        // the last OpenPort was refused by the device lock
+    bool deviceInUse_ = false;        // ... because another user holds the device
     std::unique_ptr<SerialPort> port_;
     KeySettings keys_;
     SerialTargetBlock block_;

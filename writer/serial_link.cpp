@@ -19,6 +19,7 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     ring_.Clear();
     portNumber_ = portNumber;
     lockRefused_ = false;
+    deviceInUse_ = false;
     const QString name = ComPortName(portNumber);
     const QString device = ComPortDevice(portNumber);
     const auto openFailed = [&](const QString& detail) {
@@ -39,8 +40,9 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
         // The port would fail the same way: its own failure, without opening it unlocked.
         if (refusal.kind == LockRefusal::Kind::DeviceUnopenable)
             return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, refusal.reason));
-        lockRefused_ = refusal.kind == LockRefusal::Kind::InUse;
-        const QString reason = lockRefused_ ? LockRefusalText(name, refusal.holder)
+        lockRefused_ = true;
+        deviceInUse_ = refusal.kind == LockRefusal::Kind::InUse;
+        const QString reason = deviceInUse_ ? LockRefusalText(name, refusal.holder)
                                             : LockFailureText(name, refusal.holder.device, refusal.reason);
         NoteFailure(LinkFailureKind::PortOpen, name + QStringLiteral(": ") + reason);
         // The device is not even opened: whoever holds it keeps it undisturbed, and nothing is sent.
