@@ -163,11 +163,12 @@ LockPart LockTheNode(const QString& device) {
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) return {LockPart::State::Gone, -1, {}, {}};
-        if (error == EBUSY) {  // another program has it in the terminal's exclusive mode
-            struct stat node {};
-            LockHolder holder{device, 0, QString()};
-            if (::stat(path.constData(), &node) == 0) holder = NodeHolder(device, node);
-            return {LockPart::State::InUse, -1, holder, {}};
+        // Another program has it in the terminal's exclusive mode: a run of this tool (which holds the node
+        // too) is named; any other program's port simply does not open, as it would not for the port.
+        struct stat node {};
+        if (error == EBUSY && ::stat(path.constData(), &node) == 0) {
+            const LockHolder holder = NodeHolder(device, node);
+            if (holder.pid > 0) return {LockPart::State::InUse, -1, holder, {}};
         }
         return {LockPart::State::Unopenable, -1, {}, ErrnoText(error)};
     }
