@@ -53,7 +53,7 @@ class BarDriver {
 struct PlannedSession {
     PlannedSession(const CliOptions& options, const KeySettings& keys, Console& console, const PortPlan& plan)
         : session(options, keys, console, slot, plan.Texts(), QString()) {
-        session.ShowPortsAs(plan.PathNames());
+        session.ShowPortsAs(plan.Ports());
     }
     ProgressSlot slot;
     Session session;
@@ -190,7 +190,7 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     if (!outcome.ready) {
         json[QStringLiteral("error")] = c.ErrorText;
         json[QStringLiteral("failure_reason")] = why.token;
-        json[QStringLiteral("failure_detail")] = why.detail;
+        json[QStringLiteral("failure_detail")] = session.Shown(why.detail);
     }
     json[QStringLiteral("boot_program_ports")] = QJsonArray::fromStringList(bootProgramPorts);
     return Report(console, options.json, json);

@@ -21,6 +21,7 @@ class CountingSerialPort final : public SerialPort {
     QString OpenNote() const override { return inner_->OpenNote(); }
     void Close() override { inner_->Close(); }
     bool IsOpen() const override { return inner_->IsOpen(); }
+    bool OpensDevice() const override { return inner_->OpensDevice(); }
     int64_t Write(const uint8_t* data, size_t count) override;
     QByteArray ReadAvailable() override;
     void WaitForArrival(int maxMs) override { inner_->WaitForArrival(maxMs); }

@@ -9,7 +9,8 @@ namespace {
 const char* const kCommon = R"(
 COMMON OPTIONS
     --port P         COMn, or the path of a serial device (it gets a COM number for the run, but is
-                     shown as given); a regular file or a directory is refused
+                     shown as given); a regular file or a directory is refused. A port another run
+                     holds, or whose device lock cannot be taken, is refused before anything is sent
     --speed BPS      speed of the R/W's own commands (default 19200)
     --cpu KIND       RX231 (default), RX630 or RX63T
     --rom-size SIZE  ROM size label: 4K ... 256K (default) ... 2M
@@ -70,7 +71,11 @@ const char* const kToolEnd = R"(
     vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
 
 ENVIRONMENT
-    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
+    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there); a link that
+                     appears after the start counts
+    VK6_LOCK_DIR     directory of the device lock files (default /run/lock when writable, else the
+                     user's runtime directory). The lock binds every run whatever its directory (the
+                     device itself is locked too); one that cannot be taken refuses the port
     VK6_LANG         ja or en: the language when --lang is not given
     VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
     VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)

@@ -20,7 +20,9 @@ ModuleProbe::ModuleProbe(const CliOptions& options, const KeySettings& keys, Con
                          PlannedPort port)
     : port_(std::move(port)),
       speed_(options.speed),
-      session_(WithoutDumps(options), keys, console, slot_, {port_.text}, QString()) {}
+      session_(WithoutDumps(options), keys, console, slot_, {port_.text}, QString()) {
+    session_.ShowPortsAs({port_});
+}
 
 ProbeResult ModuleProbe::Probe() {
     ProbeResult result;
@@ -32,11 +34,12 @@ ProbeResult ModuleProbe::Probe() {
     // The waiting is reported by the station, once; a message box per probe would flood the terminal.
     TerminalHost::MutedMessages muted(session_.Host());
     if (!session_.OpenAt(number, speed_)) {
-        result.answer = c.LockRefused() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
+        result.answer = c.DeviceInUse() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
         // The station puts the port as given in front.
-        result.detail = c.LastFailure().detail;
+        QString detail = c.LastFailure().detail;
         const QString head = port_.text + QStringLiteral(": ");
-        if (result.detail.startsWith(head)) result.detail.remove(0, head.size());
+        if (detail.startsWith(head)) detail.remove(0, head.size());
+        result.detail = session_.Shown(detail);
     } else if (c.GetRomVersion(false)) {
         result.answer = ProbeAnswer::Answered;
         result.romVersion = ReplyText(c.RomVersionText);

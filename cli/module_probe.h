@@ -15,7 +15,7 @@
 enum class ProbeAnswer {
     NoPort,     // no device behind the port (an adapter not plugged in, a simulator not started)
     InUse,      // another process holds the device's lock
-    NotOpened,  // the device is there but does not open (access denied, ...)
+    NotOpened,  // the device is there but does not open (access denied, a lock that cannot be taken, ...)
     Silent,     // opened, but no answer to the request
     Answered,   // a module's reader firmware answered
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -33,25 +34,68 @@ QString PortPlan::Shown(const QString& text) const {
     return text;
 }
 
-QList<QPair<QString, QString>> PortPlan::PathNames() const {
-    QList<QPair<QString, QString>> names;
-    for (const auto& port : ports_)
-        if (IsDevicePath(port.given)) names.append({port.text, port.given});
-    return names;
-}
-
 QStringList PortPlan::TemporaryPaths() const {
     if (!linkDir_) return {};
-    const QDir dir(linkDir_->path());
     QStringList paths;
     for (const auto& port : ports_)
-        if (!port.device.isEmpty()) paths.append(dir.filePath(port.text));
-    paths.append(dir.path());
+        if (!port.link.isEmpty()) paths.append(port.link);
+    paths.append(linkDir_->path());
     return paths;
+}
+
+QString CurrentDevice(const PlannedPort& port) {
+    if (IsDevicePath(port.given) || port.text.isEmpty()) return port.device;
+    const QString userLink =
+        port.comDir.isEmpty() ? QString() : QDir(port.comDir).absoluteFilePath(port.text);
+    if (!userLink.isEmpty() && QFileInfo::exists(userLink)) return userLink;
+    // No link of the user's now: the number's own device, as the controller opens it.
+    const QString fixed = FixedComDevice(*ScanPortNumber(port.text));
+    return fixed.isEmpty() ? userLink : fixed;
+}
+
+QString ShownAsGiven(const QString& text, const QList<PlannedPort>& ports) {
+    // One expression of alternatives, longest first at each place; each alternative's replacement.
+    QStringList alternatives;
+    QStringList replacements;
+    const auto add = [&](const QString& pattern, const QString& replacement) {
+        alternatives.append(QStringLiteral("(") + pattern + QStringLiteral(")"));
+        replacements.append(replacement);
+    };
+    for (const PlannedPort& port : ports) {
+        const QString name = QRegularExpression::escape(port.text);
+        if (IsDevicePath(port.given)) {
+            add(QRegularExpression::escape(port.given), port.given);
+            if (!port.link.isEmpty()) {
+                add(name + QStringLiteral(" \\(") + QRegularExpression::escape(port.link) +
+                        QStringLiteral("\\)"),
+                    port.given);
+                add(QRegularExpression::escape(port.link), port.given);
+            }
+            add(QStringLiteral("\\b") + name + QStringLiteral("\\b"), port.given);
+        } else if (!port.link.isEmpty()) {
+            add(QRegularExpression::escape(port.link), QDir(port.comDir).absoluteFilePath(port.text));
+        }
+    }
+    if (alternatives.isEmpty()) return text;
+    const QRegularExpression expression(alternatives.join(QLatin1Char('|')));
+    QString shown;
+    qsizetype at = 0;
+    for (auto it = expression.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        shown += text.mid(at, match.capturedStart() - at);
+        for (int group = 1; group <= match.lastCapturedIndex(); ++group)
+            if (match.capturedStart(group) >= 0) {
+                shown += replacements[group - 1];
+                break;
+            }
+        at = match.capturedEnd();
+    }
+    return shown + text.mid(at);
 }
 
 std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error) {
     PortPlan plan;
+    const QString userComDir = qEnvironmentVariable(kComDirVar);
     std::set<int> taken;
     bool anyPath = false;
     for (const QString& text : given) {
@@ -71,6 +115,7 @@ std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error)
         if (!IsDevicePath(text)) {
             const int number = *ScanPortNumber(text);
             port.text = ComPortName(number);
+            port.comDir = userComDir;
             port.device = ComPortDevice(number);
             if (!port.device.isEmpty() && IsDevicePath(port.device))
                 port.device = QFileInfo(port.device).absoluteFilePath();
@@ -117,10 +162,16 @@ std::optional<PortPlan> PortPlan::Make(const QStringList& given, QString* error)
         return std::nullopt;
     }
     const QDir dir(plan.linkDir_->path());
-    for (const PlannedPort& port : plan.ports_) {
-        if (port.device.isEmpty()) continue;  // no device: the port fails to open, as it would anyway
-        if (!QFile::link(port.device, dir.filePath(port.text))) {
-            *error = QStringLiteral("cannot link %1 to %2").arg(dir.filePath(port.text), port.device);
+    for (PlannedPort& port : plan.ports_) {
+        // A COMn text leads to the user's link, present or not: the number's own device stands in for a
+        // missing link here as it does there.
+        const QString target = IsDevicePath(port.given) ? port.device
+                               : userComDir.isEmpty()   ? QString()
+                                                        : QDir(userComDir).absoluteFilePath(port.text);
+        if (target.isEmpty()) continue;
+        port.link = dir.filePath(port.text);
+        if (!QFile::link(target, port.link)) {
+            *error = QStringLiteral("cannot link %1 to %2").arg(port.link, target);
             return std::nullopt;
         }
     }

@@ -29,9 +29,10 @@ Session::Session(const CliOptions& options, const KeySettings& keys, Console& co
 
 Session::~Session() = default;
 
-void Session::ShowPortsAs(const QList<QPair<QString, QString>>& textAndShown) {
-    log_.ShowPortsAs(textAndShown);
-    host_.ShowPortsAs(textAndShown);
+void Session::ShowPortsAs(const QList<PlannedPort>& ports) {
+    ports_ = ports;
+    log_.ShowPortsAs(ports);
+    host_.ShowPortsAs(ports);
 }
 
 void Session::MainLog(const QString& text, bool force) {

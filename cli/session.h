@@ -9,6 +9,7 @@
 
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/port_plan.h"
 #include "cli/progress_bar.h"
 #include "cli/terminal_host.h"
 #include "writer/clock.h"
@@ -33,9 +34,11 @@ class Session {
     const QString& Prefix() const { return prefix_; }
     ProgressSlot& Progress() { return progress_; }
 
-    // Ports given as device paths (their run's COM text, the path) are named by their paths in the log and
-    // in messages.
-    void ShowPortsAs(const QList<QPair<QString, QString>>& textAndShown);
+    // The ports are named as the user gave them in the log, in messages and in Shown: a device path by
+    // its path, never by the COM number it got for the run.
+    void ShowPortsAs(const QList<PlannedPort>& ports);
+    // A text for the user (a failure's detail, say) with the ports named as given.
+    QString Shown(const QString& text) const { return ShownAsGiven(text, ports_); }
 
     // MainLog of the window: the same log rule with the window's debug display switch.
     void MainLog(const QString& text, bool force);
@@ -65,4 +68,5 @@ class Session {
     std::shared_ptr<const std::atomic<uint64_t>> sent_;
     std::shared_ptr<const std::atomic<uint64_t>> received_;
     std::unique_ptr<TFlashWrRXCont> controller_;
+    QList<PlannedPort> ports_;
 };

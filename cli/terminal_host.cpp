@@ -1,17 +1,17 @@
 #include "cli/terminal_host.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <initializer_list>
 
 #include "writer/reader_scan.h"
 
 void TerminalLogArea::AppendLine(const QString& line) {
-    QString shown = line;
-    for (const auto& [portText, given] : portNames_) {
-        const QString number = portText.mid(3);
+    QString shown = ShownAsGiven(line, ports_);
+    for (const PlannedPort& port : ports_) {
+        if (!IsDevicePath(port.given)) continue;
+        const QString number = port.text.mid(3);
         for (const char* prefix : {kCheckPortPrefix, kFoundPortPrefix})
-            if (line == QLatin1String(prefix) + number) shown = QLatin1String(prefix) + given;
+            if (line == QLatin1String(prefix) + number) shown = QLatin1String(prefix) + port.given;
     }
     console_.Log(prefix_ + shown);
     ++count_;
@@ -25,9 +25,7 @@ void TerminalHost::ProcessEvents() {
 void TerminalHost::ShowMessage(const QString& text, MessageKind /*kind*/) {
     messages_.append(text);
     if (muted_) return;
-    QString shown = text;
-    for (const auto& [portText, given] : portNames_)
-        shown.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(portText)), given);
+    const QString shown = ShownAsGiven(text, ports_);
     QString prefixed;
     for (const QString& line : shown.split(QLatin1Char('\n')))
         if (!line.trimmed().isEmpty()) prefixed += prefix_ + line + QLatin1Char('\n');

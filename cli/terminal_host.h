@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "cli/console.h"
+#include "cli/port_plan.h"
 #include "cli/progress_bar.h"
 #include "writer/host.h"
 #include "writer/log_area.h"
@@ -17,8 +18,9 @@ class TerminalLogArea final : public LogArea {
     TerminalLogArea(Console& console, QString prefix) : console_(console), prefix_(std::move(prefix)) {}
 
     void AppendLine(const QString& line) override;
-    // The scan's port lines name a port given as a device path by that path, not by its run's number.
-    void ShowPortsAs(QList<QPair<QString, QString>> textAndShown) { portNames_ = std::move(textAndShown); }
+    // Lines name the ports as the user gave them (ShownAsGiven); the scan's port lines name a port given as
+    // a device path by that path, not by its run's number.
+    void ShowPortsAs(QList<PlannedPort> ports) { ports_ = std::move(ports); }
     // A terminal cannot take lines back: clearing only restarts the count the 1000-line rule looks at.
     int LineCount() const override { return count_; }
     void Clear() override { count_ = 0; }
@@ -27,7 +29,7 @@ class TerminalLogArea final : public LogArea {
     Console& console_;
     QString prefix_;
     int count_ = 0;
-    QList<QPair<QString, QString>> portNames_;
+    QList<PlannedPort> ports_;
 };
 
 class TerminalHost final : public Host {
@@ -42,8 +44,9 @@ class TerminalHost final : public Host {
     void SetAddressText(const QString& text) override;
 
     const QStringList& Messages() const { return messages_; }
-    // Port texts shown as the user gave them: a device path instead of the COM number it got for the run.
-    void ShowPortsAs(QList<QPair<QString, QString>> textAndShown) { portNames_ = std::move(textAndShown); }
+    // Ports shown as the user gave them (ShownAsGiven): a device path instead of the COM number it got for
+    // the run.
+    void ShowPortsAs(QList<PlannedPort> ports) { ports_ = std::move(ports); }
 
     // While it lives, message boxes are kept but not printed: a second look at ports the scan has
     // reported on already.
@@ -66,6 +69,6 @@ class TerminalHost final : public Host {
     ProgressSlot& progress_;
     QStringList messages_;
     QString lastAddress_;
-    QList<QPair<QString, QString>> portNames_;
+    QList<PlannedPort> ports_;
     bool muted_ = false;
 };

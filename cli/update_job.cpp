@@ -126,7 +126,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     UpdateJobResult r;
     const QStringList portList = port ? QStringList{port->text} : QStringList{};
     Session session(options, keys, console, progress, portList, prefix);
-    if (port && IsDevicePath(port->given)) session.ShowPortsAs({{port->text, port->given}});
+    if (port) session.ShowPortsAs({*port});
     TFlashWrRXCont& c = session.Controller();
     const auto finish = [&] {
         r.exitCode = r.ok ? 0 : (r.error.isEmpty() ? 1 : 2);
@@ -163,6 +163,9 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.romSize = RomSizeLabel(block.romSizeIndex);
         // The rate the boot program settled on; a fixed rate is named even when the run ended before it.
         if (r.bitRate == 0 && !session.Settings().main.autoBitRate) r.bitRate = block.newBitRate;
+        // Whatever the controller said of the port names it as the user did.
+        r.failureDetail = session.Shown(r.failureDetail);
+        r.error = session.Shown(r.error);
         r.bytesSent = session.BytesSent();
         r.bytesReceived = session.BytesReceived();
         r.elapsedMs = elapsed.elapsed();
@@ -217,8 +220,8 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.speed = settings.block.speed;
     }
     if (port) r.port = port->given;  // as the user named it, found or not
-    r.device =
-        port ? port->device : (r.port.isEmpty() ? QString() : ComPortDevice(settings.block.portNumber));
+    r.device = port ? CurrentDevice(*port)
+                    : (r.port.isEmpty() ? QString() : ComPortDevice(settings.block.portNumber));
     if (!c.ReaderReady) {
         // The update command with the R/W not ready: the window shows the kept error text, once.
         if (!session.Host().Messages().contains(c.ErrorText)) c.ShowErrorBox();

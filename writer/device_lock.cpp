@@ -1,6 +1,8 @@
 // The parts of the device lock that are the same on every system: names, texts and ownership.
 #include "writer/device_lock.h"
 
+#include <QByteArrayList>
+
 QString LockFileName(const QString& realDevice) {
     QString name = realDevice.startsWith(QLatin1Char('/')) ? realDevice.mid(1) : realDevice;
     name.replace(QLatin1Char('%'), QStringLiteral("%25"));
@@ -19,6 +21,28 @@ QString LockRefusalText(const QString& portName, const LockHolder& holder) {
     return text + QLatin1Char('.');
 }
 
+QString LockFailureText(const QString& portName, const QString& realDevice, const QString& reason) {
+    QString text = portName;
+    if (!realDevice.isEmpty() && realDevice != portName) text += QStringLiteral(" (%1)").arg(realDevice);
+    return text + QStringLiteral(" cannot be locked: ") + reason + QLatin1Char('.');
+}
+
+qint64 FlockHolderPid(const QByteArray& procLocks, quint32 major, quint32 minor, quint64 inode) {
+    const QByteArray file = QByteArray::number(major, 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(minor, 16).rightJustified(2, '0') + ':' +
+                            QByteArray::number(inode);
+    for (const QByteArray& line : procLocks.split('\n')) {
+        // "1: FLOCK  ADVISORY  WRITE 1234 00:19:6 0 EOF"; a waiter's line has "->" after the number.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 6 || fields[1] != "FLOCK") continue;
+        if (fields[5] != file) continue;
+        bool ok = false;
+        const qint64 pid = fields[4].toLongLong(&ok);
+        if (ok && pid > 0) return pid;
+    }
+    return 0;
+}
+
 DeviceLock::~DeviceLock() {
     Release();
 }
@@ -27,8 +51,10 @@ DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : device_(std::move(other.device_)),
       lockFile_(std::move(other.lockFile_)),
       note_(std::move(other.note_)),
-      fd_(other.fd_) {
+      fd_(other.fd_),
+      nodeFd_(other.nodeFd_) {
     other.fd_ = -1;
+    other.nodeFd_ = -1;
 }
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
@@ -38,7 +64,9 @@ DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
         lockFile_ = std::move(other.lockFile_);
         note_ = std::move(other.note_);
         fd_ = other.fd_;
+        nodeFd_ = other.nodeFd_;
         other.fd_ = -1;
+        other.nodeFd_ = -1;
     }
     return *this;
 }

@@ -1,9 +1,11 @@
-// The device lock on POSIX systems: flock on one file per real device in the lock directory. flock belongs
-// to an open file description, so a second user in this process is refused like one in another process,
-// and a killed holder's lock is gone with it: its file is simply taken over.
+// The device lock on POSIX systems: flock on one file per real device in the lock directory and on the
+// device node itself. flock belongs to an open file description, so a second user in this process is
+// refused like one in another process, and a killed holder's lock is gone with it: its file is simply
+// taken over. Whatever part cannot be taken refuses the port.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -92,6 +94,98 @@ bool WritePid(int fd) {
                                static_cast<ssize_t>(pid.size());
 }
 
+// One part of the lock (the lock file, the device node), as far as it got.
+struct LockPart {
+    enum class State { Taken, InUse, Failed, Unopenable, Gone };
+    State state = State::Failed;
+    int fd = -1;        // Taken: the open file that holds the flock (-1: nothing to hold)
+    LockHolder holder;  // InUse
+    QString reason;     // Failed, Unopenable
+};
+
+LockPart Failed(const QString& reason) {
+    return {LockPart::State::Failed, -1, {}, reason};
+}
+
+// Why the lock file does not open, in the words a user acts on.
+QString LockFileError(const QString& file, int error) {
+    if (error == ELOOP) return QStringLiteral("%1 is a symbolic link (not followed)").arg(file);
+    return QStringLiteral("%1: %2").arg(file, ErrnoText(error));
+}
+
+// The flock on the lock file in the lock directory: what meets the holder by PID and any other name of the
+// device in this process.
+LockPart LockTheFile(const QString& file, const QString& device) {
+    const QByteArray path = QFile::encodeName(file);
+    for (int attempt = 0; attempt < kHolderReadAttempts; ++attempt) {
+        const int fd = OpenLockFile(path);
+        if (fd < 0) return Failed(LockFileError(file, errno));
+        if (!IsRegularFile(fd)) {  // a FIFO or device planted in a shared directory locks nothing
+            ::close(fd);
+            return Failed(QStringLiteral("%1 is not a regular file").arg(file));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (!StillAtPath(fd, path)) {  // its holder removed it as we opened it: take the new one
+                ::close(fd);
+                continue;
+            }
+            return {LockPart::State::Taken, fd, {}, {}};
+        }
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) {  // a file system without flock
+            ::close(fd);
+            return Failed(LockFileError(file, error));
+        }
+        const qint64 pid = ReadPid(fd);
+        ::close(fd);
+        if (pid > 0 && ProcessAlive(pid))
+            return {LockPart::State::InUse, -1, {device, pid, ProgramName(pid)}, {}};
+        std::this_thread::sleep_for(kHolderReadPause);
+    }
+    return {LockPart::State::InUse, -1, {device, 0, QString()}, {}};
+}
+
+// Who holds the flock on the device node: the system lists flocks by file.
+LockHolder NodeHolder(const QString& device, const struct stat& node) {
+    LockHolder holder{device, 0, QString()};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return holder;
+    holder.pid = FlockHolderPid(locks.readAll(), major(node.st_dev), minor(node.st_dev), node.st_ino);
+    if (holder.pid > 0) holder.program = ProgramName(holder.pid);
+    return holder;
+}
+
+// The flock on the device node itself: every process meets it, whatever lock directory it was given, root
+// included. Only a terminal is held: anything else cannot be a serial port and fails to open as one.
+LockPart LockTheNode(const QString& device) {
+    const QByteArray path = QFile::encodeName(device);
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT) return {LockPart::State::Gone, -1, {}, {}};
+        // Another program has it in the terminal's exclusive mode: a run of this tool (which holds the node
+        // too) is named; any other program's port simply does not open, as it would not for the port.
+        struct stat node {};
+        if (error == EBUSY && ::stat(path.constData(), &node) == 0) {
+            const LockHolder holder = NodeHolder(device, node);
+            if (holder.pid > 0) return {LockPart::State::InUse, -1, holder, {}};
+        }
+        return {LockPart::State::Unopenable, -1, {}, ErrnoText(error)};
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return {LockPart::State::Taken, -1, {}, {}};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return {LockPart::State::Taken, fd, {}, {}};
+    const int error = errno;
+    struct stat node {};
+    const bool known = ::fstat(fd, &node) == 0;
+    ::close(fd);
+    if (error == EWOULDBLOCK)
+        return {LockPart::State::InUse, -1, known ? NodeHolder(device, node) : LockHolder{device, 0, {}}, {}};
+    return Failed(QStringLiteral("%1: %2").arg(device, ErrnoText(error)));
+}
+
 }  // namespace
 
 QString RealDevicePath(const QString& device) {
@@ -108,7 +202,8 @@ QString LockDirectory() {
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
 }
 
-std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, LockHolder* holder) {
+std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, DeviceNodeLock node,
+                                              LockRefusal* refusal) {
     DeviceLock lock;
     lock.device_ = RealDevicePath(device);
     // A missing device cannot be opened either; there is nothing to guard.
@@ -116,57 +211,50 @@ std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, LockHolder*
         lock.note_ = QStringLiteral("device lock: no device %1").arg(device);
         return lock;
     }
+    const auto refuse = [&](LockRefusal::Kind kind, const LockHolder& holder, const QString& reason) {
+        *refusal = LockRefusal{kind, holder, reason};
+        return std::nullopt;  // whatever was taken goes with `lock`
+    };
     const QString directory = LockDirectory();
-    if (directory.isEmpty()) {
-        lock.note_ = QStringLiteral("device lock: no lock directory, %1 not locked").arg(lock.device_);
-        return lock;
-    }
+    if (directory.isEmpty())
+        return refuse(LockRefusal::Kind::CannotLock, {lock.device_, 0, {}},
+                      QStringLiteral("no directory for the lock files (set %1)").arg(kLockDirVar));
     const QString file = QDir(directory).filePath(LockFileName(lock.device_));
-    const QByteArray path = QFile::encodeName(file);
-    for (int attempt = 0; attempt < kHolderReadAttempts; ++attempt) {
-        const int fd = OpenLockFile(path);
-        if (fd < 0) {
-            lock.note_ = QStringLiteral("device lock: %1: %2, %3 not locked")
-                             .arg(file, ErrnoText(errno), lock.device_);
+    const LockPart filePart = LockTheFile(file, lock.device_);
+    if (filePart.state == LockPart::State::InUse)
+        return refuse(LockRefusal::Kind::InUse, filePart.holder, {});
+    if (filePart.state != LockPart::State::Taken)
+        return refuse(LockRefusal::Kind::CannotLock, {lock.device_, 0, {}}, filePart.reason);
+    lock.lockFile_ = file;
+    lock.fd_ = filePart.fd;
+    // Without the PID others still meet the lock; they only cannot name us.
+    if (!WritePid(lock.fd_)) lock.note_ = QStringLiteral("device lock: %1: PID not written").arg(file);
+    if (node == DeviceNodeLock::Skip) return lock;
+
+    const LockPart nodePart = LockTheNode(lock.device_);
+    switch (nodePart.state) {
+        case LockPart::State::Taken:
+            lock.nodeFd_ = nodePart.fd;
             return lock;
-        }
-        if (!IsRegularFile(fd)) {  // a FIFO or device planted in a shared directory locks nothing
-            ::close(fd);
-            lock.note_ =
-                QStringLiteral("device lock: %1 is no regular file, %2 not locked").arg(file, lock.device_);
-            return lock;
-        }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            if (!StillAtPath(fd, path)) {  // its holder removed it as we opened it: take the new one
-                ::close(fd);
-                continue;
-            }
-            // Without the PID others still meet the lock; they only cannot name us.
-            if (!WritePid(fd)) lock.note_ = QStringLiteral("device lock: %1: PID not written").arg(file);
-            lock.lockFile_ = file;
-            lock.fd_ = fd;
-            return lock;
-        }
-        const int error = errno;
-        if (error != EWOULDBLOCK && error != EINTR) {  // a file system without flock: nothing to guard with
-            ::close(fd);
-            lock.note_ = QStringLiteral("device lock: %1: %2, %3 not locked")
-                             .arg(file, ErrnoText(error), lock.device_);
-            return lock;
-        }
-        const qint64 pid = ReadPid(fd);
-        ::close(fd);
-        if (pid > 0 && ProcessAlive(pid)) {
-            *holder = LockHolder{lock.device_, pid, ProgramName(pid)};
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(kHolderReadPause);
+        case LockPart::State::InUse:
+            return refuse(LockRefusal::Kind::InUse, nodePart.holder, {});
+        case LockPart::State::Unopenable:
+            return refuse(LockRefusal::Kind::DeviceUnopenable, {lock.device_, 0, {}}, nodePart.reason);
+        case LockPart::State::Failed:
+            return refuse(LockRefusal::Kind::CannotLock, {lock.device_, 0, {}}, nodePart.reason);
+        case LockPart::State::Gone:
+            break;
     }
-    *holder = LockHolder{lock.device_, 0, QString()};
-    return std::nullopt;
+    // Gone since it was found: its port fails to open by itself.
+    DeviceLock nothing;
+    nothing.device_ = lock.device_;
+    nothing.note_ = QStringLiteral("device lock: no device %1").arg(device);
+    return nothing;
 }
 
 void DeviceLock::Release() {
+    if (nodeFd_ >= 0) ::close(nodeFd_);
+    nodeFd_ = -1;
     if (fd_ < 0) return;
     // Removed while still held, so that nobody locks a file on its way out; one this user may not remove
     // (another user's, in a sticky directory) is emptied instead.

@@ -78,7 +78,8 @@ class TFlashWrRXCont {
     SerialPort& Port() { return *port_; }
     // Opens the device behind COMn. Its real device is locked first and stays locked across closes and
     // reopens until the controller opens another device or goes: a device another user holds (another
-    // process, or another name in this one) is not opened, and the message says who holds it.
+    // process, or another name in this one) is not opened, and the message says who holds it; nor is one
+    // whose lock cannot be taken (the message says why), nor a COMn with no device behind it.
     int OpenPort(uint8_t portNumber);
     // Line speed, open, and whatever arrived meanwhile dropped: how every exchange starts.
     int OpenPortAt(uint8_t portNumber, int32_t speed);
@@ -86,8 +87,10 @@ class TFlashWrRXCont {
     // Closes the port and gives its device's lock back: another process, or another controller of this
     // one, may take the device now.
     void ReleasePort();
-    // The last OpenPort found the device held by another user (its message says who).
+    // The last OpenPort was refused by the device lock, whatever the speed: the device is held by another
+    // user (DeviceInUse, its message says who) or the lock cannot be taken (its message says why).
     bool LockRefused() const { return lockRefused_; }
+    bool DeviceInUse() const { return deviceInUse_; }
     bool PortIsOpen() const { return port_->IsOpen(); }
     // "COM" + the number of the port last set up or opened.
     QString PortName() const;
@@ -312,8 +315,8 @@ class TFlashWrRXCont {
 
   private:
     void ApplySerialSettings();
-    // Keeps or takes the lock of the device; false (with the reason) when another holds it.
-    bool LockDevice(const QString& device, const QString& portName, QString* refusal);
+    // Keeps or takes the lock of the device; false (with the refusal) when it is not locked.
+    bool LockDevice(const QString& device, LockRefusal* refusal);
     void PollStep(const std::function<bool()>& condition);
     // Sends a reader frame after its optional title and dump lines.
     int SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
@@ -333,7 +336,8 @@ class TFlashWrRXCont {
     Host& host_;
     Clock& clock_;
     std::optional<DeviceLock> lock_;  // declared before the port: released only after the port is gone
-    bool lockRefused_ = false;        // the last OpenPort met another user's lock
+    bool lockRefused_ = false;        // the last OpenPort was refused by the device lock
+    bool deviceInUse_ = false;        // ... because another user holds the device
     std::unique_ptr<SerialPort> port_;
     KeySettings keys_;
     SerialTargetBlock block_;

@@ -40,21 +40,40 @@ std::optional<uint8_t> ScanPortNumber(const QString& portText) {
     return static_cast<uint8_t>(*number);
 }
 
-QString ComPortDevice(int number) {
+QString FixedComDevice(int number) {
 #ifdef _WIN32
     return ComPortName(number);
 #else
-    const QString comDir = qEnvironmentVariable(kComDirVar);
-    if (!comDir.isEmpty()) {
-        const QString link = QDir(comDir).filePath(ComPortName(number));
-        if (QFileInfo::exists(link)) return link;
-    }
     for (const auto& range : kLinuxRanges) {
         if (number >= range.firstCom && number < range.firstCom + range.count)
             return QString::fromLatin1(range.prefix) + QString::number(number - range.firstCom);
     }
     return {};
 #endif
+}
+
+QString ComPortDevice(int number) {
+#ifdef _WIN32
+    return ComPortName(number);
+#else
+    const QString comDir = qEnvironmentVariable(kComDirVar);
+    const QString link = comDir.isEmpty() ? QString() : QDir(comDir).filePath(ComPortName(number));
+    if (!link.isEmpty() && QFileInfo::exists(link)) return link;
+    if (const QString fixed = FixedComDevice(number); !fixed.isEmpty()) return fixed;
+    // A link whose device is gone, for a number with no device of its own: opening it says so.
+    if (!link.isEmpty() && QFileInfo(link).isSymLink()) return link;
+    return {};
+#endif
+}
+
+QString MissingPortReason(int number) {
+    const QString name = ComPortName(number);
+    const QString comDir = qEnvironmentVariable(kComDirVar);
+    if (comDir.isEmpty())
+        return QStringLiteral("the port does not exist: no device stands for %1 (%2 is not set)")
+            .arg(name, QLatin1String(kComDirVar));
+    return QStringLiteral("the port does not exist: there is no link %1")
+        .arg(QDir(comDir).absoluteFilePath(name));
 }
 
 std::optional<int> ComNumberForDevice(const QString& devicePath) {

@@ -15,7 +15,14 @@ std::optional<int> ComPortNumber(const QString& portText);
 std::optional<uint8_t> ScanPortNumber(const QString& portText);
 
 // The device behind COMn: a link COMn in $VK6_COM_DIR wins; else /dev/ttyS(n-1) for 1-32,
-// /dev/ttyUSB(n-33) for 33-64, /dev/ttyACM(n-65) for 65-96. On Windows the name itself.
+// /dev/ttyUSB(n-33) for 33-64, /dev/ttyACM(n-65) for 65-96; else a link COMn whose device is gone (its
+// open fails naming it). Empty when nothing stands for COMn. On Windows the name itself.
 QString ComPortDevice(int number);
+// The device of COMn's own, links aside: /dev/ttyS(n-1) for 1-32 and so on; empty for other numbers.
+// On Windows the name itself.
+QString FixedComDevice(int number);
+// Why no device stands behind COMn (ComPortDevice gave none): the link it looked for, or that the number
+// has no device of its own and no directory of links is set.
+QString MissingPortReason(int number);
 // The COM number a device path stands for under the fixed mapping, if any.
 std::optional<int> ComNumberForDevice(const QString& devicePath);

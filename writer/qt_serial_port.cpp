@@ -58,6 +58,11 @@ bool QtSerialPort::Open(QString* error) {
         port_.clearError();
         return false;
     }
+    // QSerialPort itself puts the terminal in exclusive mode (TIOCEXCL) as it opens it and takes it out as
+    // it closes it: meanwhile another user's open fails, root's excepted (the device lock binds root).
+    // The device lock keeps the device open while this port is closed between exchanges: drop what
+    // arrived meanwhile, as a device opened afresh holds nothing.
+    port_.clear(QSerialPort::Input);
     // Pseudo-terminals have no modem lines: "unsupported operation" there is not a failure.
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);

@@ -21,6 +21,7 @@ class QtSerialPort final : public QObject, public SerialPort {
     QString OpenNote() const override { return openNote_; }
     void Close() override;
     bool IsOpen() const override { return port_.isOpen(); }
+    bool OpensDevice() const override { return true; }
     int64_t Write(const uint8_t* data, size_t count) override;
     QByteArray ReadAvailable() override;
     void WaitForArrival(int maxMs) override;

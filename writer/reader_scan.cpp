@@ -112,7 +112,8 @@ int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
                 StoreFoundPort(*port);
                 return 1;
             }
-            if (lockRefused_) break;  // another user's port: said once, and the others are still tried
+            if (lockRefused_)
+                break;  // the lock refused it (another user's port): said once, the others tried
         }
     }
     return 0;
@@ -130,7 +131,7 @@ int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
             StoreFoundPort(*port);
             return 1;
         }
-        if (lockRefused_) return 0;  // no speed opens a port another user holds
+        if (lockRefused_) return 0;  // no speed opens a port the lock refuses
     }
     return 0;
 }

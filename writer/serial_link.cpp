@@ -4,15 +4,12 @@
 #include "writer/port_names.h"
 #include "writer/timeouts.h"
 
-bool TFlashWrRXCont::LockDevice(const QString& device, const QString& portName, QString* refusal) {
+bool TFlashWrRXCont::LockDevice(const QString& device, LockRefusal* refusal) {
     if (lock_ && lock_->Held() && lock_->Device() == RealDevicePath(device)) return true;
     lock_.reset();  // the previous device's lock goes before another is taken
-    LockHolder holder;
-    lock_ = DeviceLock::Acquire(device, &holder);
-    if (!lock_) {
-        *refusal = LockRefusalText(portName, holder);
-        return false;
-    }
+    lock_ = DeviceLock::Acquire(device, port_->OpensDevice() ? DeviceNodeLock::Take : DeviceNodeLock::Skip,
+                                refusal);
+    if (!lock_) return false;
     if (!lock_->Note().isEmpty()) AddLog(lock_->Note(), false);
     return true;
 }
@@ -21,28 +18,41 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     if (port_->IsOpen()) port_->Close();
     ring_.Clear();
     portNumber_ = portNumber;
+    lockRefused_ = false;
+    deviceInUse_ = false;
     const QString name = ComPortName(portNumber);
     const QString device = ComPortDevice(portNumber);
-    QString refusal;
-    lockRefused_ = !LockDevice(device, name, &refusal);
-    if (lockRefused_) {
-        NoteFailure(LinkFailureKind::PortOpen, name + QStringLiteral(": ") + refusal);
-        // The device is not even opened: whoever holds it keeps it undisturbed.
-        host_.ShowMessage(tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") + refusal,
-                          Host::MessageKind::Plain);
-        return 0;
-    }
-    port_->SetDevice(device);
-    QString error;
-    if (!port_->Open(&error)) {
-        NoteFailure(LinkFailureKind::PortOpen, QStringLiteral("%1 (%2): %3").arg(name, device, error));
+    const auto openFailed = [&](const QString& detail) {
+        NoteFailure(LinkFailureKind::PortOpen, detail);
         // The group hint follows only when access was denied; other failures keep the message as it is.
         host_.ShowMessage(
             tr("%1がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。").arg(name) +
                 PortAccessHint(device),
             Host::MessageKind::Plain);
         return 0;
+    };
+    if (device.isEmpty()) {
+        lock_.reset();
+        return openFailed(name + QStringLiteral(": ") + MissingPortReason(portNumber));
     }
+    LockRefusal refusal;
+    if (!LockDevice(device, &refusal)) {
+        // The port would fail the same way: its own failure, without opening it unlocked.
+        if (refusal.kind == LockRefusal::Kind::DeviceUnopenable)
+            return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, refusal.reason));
+        lockRefused_ = true;
+        deviceInUse_ = refusal.kind == LockRefusal::Kind::InUse;
+        const QString reason = deviceInUse_ ? LockRefusalText(name, refusal.holder)
+                                            : LockFailureText(name, refusal.holder.device, refusal.reason);
+        NoteFailure(LinkFailureKind::PortOpen, name + QStringLiteral(": ") + reason);
+        // The device is not even opened: whoever holds it keeps it undisturbed, and nothing is sent.
+        host_.ShowMessage(tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") + reason,
+                          Host::MessageKind::Plain);
+        return 0;
+    }
+    port_->SetDevice(device);
+    QString error;
+    if (!port_->Open(&error)) return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, error));
     if (const QString note = port_->OpenNote(); !note.isEmpty())
         AddLog(name + QStringLiteral(": ") + note, false);
     return port_->IsOpen() ? 1 : 0;

@@ -30,6 +30,9 @@ class SerialPort {
     virtual QString OpenNote() const = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Whether Open reaches the device the path names. The device lock then holds the device node as
+    // well; a stand-in that opens nothing (a scripted port) must not hold the system's devices.
+    virtual bool OpensDevice() const = 0;
 
     // Writes the block (or queues it for writing); returns the number of bytes accepted, -1 on error.
     virtual int64_t Write(const uint8_t* data, size_t count) = 0;

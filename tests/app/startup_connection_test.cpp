@@ -12,6 +12,7 @@
 
 #include "sim/simulator.h"
 #include "tests/app/main_window_fixture.h"
+#include "writer/device_lock.h"
 
 namespace {
 
@@ -90,6 +91,30 @@ TEST_F(StartupConnectionTest, FindsTheSimulatedReaderAndKeepsTheUpdateCommand) {
     EXPECT_TRUE(log.contains(QStringLiteral("Module : M517H9   ")));
     EXPECT_EQ(form.settings().block.portNumber, 31);
     EXPECT_EQ(form.settings().block.speed, 38400);
+    form.close();
+}
+
+// A device lock that cannot be taken (here: no lock directory) refuses the port in the window too: the
+// start-up scan says why, once for the port rather than once per speed, and the R/W receives nothing.
+TEST_F(StartupConnectionTest, ALockThatCannotBeTakenRefusesThePortSayingWhyOnce) {
+    vk6sim::Simulator& simulator = StartSimOnCom31({});
+    const QByteArray previousLockDir = qgetenv(kLockDirVar);
+    qputenv(kLockDirVar, "/nonexistent");
+    ShowAndSettle();
+    qputenv(kLockDirVar, previousLockDir);
+    EXPECT_FALSE(form.controller()->ReaderReady);
+    const QString device = RealDevicePath(QString::fromStdString(simulator.slavePath()));
+    const QString refusal =
+        QStringLiteral(
+            "COM31がオープン出来ません!!\n\n  COM31 (%1) cannot be locked: /nonexistent/%2: No such file or "
+            "directory.")
+            .arg(device, LockFileName(device));
+    std::vector<QString> refusals;
+    for (const auto& message : messages)
+        if (message.text.startsWith(QStringLiteral("COM31がオープン出来ません!!")))
+            refusals.push_back(message.text);
+    EXPECT_EQ(refusals, std::vector<QString>{refusal});
+    EXPECT_EQ(simulator.stats().bytesReceived, 0u);
     form.close();
 }
 

@@ -106,6 +106,7 @@ class TimedPort final : public SerialPort {
     QString OpenNote() const override { return inner_.OpenNote(); }
     void Close() override { inner_.Close(); }
     bool IsOpen() const override { return inner_.IsOpen(); }
+    bool OpensDevice() const override { return inner_.OpensDevice(); }
     int64_t Write(const uint8_t* data, size_t count) override {
         if (lastArrival_ > 0) {
             turnaroundNs +=

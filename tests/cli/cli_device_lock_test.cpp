@@ -1,12 +1,15 @@
-// One module, one process: every name of a device leads to one lock, which binds root too. Two names of one
-// device on one command line are a usage error before any byte; a second run on a device in use is refused
-// at once naming the first, whose update goes on unharmed; the lock of a run that is gone is taken over.
+// One module, one process: every name of a device leads to one lock, which binds root too and any lock
+// directory. Two names of one device on one command line are a usage error before any byte; a second run on
+// a device in use is refused at once naming the first, whose update goes on unharmed; the lock of a run that
+// is gone is taken over; a lock that cannot be taken refuses the port with the reason before any byte.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
@@ -140,19 +143,39 @@ TEST(CliDeviceLock, ASecondRunOnADeviceInUseIsRefusedAtOnceNamingTheFirstWhoseUp
     ASSERT_TRUE(update->WaitForLine(QStringLiteral("Find VK6 R/W"), kHangGuardMs))
         << "the update found no module";
 
+    // Lock directories of their own: another user's settings, or root's /run/lock beside a user's runtime
+    // directory. The lock files there know nothing of the update's.
+    QTemporaryDir ownLocks;
+    QTemporaryDir nobodysLocks;
+    ASSERT_EQ(::chmod(QFile::encodeName(nobodysLocks.path()).constData(), 01777), 0);
+    const QString ownLockDir = QStringLiteral("VK6_LOCK_DIR=") + ownLocks.path();
+    const QString nobodysLockDir = QStringLiteral("VK6_LOCK_DIR=") + nobodysLocks.path();
     const struct {
         const char* name;
         QStringList args;
         bool asNobody;
+        QStringList environment;
     } seconds[] = {
-        {"the pty by its path", {"rom-version", "--port", sim.SlavePath()}, false},
-        {"the same COMn", {"rom-version", "--port", "COM5", "--json"}, false},
-        {"another link to the pty", {"scan", "--port", other.Path()}, false},
-        {"the pty, as an unprivileged user", {"rom-version", "--port", sim.SlavePath()}, root},
+        {"the pty by its path", {"rom-version", "--port", sim.SlavePath()}, false, {}},
+        {"the same COMn", {"rom-version", "--port", "COM5", "--json"}, false, {}},
+        {"another link to the pty", {"scan", "--port", other.Path()}, false, {}},
+        {"the pty, as an unprivileged user", {"rom-version", "--port", sim.SlavePath()}, root, {}},
+        {"the same COMn, with a lock directory of its own",
+         {"rom-version", "--port", "COM5"},
+         false,
+         {ownLockDir}},
+        {"another link, with a lock directory of its own",
+         {"scan", "--port", other.Path()},
+         false,
+         {ownLockDir}},
+        {"the pty, as an unprivileged user with a lock directory of its own",
+         {"rom-version", "--port", sim.SlavePath()},
+         root,
+         {nobodysLockDir}},
     };
     for (const auto& second : seconds) {
         SCOPED_TRACE(second.name);
-        const CliRun run = rig.Start(second.args, {}, second.asNobody)->Finish(kHangGuardMs);
+        const CliRun run = rig.Start(second.args, second.environment, second.asNobody)->Finish(kHangGuardMs);
         ASSERT_TRUE(update->Running()) << "the update ended before the second run met it";
         EXPECT_EQ(run.exitCode, 1) << run.err.constData();
         EXPECT_TRUE(run.err.contains(
@@ -207,6 +230,79 @@ TEST(CliDeviceLock, TheLockOfARunThatIsGoneDoesNotBlockTheNext) {
         EXPECT_TRUE(run.OutLines().contains(QStringLiteral("ROM Verision : V1.01.000")))
             << run.out.constData();
         EXPECT_FALSE(QFile::exists(LockFileOf(sim.SlavePath()))) << "released at the end of the run";
+    }
+}
+
+TEST(CliDeviceLock, ALockThatCannotBeTakenRefusesThePortWithTheReasonBeforeAnyByte) {
+    QTemporaryDir dir;
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere"));
+    QTemporaryDir readOnlyLocks;  // root's, not writable by others
+    ASSERT_EQ(::chmod(QFile::encodeName(readOnlyLocks.path()).constData(), 0755), 0);
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        QStringList environment;
+        bool asNobody;   // root ignores permissions: the unwritable directory needs another user
+        bool plantLink;  // a dangling link at the lock file's path in the lock directory
+        // The reason after "COM5 (<pty>) cannot be locked: ", given the lock file's path.
+        std::function<QString(const QString& lockFile)> reason;
+    } cases[] = {
+        {"a dangling link at the lock file's path",
+         {},
+         false,
+         true,
+         [](const QString& lockFile) {
+             return lockFile + QStringLiteral(" is a symbolic link (not followed)");
+         }},
+        {"a lock directory that does not exist",
+         {QStringLiteral("VK6_LOCK_DIR=/nonexistent")},
+         false,
+         false,
+         [](const QString& lockFile) {
+             return QStringLiteral("/nonexistent/") + QFileInfo(lockFile).fileName() +
+                    QStringLiteral(": No such file or directory");
+         }},
+        {"a lock directory this user may not write",
+         {QStringLiteral("VK6_LOCK_DIR=") + readOnlyLocks.path()},
+         true,
+         false,
+         [&](const QString& lockFile) {
+             return QDir(readOnlyLocks.path()).filePath(QFileInfo(lockFile).fileName()) +
+                    QStringLiteral(": Permission denied");
+         }},
+    };
+    for (const auto& c : cases) {
+        if (c.asNobody && !root) continue;  // this user is the one that may not write there
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        SimProcess& sim = rig.AddSim(kCom);
+        ASSERT_TRUE(sim.Started());
+        if (c.asNobody) {  // nobody may reach the COM link and open the pty: only the lock is in the way
+            ASSERT_EQ(::chmod(QFile::encodeName(rig.ComDir()).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(sim.SlavePath()).constData(), 0666), 0);
+        }
+        const QString lockFile = LockFileOf(sim.SlavePath());
+        if (c.plantLink) {
+            ASSERT_TRUE(QFile::link(nowhere, lockFile));
+        }
+
+        const CliRun run = rig.Start(QStringList{"update", "--port", "COM5", "--json"} + FastUpdateArgs(),
+                                     c.environment, c.asNobody)
+                               ->Finish(kHangGuardMs);
+        const QJsonObject report = sim.Stop();
+        EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+        const QJsonObject json = run.Json();
+        EXPECT_EQ(json[QStringLiteral("failure_reason")].toString(), QStringLiteral("port-open"));
+        const QString refusal = QStringLiteral("COM5 (%1) cannot be locked: %2.")
+                                    .arg(RealDevicePath(sim.SlavePath()), c.reason(lockFile));
+        EXPECT_EQ(json[QStringLiteral("failure_detail")].toString(), QStringLiteral("COM5: ") + refusal);
+        EXPECT_TRUE(run.err.contains(refusal.toUtf8())) << run.err.constData();
+        EXPECT_EQ(report[QStringLiteral("bytes_received")].toInt(-1), 0) << "something reached the module";
+        if (c.plantLink) {
+            EXPECT_EQ(QFileInfo(lockFile).symLinkTarget(), nowhere) << "the planted link was replaced";
+            EXPECT_FALSE(QFile::exists(nowhere)) << "the planted link was followed";
+            QFile::remove(lockFile);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <csignal>
 #include <optional>
 #include <set>
@@ -254,8 +255,8 @@ TEST(CliStation, IdleWaitsOnlyProbeAndEndAtOnce) {
     PlainPort free(rig.ComDir(), 7);
     PlainPort held(rig.ComDir(), 8);
     ASSERT_TRUE(free.Ok() && held.Ok());
-    LockHolder holder;
-    std::optional<DeviceLock> lock = DeviceLock::Acquire(held.SlavePath(), &holder);
+    LockRefusal refusal;
+    std::optional<DeviceLock> lock = DeviceLock::Acquire(held.SlavePath(), DeviceNodeLock::Take, &refusal);
     ASSERT_TRUE(lock && lock->Held());
     const auto tool = rig.Start(StationArgs({"COM7", "COM8", "COM9"}) + QStringList{"--speed", "9600"});
     ASSERT_TRUE(tool->WaitForLine(QStringLiteral("COM9: waiting for a module"), kLineMs));
@@ -277,6 +278,47 @@ TEST(CliStation, IdleWaitsOnlyProbeAndEndAtOnce) {
     for (const char* port : {"COM7", "COM8", "COM9", "total"})
         ExpectCounts(run, QLatin1String(port), 0, 0, 0);
     EXPECT_TRUE(held.ReadFor(100).isEmpty()) << "the held port was written";
+}
+
+// A COMn whose link in the directory of links appears only after the start (a simulator, an adapter's udev
+// link) is found there, also beside a device path, and the module's records name it by that link, not by
+// the number's own device (/dev/ttyUSB8 for COM41).
+TEST(CliStation, AComLinkThatAppearsLaterIsUsedAndRecordedByItsName) {
+    const struct {
+        const char* name;
+        bool besideADevicePath;
+    } cases[] = {{"alone", false}, {"beside a device path", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        PlainPort other(rig.ComDir(), 50);
+        ASSERT_TRUE(other.Ok());
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("audit.jsonl"));
+        const QStringList ports =
+            c.besideADevicePath ? QStringList{"COM41", other.SlavePath()} : QStringList{"COM41"};
+        const auto tool = rig.Start(StationArgs(ports) + QStringList{"--json", "--log-file", log});
+        ASSERT_TRUE(tool->WaitForLine(QStringLiteral("COM41: waiting for a module"), kLineMs));
+        SimProcess& sim = rig.AddSim(41);
+        ASSERT_TRUE(sim.Started());
+        const bool updated = tool->WaitForLine(QStringLiteral("{"), kUpdateMs);
+        tool->Signal(SIGINT);
+        const CliRun run = tool->Finish(kLineMs);
+        ASSERT_TRUE(updated) << "the module behind the new link was not found" << run.err.toStdString();
+
+        const QString link = QDir(rig.ComDir()).absoluteFilePath(QStringLiteral("COM41"));
+        const QJsonObject module = QJsonDocument::fromJson(run.OutLines().value(0).toUtf8()).object();
+        EXPECT_EQ(module[QStringLiteral("outcome")].toString(), QStringLiteral("OK"))
+            << run.err.toStdString();
+        EXPECT_EQ(module[QStringLiteral("port")].toString(), QStringLiteral("COM41"));
+        EXPECT_EQ(module[QStringLiteral("device")].toString(), link);
+        QFile audit(log);
+        ASSERT_TRUE(audit.open(QIODevice::ReadOnly));
+        const QJsonObject line = QJsonDocument::fromJson(audit.readAll().split('\n').value(0)).object();
+        EXPECT_EQ(line[QStringLiteral("port")].toString(), QStringLiteral("COM41"));
+        EXPECT_EQ(line[QStringLiteral("device")].toString(), link);
+        EXPECT_EQ(sim.Stop()[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
+    }
 }
 
 // Ctrl-C while a module is written: the update stops where update stops (the program series gets its end

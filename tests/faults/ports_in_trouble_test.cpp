@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "tests/support/sim_update_rig.h"
+#include "writer/device_lock.h"
 #include "writer/port_access_hint.h"
 
 namespace {
@@ -41,10 +42,14 @@ struct ProbeRun {
 
 ProbeRun RunProbeUpdate(bool asNobody) {
     QProcess probe;
-    if (asNobody)
+    if (asNobody) {
+        // The device lock fails closed: nobody needs a lock directory it may write, as /run/lock is for
+        // every user. This process's own one is shared with it.
+        if (::chmod(QFile::encodeName(qEnvironmentVariable(kLockDirVar)).constData(), 01777) != 0) return {};
         probe.setChildProcessModifier([] {
             if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
         });
+    }
     probe.start(QStringLiteral(VK6_PORT_PROBE), {QStringLiteral("update"), QString::number(kSimCom)});
     ProbeRun run;
     run.finished = probe.waitForFinished(kRunBoundMs);

@@ -49,6 +49,8 @@ class FakeSerialPort final : public SerialPort {
     }
     void Close() override { open_ = false; }
     bool IsOpen() const override { return open_; }
+    // The script stands in for the device: the system's devices behind its port texts stay untouched.
+    bool OpensDevice() const override { return false; }
     int64_t Write(const uint8_t* data, size_t count) override {
         written.insert(written.end(), data, data + count);
         writes.emplace_back(data, data + count);

@@ -143,8 +143,8 @@ TEST(ReaderOnSimulator, AScanOfEveryPortSaysOnceThatAHeldPortIsInUseAndFindsTheR
     const QString held = b.comDir.filePath(QStringLiteral("ttyHeld"));
     QFile(held).open(QIODevice::WriteOnly);
     ASSERT_TRUE(QFile::link(held, b.comDir.filePath(QStringLiteral("COM22"))));
-    LockHolder unused;
-    const std::optional<DeviceLock> holder = DeviceLock::Acquire(held, &unused);
+    LockRefusal unused;
+    const std::optional<DeviceLock> holder = DeviceLock::Acquire(held, DeviceNodeLock::Take, &unused);
     ASSERT_TRUE(holder && holder->Held());
 
     ASSERT_EQ(b.controller->ReaderScan({QStringLiteral("COM22"), QStringLiteral("COM%1").arg(kCom)}, b.ui),

@@ -1,9 +1,13 @@
 // The real serial stack (QSerialPort on a pseudo-terminal) under the serial link.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <vector>
 
 #include "tests/support/pty_pair.h"
@@ -58,6 +62,52 @@ TEST(SerialPty, ReopenClosesFirstAndDropsUnreadBytes) {
     p.controller->ClosePort();
     p.controller->ClosePort();  // closing a closed port is harmless
     EXPECT_FALSE(p.controller->PortIsOpen());
+}
+
+// The device lock keeps the device open while the port is closed between exchanges: what the peer sent
+// meanwhile is not read as the first reply after the reopen, as a device opened afresh holds nothing.
+TEST(SerialPty, BytesThatArriveWhileThePortIsClosedAreNotReadAfterTheReopen) {
+    PtyController p(10);
+    ASSERT_EQ(p.controller->OpenPort(10), 1);
+    p.controller->ClosePort();
+    p.pty.Write(QByteArray("stale"));
+    ASSERT_EQ(p.controller->OpenPort(10), 1);
+    p.pty.Write(QByteArray("\x06", 1));
+    ASSERT_EQ(p.controller->WaitForBytes(2000, 1), 1);
+    p.controller->WaitForBytes(50, 6);  // anything else that would come
+    ASSERT_EQ(p.controller->RxAvailable(), 1u);
+    EXPECT_EQ(p.controller->RxGetByte(), 0x06);
+}
+
+// The terminal's exclusive mode (another program's open fails, root's excepted) while the port is open,
+// set by QSerialPort itself; off while it is closed, so that the port reopens under its own lock.
+TEST(SerialPty, ThePortHoldsTheTerminalsExclusiveModeWhileOpen) {
+    PtyController p(11);
+    const auto exclusive = [&p] {
+        const int fd =
+            ::open(QFile::encodeName(p.pty.slavePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return errno == EBUSY ? 1 : -1;  // the mode itself refused an unprivileged open
+        int mode = -1;
+        if (::ioctl(fd, TIOCGEXCL, &mode) != 0) mode = -1;
+        ::close(fd);
+        return mode;
+    };
+    ASSERT_EQ(p.controller->OpenPort(11), 1);
+    EXPECT_EQ(exclusive(), 1);
+    p.controller->ClosePort();
+    EXPECT_EQ(exclusive(), 0);
+    EXPECT_EQ(p.controller->OpenPort(11), 1);
+    EXPECT_EQ(exclusive(), 1);
+}
+
+// COMn with no link and no device of its own is not opened at all: the failure says where it looked.
+TEST(SerialPty, AComPortWithNothingBehindItSaysItDoesNotExist) {
+    PtyController p(12);
+    EXPECT_EQ(p.controller->OpenPort(201), 0);
+    EXPECT_EQ(p.controller->LastFailure().kind, LinkFailureKind::PortOpen);
+    EXPECT_EQ(p.controller->LastFailure().detail,
+              QStringLiteral("COM201: the port does not exist: there is no link ") +
+                  QDir(p.pty.comDir()).absoluteFilePath(QStringLiteral("COM201")));
 }
 
 TEST(SerialPty, MissingDeviceShowsTheOpenFailure) {
