@@ -1,5 +1,6 @@
 // FormShow's start-up work: the port choice and reader scan, then the readiness check that decides
 // whether the update command may run.
+#include <QAction>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
@@ -8,7 +9,10 @@
 #include "ports/widget_startup_ui.h"
 
 void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
+    updateCommandEnabled_ = enabled;
     TB_Write->setEnabled(enabled);
+    // F9 is the pop-up's item: greyed with the others so that no key starts what the menu refuses.
+    if (QAction* program = action(QStringLiteral("MnProgram"))) program->setEnabled(enabled);
     // The menu itself, not only its entry: a menu re-enables its entry whenever the disabled main window is
     // enabled again (after an update in re-write mode).
     if (QMenu* farm = menu(QStringLiteral("MnFarm"))) {

@@ -255,6 +255,9 @@ TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
     form.MainLog(QStringLiteral("old"), true);
     QTest::keyClick(&form, Qt::Key_F4);
     EXPECT_EQ(LogLines(), QStringList{});
+    // The scan found nothing and greyed the update command; enabled again, F9 reaches it (and, with no
+    // reader ready, gets the kept reason).
+    form.SetUpdateCommandEnabled(true);
     form.controller()->ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
     QTest::keyClick(&form, Qt::Key_F9);
     ASSERT_EQ(messages.size(), 1u);

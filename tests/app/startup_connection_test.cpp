@@ -55,9 +55,10 @@ TEST_F(StartupConnectionTest, NoReaderDisablesTheUpdateCommand) {
     EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("R/Wモジュールが見つかりませんでした。"),
                                        QStringLiteral("R/Wの接続を確認してください。")}));
     EXPECT_FALSE(form.controller()->ReaderReady);
-    QTest::keyClick(&form, Qt::Key_F9);  // the pop-up's update item still answers, with the reason
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("R/Wモジュールが見つかりませんでした。"));
+    // The pop-up's 書込 is greyed with the menu: F9 starts nothing and asks nothing.
+    EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+    QTest::keyClick(&form, Qt::Key_F9);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(StartupConnectionTest, CancelClosesTheWindowWithoutTheReadinessCheck) {
