@@ -215,8 +215,10 @@ void TRXProgAppForm::DeferCloseUntilIdle() {
 
 void TRXProgAppForm::ShowMessage(const QString& text, MessageKind kind) {
     const bool error = kind == MessageKind::Error;
+    // A report has nothing to agree to: OK, as every other box of the window (a lone はい(Y) reads like a
+    // question that was never asked).
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kMessageTitle),
-                    text, error ? QMessageBox::Yes : QMessageBox::Ok, this);
+                    text, QMessageBox::Ok, this);
     RunModal(box);
 }
 

@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, UpdateCommandWithoutReaderShowsKeptErrorInErrorBox) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, reason);
         EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        EXPECT_EQ(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 }
 
