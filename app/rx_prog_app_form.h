@@ -84,6 +84,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnCRC1Click();
     // startup_connection.cpp: FormShow's port choice, reader scan and readiness check
     void StartupConnection();
+    // A module answered but is not one this tool updates: said in the log, and the update command greyed.
+    void RefuseUnsupportedModule();
     // The update command as a whole: the tool button, the firmware menu and the pop-up's 書込 (F9). Every
     // way to start an update obeys this one state.
     void SetUpdateCommandEnabled(bool enabled);

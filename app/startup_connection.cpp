@@ -35,4 +35,15 @@ void TRXProgAppForm::StartupConnection() {
     // asked for during the scan stopped it; the window closes as soon as this returns.
     if (ui.MainWindowClosing() || closePending_) return;
     controller_->ReadinessCheck(found, ui);
+    if (found && !controller_->ReaderReady) RefuseUnsupportedModule();
+}
+
+void TRXProgAppForm::RefuseUnsupportedModule() {
+    // The box alone is gone once closed: the log keeps which module it was, and the update command is
+    // greyed so that it cannot be started on a module this tool does not serve.
+    const QString model = QString::fromLatin1(controller_->ModelNameText.data()).trimmed();
+    MainLog(tr("対応外のR/Wモジュールのため、アップデートできません（機種名: %1）。")
+                .arg(model.isEmpty() ? QStringLiteral("-") : model),
+            true);
+    SetUpdateCommandEnabled(false);
 }
