@@ -36,10 +36,11 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     QString error;
     if (!port_->Open(&error)) {
         NoteFailure(LinkFailureKind::PortOpen, QStringLiteral("%1 (%2): %3").arg(name, device, error));
-        // The group hint follows only when access was denied; other failures keep the message as it is.
+        // The system's own reason on a line of its own, so that the operator sees why without the log; the
+        // group hint follows only when access was denied.
         host_.ShowMessage(
-            tr("%1がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。").arg(name) +
-                PortAccessHint(device),
+            tr("%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。").arg(name) +
+                (error.isEmpty() ? QString() : QStringLiteral("\n  ") + error) + PortAccessHint(device),
             Host::MessageKind::Plain);
         return 0;
     }
