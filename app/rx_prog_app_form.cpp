@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,8 @@ void TRXProgAppForm::BuildWindow() {
     SPTMemo = new QPlainTextEdit;
     SPTMemo->setObjectName(QStringLiteral("SPTMemo"));
     SPTMemo->setReadOnly(true);
+    // The log pads its labels with blanks ("Speed  : ", "ベリファイ : "): they line up only in a fixed pitch.
+    SPTMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QPalette memoPalette = SPTMemo->palette();
     memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
     SPTMemo->setPalette(memoPalette);

@@ -110,6 +110,7 @@ void TRXProgAppForm::TB_WriteClick() {
         return;
     }
     updateRunning_ = true;
+    logArea_->FollowNewest();
     {
         WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
                              DropFileName};

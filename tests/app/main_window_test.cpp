@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
@@ -246,6 +248,14 @@ TEST_F(MainWindowTest, StageTitleRowKeepsItsHeight) {
         EXPECT_LE(text.height(), form.STTitle->contentsRect().height());
         EXPECT_LE(text.width(), form.STTitle->contentsRect().width());
     }
+}
+
+// The log's labels are padded with blanks to line up; only a fixed-pitch font keeps them lined up.
+TEST_F(MainWindowTest, LogUsesTheSystemsFixedPitchFont) {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(form.SPTMemo->font().family(), fixed.family());
+    EXPECT_EQ(QFontInfo(form.SPTMemo->font()).fixedPitch(), QFontInfo(fixed).fixedPitch());
+    EXPECT_NE(form.SPTMemo->font().family(), form.font().family());
 }
 
 TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -201,6 +202,25 @@ TEST_F(SimWindowTest, NoWayStartsAnUpdateOnceTheCommandIsGreyedAfterAFailure) {
         EXPECT_TRUE(messages.empty());
     }
     EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+}
+
+// The operator scrolled up to read an earlier module's lines; the next run is what they watch, so the log
+// comes back to its newest line and follows it.
+TEST_F(SimWindowTest, ANewRunBringsAScrolledUpLogBackToItsNewestLine) {
+    StartSimulator();
+    ShowAndConnect();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (int i = 0; i < 300; ++i) form.MainLog(QStringLiteral("earlier line %1").arg(i), true);
+    QScrollBar* bar = form.SPTMemo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    form.MainLog(QStringLiteral("still read from the top"), true);
+    ASSERT_EQ(bar->value(), 0) << "the log must not follow while the user has scrolled up";
+
+    PressF9(form);
+
+    ASSERT_EQ(form.LastFailureStage(), FailureStage::None);
+    EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
