@@ -50,6 +50,11 @@ void MemoLogArea::AppendLine(const QString& line) {
     lastPosition_ = bar->value();
 }
 
+void MemoLogArea::FollowNewest() {
+    following_ = true;
+    KeepAtBottom();
+}
+
 int MemoLogArea::LineCount() const {
     return hasLines_ ? memo_->document()->blockCount() : 0;
 }

@@ -18,6 +18,9 @@ class MemoLogArea final : public LogArea {
     // Lines as the widget shows them; a cleared widget holds none although its document keeps one block.
     int LineCount() const override;
     void Clear() override;
+    // Back to the newest line and following again, wherever the user had scrolled: a new run is what the
+    // operator watches next.
+    void FollowNewest();
 
   private:
     bool UserScrolled() const;

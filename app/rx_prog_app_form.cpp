@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,6 +106,8 @@ void TRXProgAppForm::BuildWindow() {
     SPTMemo = new QPlainTextEdit;
     SPTMemo->setObjectName(QStringLiteral("SPTMemo"));
     SPTMemo->setReadOnly(true);
+    // The log pads its labels with blanks ("Speed  : ", "ベリファイ : "): they line up only in a fixed pitch.
+    SPTMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QPalette memoPalette = SPTMemo->palette();
     memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Button));
     SPTMemo->setPalette(memoPalette);
@@ -215,8 +218,10 @@ void TRXProgAppForm::DeferCloseUntilIdle() {
 
 void TRXProgAppForm::ShowMessage(const QString& text, MessageKind kind) {
     const bool error = kind == MessageKind::Error;
+    // A report has nothing to agree to: OK, as every other box of the window (a lone はい(Y) reads like a
+    // question that was never asked).
     QMessageBox box(error ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromLatin1(kMessageTitle),
-                    text, error ? QMessageBox::Yes : QMessageBox::Ok, this);
+                    text, QMessageBox::Ok, this);
     RunModal(box);
 }
 

@@ -84,7 +84,10 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnCRC1Click();
     // startup_connection.cpp: FormShow's port choice, reader scan and readiness check
     void StartupConnection();
-    // The update command as a whole: the tool button and the firmware menu.
+    // A module answered but is not one this tool updates: said in the log, and the update command greyed.
+    void RefuseUnsupportedModule();
+    // The update command as a whole: the tool button, the firmware menu and the pop-up's 書込 (F9). Every
+    // way to start an update obeys this one state.
     void SetUpdateCommandEnabled(bool enabled);
     // reader_menu_commands.cpp: COM port setting and the EEPROM maintenance items of the settings menu
     void MnSetCOMPortClick();
@@ -175,6 +178,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     QHash<QString, QMenu*> menus_;
     bool firstShowDone_ = false;
     bool updateRunning_ = false;
+    bool updateCommandEnabled_ = true;
     bool closePending_ = false;
     int processEventsDepth_ = 0;
     // A close asked for while an operation used the controller: tried again once it has returned.

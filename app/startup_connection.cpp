@@ -1,5 +1,6 @@
 // FormShow's start-up work: the port choice and reader scan, then the readiness check that decides
 // whether the update command may run.
+#include <QAction>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolButton>
@@ -8,7 +9,10 @@
 #include "ports/widget_startup_ui.h"
 
 void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
+    updateCommandEnabled_ = enabled;
     TB_Write->setEnabled(enabled);
+    // F9 is the pop-up's item: greyed with the others so that no key starts what the menu refuses.
+    if (QAction* program = action(QStringLiteral("MnProgram"))) program->setEnabled(enabled);
     // The menu itself, not only its entry: a menu re-enables its entry whenever the disabled main window is
     // enabled again (after an update in re-write mode).
     if (QMenu* farm = menu(QStringLiteral("MnFarm"))) {
@@ -31,4 +35,15 @@ void TRXProgAppForm::StartupConnection() {
     // asked for during the scan stopped it; the window closes as soon as this returns.
     if (ui.MainWindowClosing() || closePending_) return;
     controller_->ReadinessCheck(found, ui);
+    if (found && !controller_->ReaderReady) RefuseUnsupportedModule();
+}
+
+void TRXProgAppForm::RefuseUnsupportedModule() {
+    // The box alone is gone once closed: the log keeps which module it was, and the update command is
+    // greyed so that it cannot be started on a module this tool does not serve.
+    const QString model = QString::fromLatin1(controller_->ModelNameText.data()).trimmed();
+    MainLog(tr("対応外のR/Wモジュールのため、アップデートできません（機種名: %1）。")
+                .arg(model.isEmpty() ? QStringLiteral("-") : model),
+            true);
+    SetUpdateCommandEnabled(false);
 }

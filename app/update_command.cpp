@@ -95,9 +95,9 @@ class WindowUpdateUi final : public UpdateRunUi {
 };
 
 void TRXProgAppForm::TB_WriteClick() {
-    // F9 stays live while the result window of a failed run waits; one run at a time, and none while
-    // another operation (the start-up scan) has let events run.
-    if (updateRunning_ || ControllerInUse() || !controller_) return;
+    // A shortcut can reach here while its menu is greyed (Ctrl+U of a disabled menu); one run at a time,
+    // and none while another operation (the start-up scan) has let events run.
+    if (!updateCommandEnabled_ || updateRunning_ || ControllerInUse() || !controller_) return;
     if (!controller_->ReaderReady) {
         controller_->ShowErrorBox();
         return;
@@ -110,6 +110,7 @@ void TRXProgAppForm::TB_WriteClick() {
         return;
     }
     updateRunning_ = true;
+    logArea_->FollowNewest();
     {
         WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
                              DropFileName};

@@ -418,5 +418,9 @@
         <source>EEPROMのバックアップ先 %1 に書き込めません: %2</source>
         <translation>The EEPROM backup folder %1 cannot be written: %2</translation>
     </message>
+    <message>
+        <source>対応外のR/Wモジュールのため、アップデートできません（機種名: %1）。</source>
+        <translation>This R/W module is not supported; it cannot be updated (model: %1).</translation>
+    </message>
 </context>
 </TS>

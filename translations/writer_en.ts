@@ -546,14 +546,6 @@
         <translation>Could not open %1!</translation>
     </message>
     <message>
-        <source>%1がオープン出来ません!!
-
-  ポートを及びパラメータ設定を再確認してください。</source>
-        <translation>Could not open %1!
-
-  Check the port and its settings.</translation>
-    </message>
-    <message>
         <source>NG: 新ビットレート選択</source>
         <translation>NG: New bit rate selection</translation>
     </message>
@@ -636,6 +628,14 @@
     <message>
         <source>ＲＯＭデータにバージョン情報がないため、ＲＯＭバージョンは照合しません</source>
         <translation>The ROM data holds no version block: the ROM version is not compared</translation>
+    </message>
+    <message>
+        <source>%1がオープン出来ません!!
+
+  ポート及びパラメータ設定を再確認してください。</source>
+        <translation>Could not open %1!
+
+  Check the port and its settings.</translation>
     </message>
 </context>
 <context>

@@ -22,24 +22,27 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     deviceInUse_ = false;
     const QString name = ComPortName(portNumber);
     const QString device = ComPortDevice(portNumber);
-    const auto openFailed = [&](const QString& detail) {
+    const auto openFailed = [&](const QString& detail, const QString& reason) {
         NoteFailure(LinkFailureKind::PortOpen, detail);
-        // The group hint follows only when access was denied; other failures keep the message as it is.
+        // The system's own reason on a line of its own, so that the operator sees why without the log; the
+        // group hint follows only when access was denied.
         host_.ShowMessage(
-            tr("%1がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。").arg(name) +
-                PortAccessHint(device),
+            tr("%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。").arg(name) +
+                (reason.isEmpty() ? QString() : QStringLiteral("\n  ") + reason) + PortAccessHint(device),
             Host::MessageKind::Plain);
         return 0;
     };
     if (device.isEmpty()) {
         lock_.reset();
-        return openFailed(name + QStringLiteral(": ") + MissingPortReason(portNumber));
+        return openFailed(name + QStringLiteral(": ") + MissingPortReason(portNumber),
+                          MissingPortReason(portNumber));
     }
     LockRefusal refusal;
     if (!LockDevice(device, &refusal)) {
         // The port would fail the same way: its own failure, without opening it unlocked.
         if (refusal.kind == LockRefusal::Kind::DeviceUnopenable)
-            return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, refusal.reason));
+            return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, refusal.reason),
+                              refusal.reason);
         lockRefused_ = true;
         deviceInUse_ = refusal.kind == LockRefusal::Kind::InUse;
         const QString reason = deviceInUse_ ? LockRefusalText(name, refusal.holder)
@@ -52,7 +55,8 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     }
     port_->SetDevice(device);
     QString error;
-    if (!port_->Open(&error)) return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, error));
+    if (!port_->Open(&error))
+        return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, error), error);
     if (const QString note = port_->OpenNote(); !note.isEmpty())
         AddLog(name + QStringLiteral(": ") + note, false);
     return port_->IsOpen() ? 1 : 0;

@@ -63,9 +63,11 @@ TEST_F(ConnectionCommandsTest, OpenFailureShowsOpenMessageThenLogsNg) {
     form.settings().block.portNumber = 200;
     form.Open1Click();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(
-        messages[0].text,
-        QStringLiteral("COM200がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。"));
+    // The fixed text, then the system's reason on a line of its own.
+    const QString fixed = QStringLiteral(
+        "COM200がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。\n  ");
+    EXPECT_TRUE(messages[0].text.startsWith(fixed)) << messages[0].text.toStdString();
+    EXPECT_FALSE(messages[0].text.mid(fixed.size()).trimmed().isEmpty()) << "no reason given";
     EXPECT_EQ(messages[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(messages[0].logWhenShown, QStringList{});
     EXPECT_EQ(LogLines(), QStringList{"Open COM200 : NG"});

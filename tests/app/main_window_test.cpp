@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
@@ -248,6 +250,14 @@ TEST_F(MainWindowTest, StageTitleRowKeepsItsHeight) {
     }
 }
 
+// The log's labels are padded with blanks to line up; only a fixed-pitch font keeps them lined up.
+TEST_F(MainWindowTest, LogUsesTheSystemsFixedPitchFont) {
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    EXPECT_EQ(form.SPTMemo->font().family(), fixed.family());
+    EXPECT_EQ(QFontInfo(form.SPTMemo->font()).fixedPitch(), QFontInfo(fixed).fixedPitch());
+    EXPECT_NE(form.SPTMemo->font().family(), form.font().family());
+}
+
 TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
     form.show();
     form.activateWindow();
@@ -255,6 +265,9 @@ TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
     form.MainLog(QStringLiteral("old"), true);
     QTest::keyClick(&form, Qt::Key_F4);
     EXPECT_EQ(LogLines(), QStringList{});
+    // The scan found nothing and greyed the update command; enabled again, F9 reaches it (and, with no
+    // reader ready, gets the kept reason).
+    form.SetUpdateCommandEnabled(true);
     form.controller()->ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
     QTest::keyClick(&form, Qt::Key_F9);
     ASSERT_EQ(messages.size(), 1u);
@@ -396,7 +409,7 @@ TEST_F(MainWindowTest, UpdateCommandWithoutReaderShowsKeptErrorInErrorBox) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].text, reason);
         EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        EXPECT_EQ(messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 }
 

@@ -56,9 +56,10 @@ TEST_F(StartupConnectionTest, NoReaderDisablesTheUpdateCommand) {
     EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("R/Wモジュールが見つかりませんでした。"),
                                        QStringLiteral("R/Wの接続を確認してください。")}));
     EXPECT_FALSE(form.controller()->ReaderReady);
-    QTest::keyClick(&form, Qt::Key_F9);  // the pop-up's update item still answers, with the reason
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, QStringLiteral("R/Wモジュールが見つかりませんでした。"));
+    // The pop-up's 書込 is greyed with the menu: F9 starts nothing and asks nothing.
+    EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+    QTest::keyClick(&form, Qt::Key_F9);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(StartupConnectionTest, CancelClosesTheWindowWithoutTheReadinessCheck) {
@@ -115,6 +116,33 @@ TEST_F(StartupConnectionTest, ALockThatCannotBeTakenRefusesThePortSayingWhyOnce)
             refusals.push_back(message.text);
     EXPECT_EQ(refusals, std::vector<QString>{refusal});
     EXPECT_EQ(simulator.stats().bytesReceived, 0u);
+    form.close();
+}
+
+// A module of another model answers the scan: the box says it is not supported, the log keeps that and
+// names the model, and no way of starting the update is left enabled.
+TEST_F(StartupConnectionTest, UnsupportedModuleIsLoggedAndTheUpdateCommandGreyed) {
+    vk6sim::SimConfig config;
+    config.model = "M517H7   ";
+    StartSimOnCom31(config);
+    form.settings().main.debugDisplay = false;
+    ShowAndSettle();
+    EXPECT_FALSE(form.controller()->ReaderReady);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              QStringLiteral("対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。"));
+    const QStringList log = LogLines();
+    EXPECT_TRUE(log.contains(QStringLiteral("Module : M517H7   ")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("対応外のR/Wモジュールのため、アップデートできません（機種名: M517H7）。")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(form.TB_Write->isEnabled());
+    EXPECT_FALSE(FarmEnabled());
+    EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+    QTest::keyClick(&form, Qt::Key_F9);
+    QTest::keyClick(&form, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(LogLines(), log);
     form.close();
 }
 

@@ -11,10 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <functional>
+#include <utility>
 
 #include "app/confirm1_dlg.h"
 #include "app/sounds.h"
@@ -137,7 +140,7 @@ TEST_P(UpdateFromWindowTest, RunsAndLeavesTheUpdateCommandAsTheOutcomeSays) {
     EXPECT_EQ(form.LastFailureStage(), c.stage);
     EXPECT_EQ(form.TB_Write->isEnabled(), c.commandEnabledAfter);
     EXPECT_EQ(FarmEnabled(), c.commandEnabledAfter);
-    EXPECT_TRUE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+    EXPECT_EQ(form.action(QStringLiteral("MnProgram"))->isEnabled(), c.commandEnabledAfter);
     EXPECT_TRUE(form.isEnabled());
     EXPECT_EQ(form.CGauge1->value(), 0);
     EXPECT_EQ(form.STTitle->text(), QString());
@@ -168,6 +171,57 @@ INSTANTIATE_TEST_SUITE_P(
                                 "書き込みを行ってください。"),
                  QStringLiteral("原因: program 256 bytes (0x50) answered error 0x53 (書き込みエラー)")}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// After a failed run the window greys the update command; no key, item or button starts one anyway (an
+// update under a refused command would give advice contradicting the first run's).
+TEST_F(SimWindowTest, NoWayStartsAnUpdateOnceTheCommandIsGreyedAfterAFailure) {
+    vk6sim::SimConfig config;
+    config.faults.nakPage = 40;
+    StartSimulator(config);
+    ShowAndConnect();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    PressF9(form);
+    ASSERT_EQ(form.LastFailureStage(), FailureStage::Write);
+    ASSERT_FALSE(FarmEnabled());
+    const std::string logAfterFailure = LogLines().join(QLatin1Char('\n')).toStdString();
+    const size_t framesAfterFailure = sim->frameLog().size();
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"F9", [&] { PressF9(form); }},
+        {"CtrlU", [&] { PressCtrlU(form); }},
+        {"MnProgram", [&] { form.action(QStringLiteral("MnProgram"))->trigger(); }},
+        {"N2", [&] { form.action(QStringLiteral("N2"))->trigger(); }},
+        {"TB_Write", [&] { form.TB_Write->click(); }},
+    };
+    for (const auto& [name, start] : ways) {
+        SCOPED_TRACE(name);
+        start();
+        QApplication::processEvents();
+        EXPECT_EQ(LogLines().join(QLatin1Char('\n')).toStdString(), logAfterFailure);
+        EXPECT_EQ(sim->frameLog().size(), framesAfterFailure);
+        EXPECT_TRUE(messages.empty());
+    }
+    EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+}
+
+// The operator scrolled up to read an earlier module's lines; the next run is what they watch, so the log
+// comes back to its newest line and follows it.
+TEST_F(SimWindowTest, ANewRunBringsAScrolledUpLogBackToItsNewestLine) {
+    StartSimulator();
+    ShowAndConnect();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (int i = 0; i < 300; ++i) form.MainLog(QStringLiteral("earlier line %1").arg(i), true);
+    QScrollBar* bar = form.SPTMemo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    form.MainLog(QStringLiteral("still read from the top"), true);
+    ASSERT_EQ(bar->value(), 0) << "the log must not follow while the user has scrolled up";
+
+    PressF9(form);
+
+    ASSERT_EQ(form.LastFailureStage(), FailureStage::None);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
 
 TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     StartSimulator();
@@ -400,7 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         ConfirmWay{"EnterOnTheDefaultButton", 0,
                    [](TRXProgAppForm&, TConfirm1Dlg& w) { QTest::keyClick(&w, Qt::Key_Return); }, false},
-        // F9 stays live after a failure; pressing it while the result waits must not start a second run.
+        // Pressing F9 while the result of a failure waits must not start a second run.
         ConfirmWay{"F9IgnoredWhileWaiting", 40,
                    [](TRXProgAppForm& form, TConfirm1Dlg& w) {
                        const QString before = form.logWidget()->toPlainText();

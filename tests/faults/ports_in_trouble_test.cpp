@@ -21,7 +21,7 @@ namespace {
 constexpr qint64 kRunBoundMs = 120000;  // hang guard only
 
 QString OpenFailure(int com) {
-    return QStringLiteral("COM%1がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。")
+    return QStringLiteral("COM%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。")
         .arg(com);
 }
 
@@ -81,7 +81,10 @@ TEST(PortsInTrouble, APortHeldByAnotherProgramIsNotOpenedAndNothingIsSent) {
 
     const ProbeRun held = RunProbeUpdate(root);
     ASSERT_TRUE(held.finished) << "the run must end by itself";
-    EXPECT_EQ(held.messages, QStringList{OpenFailure(kSimCom)}) << "no permission hint: access is allowed";
+    ASSERT_EQ(held.messages.size(), 1);
+    EXPECT_TRUE(held.messages[0].startsWith(OpenFailure(kSimCom))) << held.messages[0].toStdString();
+    EXPECT_FALSE(held.messages[0].contains(QStringLiteral("権限")))
+        << "no permission hint: access is allowed";
     EXPECT_EQ(held.outcome, QStringLiteral("outcome NG stage 0"));
     EXPECT_TRUE(rig.sim->frameLog().empty()) << "nothing reached the module";
 

@@ -102,7 +102,8 @@ TEST(OpenPort, FailureShowsTheExactMessageAndReturnsZero) {
     ASSERT_EQ(s.host.messages.size(), 1u);
     EXPECT_EQ(
         s.host.messages[0].first,
-        QStringLiteral("COM3がオープン出来ません!!\n\n  ポートを及びパラメータ設定を再確認してください。"));
+        QStringLiteral("COM3がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。\n"
+                       "  No such file or directory"));
     EXPECT_EQ(s.host.messages[0].second, Host::MessageKind::Plain);
 }
 
