@@ -406,6 +406,13 @@ void BootProgram::Dispatch(uint8_t cmd, const std::vector<uint8_t>& f) {
             return Ack(0x06);
         case 0x4D:
             services_.Busy(config_.times.blankCheckUs);
+            if (services_.faults().config().blankCheckTop) {
+                // The whole user area, the resident boot program's top included: never blank while it is
+                // there.
+                services_.faults().Fired("blank-check-top");
+                if (flash_.ByteSum() == 0xFFu * flash_.romSize()) return Ack(0x06);
+                return Error(cmd, boot_error::kNotErased);
+            }
             if (flash_.UserAreaBlank()) return Ack(0x06);
             return Error(cmd, boot_error::kNotErased);
         case 0x4C:

@@ -5,9 +5,9 @@ namespace vk6sim {
 bool FaultConfig::Any() const {
     return silent || onlySpeed || ackSecondModeSet || noRomVersion || otherModel || rejectProgramCode ||
            refuseBitRateMatch || nakErase || dropErase || nakPage || dropPage || corruptPage ||
-           crcBlindPage || sumBlindPage || wrongCrc || powerCutAfterPage || refuseEepromInit ||
-           corruptRate > 0 || replyDelayMs || matchReplyDelayMs || replySplit || garbleAbove ||
-           !reportedVersion.empty();
+           crcBlindPage || sumBlindPage || blankCheckTop || wrongCrc || powerCutAfterPage ||
+           refuseEepromInit || corruptRate > 0 || replyDelayMs || matchReplyDelayMs || replySplit ||
+           garbleAbove || !reportedVersion.empty();
 }
 
 uint8_t FaultState::MaybeCorrupt(uint8_t byte, uint32_t lineSpeed) {

@@ -27,6 +27,7 @@ struct FaultConfig {
     uint32_t corruptPage = 0;         // n-th page programmed with one byte changed, acknowledged
     uint32_t crcBlindPage = 0;        // n-th page programmed with a change the 16-bit CRC cannot see
     uint32_t sumBlindPage = 0;        // n-th page programmed with a change neither the CRC nor the sum sees
+    bool blankCheckTop = false;       // the user-area blank check counts the top 16 KB too
     bool wrongCrc = false;            // 0x9F answers a CRC that does not match the flash
     uint32_t powerCutAfterPage = 0;   // power lost right after programming the n-th page
     bool refuseEepromInit = false;    // EEPROM initialise answered with an error status

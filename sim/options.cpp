@@ -64,7 +64,7 @@ OPTIONS
 FAULTS
     --silent  --only-speed BPS  --ack-second-mode-set  --no-rom-version  --reported-version TEXT  --other-model
     --reject-program-code  --refuse-bit-rate-match  --nak-erase K  --drop-erase K  --nak-page N
-    --drop-page N  --corrupt-page N  --crc-blind-page N  --sum-blind-page N  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
+    --drop-page N  --corrupt-page N  --crc-blind-page N  --sum-blind-page N  --blank-check-top  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
     --corrupt-rate P  --garble-above BPS  --reply-delay-ms MS  --match-reply-delay-ms MS
     --reply-split N  --reply-split-gap-ms MS
 
@@ -92,6 +92,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--reject-program-code", [&] { f.rejectProgramCode = true; }},
         {"--refuse-bit-rate-match", [&] { f.refuseBitRateMatch = true; }},
         {"--wrong-crc", [&] { f.wrongCrc = true; }},
+        {"--blank-check-top", [&] { f.blankCheckTop = true; }},
         {"--refuse-eeprom-init", [&] { f.refuseEepromInit = true; }},
         {"--help", [&] { o.help = true; }},
         {"--version", [&] { o.version = true; }},

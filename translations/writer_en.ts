@@ -752,5 +752,9 @@
         <source>CRC は一致しましたが、ＲＯＭの内容が一致しません。書き込みを行います。</source>
         <translation>The CRC matches but the ROM content does not: updating.</translation>
     </message>
+    <message>
+        <source>消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません</source>
+        <translation>The user area did not read blank after the erase: the user-area sum is not compared</translation>
+    </message>
 </context>
 </TS>

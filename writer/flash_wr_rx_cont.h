@@ -298,6 +298,7 @@ class TFlashWrRXCont {
     // from memory reads of the top. Needed by VerifyUserAreaSum.
     int MeasureTopSumAfterErase();
     int ReadTopSum(bool alternateCode);
+    bool TopSumKnown() const { return topSum_.has_value(); }
     // The module's user-area sum against the top's sum plus the bytes the image writes.
     int VerifyUserAreaSum();
     // Every page with data read back with the memory read and compared byte for byte.

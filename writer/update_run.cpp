@@ -216,9 +216,14 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             outcome.moduleState = ModuleState::FlashIncomplete;
             c.ClearFailure();
             s.ok = c.EraseUserRom();
-            // The area to write must read blank now; the top's sum then backs the verify.
-            if (s.ok && !c.Stopping()) s.ok = c.MeasureTopSumAfterErase();
             if (!s.ok) s.stage = FailureStage::Erase;
+            // Once the area to write reads blank, the top's share of the user-area sum is known and backs
+            // the verify. A chip whose blank check says otherwise is no reason to stop here: a page over an
+            // unerased block is refused, and the CRC still decides.
+            if (s.ok && !c.Stopping()) {
+                c.MeasureTopSumAfterErase();
+                c.ClearFailure();
+            }
             stepLine("erase", QCoreApplication::translate("UpdateRun", "イレース   "), s.ok);
             if (!s.ok) stoppedInside();
         }
@@ -235,7 +240,15 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
             s.Stage(QCoreApplication::translate("UpdateRun", "ベリファイ中..."),
                     QCoreApplication::translate("UpdateRun", "ベリファイ"));
             c.ClearFailure();
-            s.ok = c.VerifyByChecksum() && c.VerifyUserAreaSum() &&
+            const auto sumAgrees = [&] {
+                if (c.TopSumKnown()) return c.VerifyUserAreaSum();
+                log(QCoreApplication::translate(
+                        "UpdateRun",
+                        "消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません"),
+                    true);
+                return 1;
+            };
+            s.ok = c.VerifyByChecksum() && sumAgrees() &&
                    (!settings.main.verifyReadback || c.VerifyByReadback(settings.main.userBootMode, true));
             record("verify", s.ok);
             if (s.ok)

@@ -44,6 +44,18 @@ TEST(UpdateChecks, TheTopSumIsTakenAfterTheEraseAndTheSumComparedAfterTheCrc) {
     EXPECT_EQ(rig.Count("MemoryRead"), 0u) << "no read-back unless asked for";
 }
 
+TEST(UpdateChecks, ABlankCheckThatCountsTheTopLeavesTheCrcToDecide) {
+    vk6sim::SimConfig config;
+    config.faults.blankCheckTop = true;
+    SimUpdateRig rig(config);
+    const UpdateOutcome outcome = rig.Update();
+    EXPECT_TRUE(outcome.ok) << rig.log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    EXPECT_EQ(rig.Count("UserAreaSumCheck"), 0u) << "no base for the sum, so none is asked";
+    EXPECT_TRUE(rig.log.lines.contains(
+        QStringLiteral("消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません")));
+}
+
 TEST(UpdateChecks, ACrcBlindPageIsCaughtByTheSum) {
     vk6sim::SimConfig config;
     config.faults.crcBlindPage = 7;

@@ -67,6 +67,10 @@ inline const std::vector<FaultCase>& FaultCases() {
         // A change the 16-bit CRC cannot see: the 32-bit user-area sum does.
         {"page 7 CRC-blind", [](auto& c) { c.faults.crcBlindPage = 7; }, Outcome::Ng, Stage::Verify,
          "sum-mismatch", false},
+        // A blank check that counts the boot program's top never answers blank: the erase goes on, the
+        // user-area sum has no base and the CRC decides, as it always did.
+        {"blank check counts the top", [](auto& c) { c.faults.blankCheckTop = true; }, Outcome::Ok,
+         Stage::None, "", false},
         // Flashed and verified, but the restarted firmware is not the version the image holds.
         {"other ROM version reported", [](auto& c) { c.faults.reportedVersion = "V9.99.999"; }, Outcome::Ng,
          Stage::RomVersion, "version-mismatch", false},
