@@ -183,10 +183,10 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         console.Error(prefix + r.failureDetail);
         return finish();
     };
+    c.RestoreImage(prepared.image);
+    const ImageVerdict& image = prepared.verdict;
     r.imageSource = QStringLiteral("embedded");
     r.imageBase = ImageBaseName(c.FirmwareOrigin);
-    UsePreparedImage(c, prepared);
-    const ImageVerdict& image = prepared.verdict;
     if (!options.imageFile.isEmpty()) {
         r.imageSource = options.imageFile;
         r.imageBytesFromFile = c.ImportedBytes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "writer/boot_frame.h"
+#include "writer/image_facts.h"
 
 std::optional<EraseSeries> PlanErase(const ErasePlan& plan, const TargetMap& map) {
     if (map.romEnd != kRomEnd || map.romStart > map.crcEnd) return std::nullopt;
@@ -32,11 +33,9 @@ std::optional<EraseSeries> PlanErase(const ErasePlan& plan, const TargetMap& map
 
 std::optional<uint32_t> FirstPageOutsideErase(const EraseSeries& series, std::span<const uint8_t> image,
                                               const TargetMap& map) {
-    const uint64_t written = uint64_t{map.crcEnd} - map.romStart + 1;
-    for (uint64_t offset = 0; offset < written && offset < image.size(); offset += boot::kPageSize) {
-        const auto page =
-            image.subspan(static_cast<size_t>(offset),
-                          static_cast<size_t>(std::min<uint64_t>(boot::kPageSize, image.size() - offset)));
+    const std::span<const uint8_t> written = WrittenPart(image, map);
+    for (size_t offset = 0; offset < written.size(); offset += boot::kPageSize) {
+        const auto page = written.subspan(offset, std::min(boot::kPageSize, written.size() - offset));
         if (std::all_of(page.begin(), page.end(), [](uint8_t b) { return b == 0xFF; })) continue;
         const uint64_t first = map.romStart + offset;
         const uint64_t last = first + boot::kPageSize - 1;

@@ -43,10 +43,23 @@ void TFlashWrRXCont::ImageLoadBuiltIn() {
 
 uint16_t TFlashWrRXCont::ImageCrc() const {
     // ROM start through the CRC end; never past the image, whatever the map says now.
-    const size_t covered =
-        map_.crcEnd >= map_.romStart ? static_cast<size_t>(map_.crcEnd - map_.romStart) + 1 : 0;
-    const size_t length = std::min(covered, FirmwareImage.size());
-    return Crc16X25(std::span<const uint8_t>(FirmwareImage.data(), length));
+    return Crc16X25(WrittenPart(FirmwareImage, map_));
+}
+
+TFlashWrRXCont::ImageState TFlashWrRXCont::SaveImage() const {
+    return {FirmwareImage,        ImagePresent,  FirmwareOrigin, FirmwareLayout,
+            ImageFileWithoutData, ImportedBytes, LastImport,     LastImportBase};
+}
+
+void TFlashWrRXCont::RestoreImage(const ImageState& state) {
+    FirmwareImage = state.bytes;
+    ImagePresent = state.present;
+    FirmwareOrigin = state.origin;
+    FirmwareLayout = state.layout;
+    ImageFileWithoutData = state.fileWithoutData;
+    ImportedBytes = state.importedBytes;
+    LastImport = state.lastImport;
+    LastImportBase = state.lastImportBase;
 }
 
 QString TFlashWrRXCont::ImageSha256() const {
@@ -56,14 +69,11 @@ QString TFlashWrRXCont::ImageSha256() const {
 ImageRefusal TFlashWrRXCont::UpdateRefusal() const {
     if (!ImagePresent) return ImageRefusal::NoImage;
     // A ROM size the chip cannot erase is a setting to fix before the image's range is worth a word.
-    if (const ImageRefusal plan = CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
-        plan == ImageRefusal::RomNotMapped)
-        return plan;
-    if (const ImageRefusal image =
-            CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_, ImageFileWithoutData);
-        image != ImageRefusal::None)
-        return image;
-    return CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
+    const ImageRefusal plan = CheckErasePlanForUpdate(Cpu().erase, FirmwareImage, map_);
+    if (plan == ImageRefusal::RomNotMapped) return plan;
+    const ImageRefusal image =
+        CheckImageForUpdate(ImagePresent, FirmwareLayout, FirmwareImage, map_, ImageFileWithoutData);
+    return image != ImageRefusal::None ? image : plan;
 }
 
 int TFlashWrRXCont::ImportImageFile(const QString& path, QString* readError) {

@@ -262,6 +262,20 @@ class TFlashWrRXCont {
     ImportOutcome LastImport;
     ImageOrigin LastImportBase = ImageOrigin::Erased;
     int ImportIntelHex(const QString& path, QString* readError = nullptr);
+    // Everything the controller holds of its image, taken from one controller and given to another: one
+    // image, read and judged once, for every module of a run.
+    struct ImageState {
+        std::vector<uint8_t> bytes;
+        bool present = false;
+        ImageOrigin origin = ImageOrigin::Erased;
+        ImageLayout layout;
+        bool fileWithoutData = false;
+        uint64_t importedBytes = 0;
+        ImportOutcome lastImport;
+        ImageOrigin lastImportBase = ImageOrigin::Erased;
+    };
+    ImageState SaveImage() const;
+    void RestoreImage(const ImageState& state);
     int ImportMotorola(const QString& path, QString* readError = nullptr);
 
     // --- update steps (update_steps.cpp) ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "writer/erase_plan.h"
+#include "writer/image_facts.h"
 #include "writer/regular_file.h"
 
 namespace {
@@ -32,9 +33,8 @@ bool LayoutFitsMap(const ImageLayout& layout, size_t imageBytes, const TargetMap
 }
 
 bool HasDataBelowProtectedTop(std::span<const uint8_t> image, const TargetMap& map) {
-    const size_t covered = static_cast<size_t>(std::min<uint64_t>(BytesBelowProtectedTop(map), image.size()));
-    return std::any_of(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(covered),
-                       [](uint8_t b) { return b != 0xFF; });
+    const std::span<const uint8_t> written = WrittenPart(image, map);
+    return std::any_of(written.begin(), written.end(), [](uint8_t b) { return b != 0xFF; });
 }
 
 ImageRefusal CheckImageForUpdate(bool present, const ImageLayout& layout, std::span<const uint8_t> image,
