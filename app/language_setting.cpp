@@ -1,15 +1,10 @@
 #include "app/language_setting.h"
 
-#include <QSettings>
+#include "app/user_settings.h"
 
 namespace {
 constexpr const char* kKey = "language";
 
-// The user's own file (on Linux ~/.config/VK6Update/vk6update.ini), beside nothing of the system's.
-QSettings UserSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VK6Update"),
-                     QStringLiteral("vk6update"));
-}
 }  // namespace
 
 QString RememberedLanguage() {

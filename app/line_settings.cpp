@@ -1,6 +1,6 @@
 #include "app/line_settings.h"
 
-#include <QSettings>
+#include "app/user_settings.h"
 
 namespace {
 constexpr const char* kSkipIfCurrent = "line/skipIfCurrent";
@@ -8,12 +8,6 @@ constexpr const char* kVerifyReadback = "line/verifyReadback";
 constexpr const char* kAutoBitRate = "line/autoBitRate";
 constexpr const char* kAuditLog = "line/auditLog";
 constexpr const char* kAuditLogFile = "line/auditLogFile";
-
-// The user's own file (on Linux ~/.config/VK6Update/vk6update.ini), as the language choice uses.
-QSettings UserSettings() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("VK6Update"),
-                     QStringLiteral("vk6update"));
-}
 
 void Load(const QSettings& settings, const char* key, bool& value) {
     value = settings.value(QString::fromLatin1(key), value).toBool();

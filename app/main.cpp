@@ -7,8 +7,8 @@
 
 #include "app/about_box.h"
 #include "app/language_setting.h"
-#include "app/line_settings.h"
 #include "app/qt_translations.h"
+#include "app/remembered_settings.h"
 #include "app/rx_prog_app_form.h"
 #include "app/window_options.h"
 #include "writer/key_settings.h"
@@ -78,8 +78,7 @@ int main(int argc, char** argv) {
 
     TRXProgAppForm form(*keys.keys);
     form.SetLanguage(language.language);
-    LoadLineSettings(form.settings().main);
-    form.ShowLineSettings();
+    ApplyRememberedSettings(form);
     TAboutBox about(&form);
     form.SetAboutBox(&about);
     form.show();

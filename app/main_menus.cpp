@@ -46,6 +46,12 @@ void TRXProgAppForm::BuildMenus() {
 
     QMenu* file = AddMenu(bar, "File1", tr("ファイル(&F)"));
     SetHint(file->menuAction(), tr("ファイル関連のコマンド"));
+    // After "not found", an NG or a late plug-in: the port choice and scan again, without a restart.
+    QAction* reconnect = AddItem(file, "MnReconnect", tr("再接続(&R)..."));
+    reconnect->setShortcut(QKeySequence(Qt::Key_F5));
+    SetHint(reconnect, tr("再接続|R/Wを探し直し、応答があればアップデートできるようにします"));
+    on(reconnect, &TRXProgAppForm::ReconnectClick);
+    file->addSeparator();
     // The language is always at hand: the settings menu is hidden in a normal run.
     AddLanguageMenu(file);
     AddLineMenu(file);

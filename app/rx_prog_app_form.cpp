@@ -217,6 +217,10 @@ void TRXProgAppForm::DeferCloseUntilIdle() {
 }
 
 void TRXProgAppForm::ShowMessage(const QString& text, MessageKind kind) {
+    if (messagesToLog_) {
+        MainLog(text, false);
+        return;
+    }
     const bool error = kind == MessageKind::Error;
     // A report has nothing to agree to: OK, as every other box of the window (a lone はい(Y) reads like a
     // question that was never asked).

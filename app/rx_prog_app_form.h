@@ -82,8 +82,12 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnSetProgModeClick();
     void MnSetReStartClick();
     void MnCRC1Click();
-    // startup_connection.cpp: FormShow's port choice, reader scan and readiness check
+    // startup_connection.cpp: FormShow's port choice, reader scan and readiness check; the reconnect
+    // command (File menu, F5) runs the same again.
     void StartupConnection();
+    void ReconnectClick();
+    // The port the port choice preselects (the remembered one) until a scan finds the R/W elsewhere.
+    void PreselectPort(int portNumber);
     // A module answered but is not one this tool updates: said in the log, and the update command greyed.
     void RefuseUnsupportedModule();
     // The update command as a whole: the tool button, the firmware menu and the pop-up's 書込 (F9). Every
@@ -147,6 +151,23 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     QAction* AddItem(QMenu* menu, const char* name, const QString& caption);
     int RunModal(QDialog& dialog);
     void FormCloseQuery();
+    // The port choice, the scan and the readiness check; at start Cancel closes the window.
+    void Connect(bool atStart);
+    // No reader firmware answered: asks the scanned ports for a boot program and offers re-write mode on
+    // the first that answers.
+    void OfferReWriteForBootProgram(StartupUi& ui);
+    // While one lives, the controller's message boxes go to the debug log instead (a probe over ports that
+    // have had their say).
+    class MessagesToLog {
+      public:
+        explicit MessagesToLog(TRXProgAppForm& form) : form_(form) { form_.messagesToLog_ = true; }
+        ~MessagesToLog() { form_.messagesToLog_ = false; }
+        MessagesToLog(const MessagesToLog&) = delete;
+        MessagesToLog& operator=(const MessagesToLog&) = delete;
+
+      private:
+        TRXProgAppForm& form_;
+    };
     void AddBootMenuItems(QMenu* cmd);
     void AddLanguageMenu(QMenu* file);
     void AddLineMenu(QMenu* file);
@@ -180,6 +201,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     bool updateRunning_ = false;
     bool updateCommandEnabled_ = true;
     bool closePending_ = false;
+    bool messagesToLog_ = false;
     int processEventsDepth_ = 0;
     // A close asked for while an operation used the controller: tried again once it has returned.
     QTimer* closeRetry_ = nullptr;

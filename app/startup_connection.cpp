@@ -1,12 +1,22 @@
-// FormShow's start-up work: the port choice and reader scan, then the readiness check that decides
-// whether the update command may run.
+// FormShow's start-up work and the reconnect command: the port choice and reader scan, the look for a
+// module left in its boot program, then the readiness check that decides whether the update command may run.
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QToolButton>
 
+#include "app/last_port.h"
 #include "app/rx_prog_app_form.h"
 #include "ports/widget_startup_ui.h"
+#include "writer/boot_program_probe.h"
+#include "writer/port_names.h"
+
+namespace {
+// The speed the update run matches the boot program at; a boot program matched at another one keeps it
+// until the module is restarted.
+constexpr int32_t kReWriteMatchSpeed = 19200;
+}  // namespace
 
 void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
     updateCommandEnabled_ = enabled;
@@ -21,7 +31,25 @@ void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
     }
 }
 
+void TRXProgAppForm::PreselectPort(int portNumber) {
+    settings_.block.portNumber = portNumber;
+    if (controller_) controller_->CopyBlock(settings_.block);
+}
+
 void TRXProgAppForm::StartupConnection() {
+    Connect(true);
+}
+
+void TRXProgAppForm::ReconnectClick() {
+    // Never under a running update or another operation that has let events run.
+    if (updateRunning_ || ControllerInUse() || !controller_) return;
+    MainLog(QString(), true);
+    // Every reconnect starts as the first start does: re-write mode is chosen again or not at all.
+    controller_->ReWriteMode = false;
+    Connect(false);
+}
+
+void TRXProgAppForm::Connect(bool atStart) {
     if (!controller_) return;
     WidgetStartupUi ui(MainWindowHooks{
         this,
@@ -29,13 +57,59 @@ void TRXProgAppForm::StartupConnection() {
         [this](bool enabled) { SetUpdateCommandEnabled(enabled); },
         [this](QDialog& dialog) { return RunModal(dialog); },
         [this] { ProcessEvents(); },
+        atStart,
     });
     const int found = controller_->StartupConnect(ui, settings_.block.rwSpeedIndex);
-    // After Cancel the window is closing and releases the controller: nothing more is asked of it. A close
-    // asked for during the scan stopped it; the window closes as soon as this returns.
+    // After Cancel at start the window is closing and releases the controller: nothing more is asked of
+    // it; a reconnect given up leaves everything as it was. A close asked for during the scan stopped it;
+    // the window closes as soon as this returns.
     if (ui.MainWindowClosing() || closePending_) return;
+    if (!found && !controller_->ReWriteMode) OfferReWriteForBootProgram(ui);
+    if (closePending_) return;
     controller_->ReadinessCheck(found, ui);
     if (found && !controller_->ReaderReady) RefuseUnsupportedModule();
+    // A reconnect after a failure or a late plug-in brings the command back as soon as a module answers.
+    SetUpdateCommandEnabled(controller_->ReaderReady);
+    if (found && controller_->ReaderReady) RememberPort(settings_.block.portNumber);
+}
+
+void TRXProgAppForm::OfferReWriteForBootProgram(StartupUi& ui) {
+    // A module whose update broke off after the erase starts in its boot program: the reader scan cannot
+    // see it, but the bit-rate matching's zeros (and nothing after them) get its answer.
+    if (controller_->ScannedPorts().empty()) return;
+    std::optional<uint8_t> port;
+    std::optional<int32_t> speed;
+    {
+        ui.OpenProgress(tr("しばらくお待ちください"), tr("ブートプログラムで応答するR/Wを探しています..."));
+        const MessagesToLog quiet(*this);  // a port that would not open has been reported by the scan
+        for (const uint8_t scanned : controller_->ScannedPorts()) {
+            if (closePending_) break;
+            if ((speed = BootProgramAnswerSpeed(*controller_, scanned))) {
+                port = scanned;
+                break;
+            }
+        }
+        ui.CloseProgress();
+    }
+    if (!port || closePending_) return;
+    const QString name = ComPortName(*port);
+    MainLog(
+        tr("%1 "
+           "のR/Wモジュールはブートプログラムでのみ応答します。ファームウェアの書き込みが完了していません。")
+            .arg(name),
+        true);
+    const bool restartFirst = *speed != kReWriteMatchSpeed;
+    QString question = tr("%1 のR/Wモジュールはブートプログラムでのみ応答します。\n"
+                          "ファームウェアの書き込みが完了していません。\n\n"
+                          "再書き込みモードにして、%1 でアップデートを行いますか？")
+                           .arg(name);
+    if (restartFirst) question += QStringLiteral("\n") + tr("（先にR/Wの電源を入れ直してください。）");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("VK6Update"), question,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (RunModal(box) != QMessageBox::Yes) return;
+    controller_->UseReWriteMode(*port, kReWriteMatchSpeed);
+    if (restartFirst) MainLog(tr("R/Wの電源を入れ直してから、アップデートを行ってください。"), true);
 }
 
 void TRXProgAppForm::RefuseUnsupportedModule() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/confirm1_dlg.h"
+#include "app/last_port.h"
 #include "app/rx_prog_app_form.h"
 #include "app/update_audit.h"
 #include "writer/audit_log.h"
@@ -124,6 +125,7 @@ void TRXProgAppForm::TB_WriteClick() {
             *controller_, settings_, ui, [this](const QString& text, bool force) { MainLog(text, force); });
         // The window's stage numbers stop at 4: a failed version read-back is its stage 0.
         failureStage_ = outcome.stage == FailureStage::RomVersion ? FailureStage::None : outcome.stage;
+        if (outcome.ok) RememberPort(settings_.block.portNumber);
     }
     updateRunning_ = false;
     if (updateRunningNotice_ != nullptr) updateRunningNotice_->close();  // its reason has passed

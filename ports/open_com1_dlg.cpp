@@ -156,4 +156,8 @@ void TOpenCom1Dlg::MnBtErrClick() {
         CBAutoCheck->setEnabled(true);
         setWindowTitle(tr("シリアルポートのオープン"));
     }
+    // Back on the list with the chosen port still current: the keys go on from that port, and Enter opens
+    // it, not whichever item a key happened to reach first.
+    LBComPort->setFocus();
+    OKBtn->setDefault(true);
 }

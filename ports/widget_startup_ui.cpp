@@ -55,7 +55,8 @@ void WidgetStartupUi::SetStatusText(const QString& text) {
 
 void WidgetStartupUi::CloseMainWindow() {
     closing_ = true;
-    if (hooks_.window) QMetaObject::invokeMethod(hooks_.window, &QWidget::close, Qt::QueuedConnection);
+    if (hooks_.window && hooks_.cancelClosesWindow)
+        QMetaObject::invokeMethod(hooks_.window, &QWidget::close, Qt::QueuedConnection);
 }
 
 void WidgetStartupUi::SetUpdateCommandEnabled(bool enabled) {

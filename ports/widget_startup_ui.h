@@ -18,6 +18,8 @@ struct MainWindowHooks {
     ModalRunner runModal;  // for the port choice and the re-write setting dialogs
     // Lets pending events run (the progress window is painted before the first attempt).
     std::function<void()> processEvents;
+    // Cancel in the port choice closes the main window at start; a later reconnect only gives up.
+    bool cancelClosesWindow = true;
 };
 
 class WidgetStartupUi final : public StartupUi {
@@ -35,6 +37,7 @@ class WidgetStartupUi final : public StartupUi {
     void CloseMainWindow() override;
     void SetUpdateCommandEnabled(bool enabled) override;
 
+    // Cancel was chosen in the port choice (at start the main window is then closing).
     bool MainWindowClosing() const { return closing_; }
     TGuage1Dlg* Progress() const { return progress_; }
 

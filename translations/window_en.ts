@@ -422,5 +422,43 @@
         <source>対応外のR/Wモジュールのため、アップデートできません（機種名: %1）。</source>
         <translation>This R/W module is not supported; it cannot be updated (model: %1).</translation>
     </message>
+    <message>
+        <source>再接続(&amp;R)...</source>
+        <translation>&amp;Reconnect...</translation>
+    </message>
+    <message>
+        <source>再接続|R/Wを探し直し、応答があればアップデートできるようにします</source>
+        <translation>Reconnect|Look for the R/W again and allow the update once it answers</translation>
+    </message>
+    <message>
+        <source>しばらくお待ちください</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>ブートプログラムで応答するR/Wを探しています...</source>
+        <translation>Looking for an R/W that answers in its boot program...</translation>
+    </message>
+    <message>
+        <source>%1 のR/Wモジュールはブートプログラムでのみ応答します。ファームウェアの書き込みが完了していません。</source>
+        <translation>The R/W module on %1 answers only in its boot program: its firmware was not written completely.</translation>
+    </message>
+    <message>
+        <source>%1 のR/Wモジュールはブートプログラムでのみ応答します。
+ファームウェアの書き込みが完了していません。
+
+再書き込みモードにして、%1 でアップデートを行いますか？</source>
+        <translation>The R/W module on %1 answers only in its boot program.
+Its firmware was not written completely.
+
+Switch to re-write mode and update the module on %1?</translation>
+    </message>
+    <message>
+        <source>（先にR/Wの電源を入れ直してください。）</source>
+        <translation>(Turn the R/W off and on again first.)</translation>
+    </message>
+    <message>
+        <source>R/Wの電源を入れ直してから、アップデートを行ってください。</source>
+        <translation>Turn the R/W off and on again, then run the update.</translation>
+    </message>
 </context>
 </TS>

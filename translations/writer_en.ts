@@ -637,6 +637,10 @@
 
   Check the port and its settings.</translation>
     </message>
+    <message>
+        <source>再書き込みモードで、%1 のファームのアップデートを実行します。</source>
+        <translation>The firmware on %1 will be updated in re-write mode.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateRun</name>
@@ -647,10 +651,6 @@
     <message>
         <source>原因: %1</source>
         <translation>Reason: %1</translation>
-    </message>
-    <message>
-        <source>再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度書き込みを行ってください。</source>
-        <translation>Start the program again, tick the re-write box and run the update once more.</translation>
     </message>
     <message>
         <source>再度ソフトを起動し、もう一度書き込みを行ってください。</source>
@@ -755,6 +755,10 @@
     <message>
         <source>消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません</source>
         <translation>The user area did not read blank after the erase: the user-area sum is not compared</translation>
+    </message>
+    <message>
+        <source>再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」にチェックを入れてもう一度書き込みを行ってください。</source>
+        <translation>Start the program again, tick "Re-write" under [Re-write...] and run the update once more.</translation>
     </message>
 </context>
 </TS>

@@ -184,6 +184,11 @@ class TFlashWrRXCont {
     int ReaderScan(const QStringList& ports, StartupUi& ui);
     int ReaderScanPort(const QString& port, StartupUi& ui);
     int StartupConnect(StartupUi& ui, int writeSpeedIndex);
+    // The ports the last start-up connection probed for the reader firmware, in the order it tried them.
+    const std::vector<uint8_t>& ScannedPorts() const { return scannedPorts_; }
+    // Re-write mode on one port: the update run switches nothing and finds the boot program there. Logs the
+    // re-write line with the port's name and opens the port, as the port choice's re-write setting does.
+    void UseReWriteMode(uint8_t port, int32_t speed);
 
     // --- boot link (boot_link.cpp) ---------------------------------------------------------------------
     std::array<uint8_t, boot::kReplyBufferSize> ReplyBuffer{};
@@ -353,6 +358,7 @@ class TFlashWrRXCont {
     std::optional<DeviceLock> lock_;  // declared before the port: released only after the port is gone
     bool lockRefused_ = false;        // the last OpenPort was refused by the device lock
     bool deviceInUse_ = false;        // ... because another user holds the device
+    std::vector<uint8_t> scannedPorts_;
     std::unique_ptr<SerialPort> port_;
     KeySettings keys_;
     SerialTargetBlock block_;

@@ -152,6 +152,7 @@ int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
 
     const PortChoiceResult choice = ui.ChoosePort(request);
     ReWriteMode = choice.reWriteMode;
+    scannedPorts_.clear();
     if (!choice.ok) {
         ui.CloseMainWindow();
         return 0;
@@ -160,21 +161,31 @@ int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
     const int selected =
         (choice.selected >= 0 && choice.selected < request.ports.size()) ? choice.selected : 0;
     if (ReWriteMode) {
-        AddLog(tr("再書き込みモードで、ファームのアップデートを実行します。"), true);
-        if (request.ports.isEmpty()) return 0;
-        const auto port = ScanPortNumber(request.ports[selected]);
-        if (!port) return 0;
-        block_.portNumber = *port;
-        block_.speed = SpeedForItem(choice.speedItem);
-        ApplySerialSettings();
-        OpenPort(*port);
-        // The update run opens the port of the main window's settings: it must be the chosen one.
-        mainSettings_.block.portNumber = block_.portNumber;
-        mainSettings_.block.speed = block_.speed;
+        const auto port = request.ports.isEmpty() ? std::nullopt : ScanPortNumber(request.ports[selected]);
+        if (!port) {
+            AddLog(tr("再書き込みモードで、ファームのアップデートを実行します。"), true);
+            return 0;
+        }
+        UseReWriteMode(*port, SpeedForItem(choice.speedItem));
         return 0;
     }
     if (request.ports.isEmpty()) return 0;
+    for (const QString& text : choice.autoCheck ? request.ports : QStringList{request.ports[selected]})
+        if (const auto port = ScanPortNumber(text)) scannedPorts_.push_back(*port);
     ApplySerialSettings();
     if (choice.autoCheck) return ReaderScan(request.ports, ui);
     return ReaderScanPort(request.ports[selected], ui);
+}
+
+void TFlashWrRXCont::UseReWriteMode(uint8_t port, int32_t speed) {
+    ReWriteMode = true;
+    // The port is named: a re-write on a port the operator did not mean writes some other module.
+    AddLog(tr("再書き込みモードで、%1 のファームのアップデートを実行します。").arg(ComPortName(port)), true);
+    block_.portNumber = port;
+    block_.speed = speed;
+    ApplySerialSettings();
+    OpenPort(port);
+    // The update run opens the port of the main window's settings: it must be the chosen one.
+    mainSettings_.block.portNumber = block_.portNumber;
+    mainSettings_.block.speed = block_.speed;
 }

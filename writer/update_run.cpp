@@ -60,14 +60,16 @@ void UpdateRunUi::OutcomeKnown(const UpdateOutcome&) {}
 
 QStringList FailureAdvice(FailureStage stage) {
     switch (stage) {
+        // From the erase on the flash is incomplete: the module starts in its boot program, where only a
+        // re-write finds it. The advice names the check box as the port choice's re-write settings show it.
+        case FailureStage::Erase:
         case FailureStage::Write:
+        case FailureStage::Verify:
             return {PowerCycleLine(), QCoreApplication::translate(
                                           "UpdateRun",
-                                          "再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
-                                          "書き込みを行ってください。")};
+                                          "再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」に"
+                                          "チェックを入れてもう一度書き込みを行ってください。")};
         case FailureStage::IdCheck:
-        case FailureStage::Erase:
-        case FailureStage::Verify:
             return {PowerCycleLine(),
                     QCoreApplication::translate("UpdateRun",
                                                 "再度ソフトを起動し、もう一度書き込みを行ってください。")};

@@ -61,13 +61,17 @@ class MainWindowTest : public ::testing::Test {
     // Answers the start-up port choice; unset, OK.
     std::function<int(TOpenCom1Dlg&)> answerPortChoice;
     int portChoicesShown = 0;
+    // How a question (a box with Yes and No) is answered.
+    bool acceptQuestions = true;
     // Answers dialogs other than message boxes; unset, such a dialog is a failure.
     std::function<int(QDialog&)> answerDialog;
 
-  private:
+  protected:
+    // What every window of the test runs its modal dialogs through (a second window too).
     int RunModal(QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
             messages.push_back({box->text(), box->icon(), box->standardButtons(), LogLines()});
+            if (box->standardButtons().testFlag(QMessageBox::No) && !acceptQuestions) return QMessageBox::No;
             return box->standardButtons().testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         }
         if (auto* choice = dynamic_cast<TOpenCom1Dlg*>(&dialog)) {

@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, SoundsComeFromTheEmbeddedWaveResources) {
 TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
     const std::map<QString, QStringList> layout = {
         {"MainMenu1", {"File1", "MnCmd", "MnConfig", "MnFarm", "Help1"}},
-        {"File1", {"MnLanguage", "MnLine", "-", "FileExitItem"}},
+        {"File1", {"MnReconnect", "-", "MnLanguage", "MnLine", "-", "FileExitItem"}},
         {"MnCmd",
          {"MnReadSts",
           "MnVer1",
@@ -166,6 +166,7 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndVisibility) {
     };
     const Item items[] = {
         {"File1", "ファイル(&F)", "", true},
+        {"MnReconnect", "再接続(&R)...", "F5", true},
         {"FileExitItem", "終了(&X)", "", true},
         {"MnCmd", "コマンド", "", false},
         {"MnReadSts", "ステータスリード", "", true},
@@ -219,6 +220,7 @@ TEST_F(MainWindowTest, HintsGiveToolTipAndLongHintInStatusBar) {
         {"N2", "ファームアップデート", "ファームアップデート"},
         {"Help1", "ヘルプトピック", "ヘルプトピック"},
         {"FileExitItem", "終了", "アプリケーションの終了"},
+        {"MnReconnect", "再接続", "R/Wを探し直し、応答があればアップデートできるようにします"},
         {"HelpAboutItem", "バージョン情報", "プログラム情報，バージョン番号，著作権の表示"},
     };
     for (const Hint& hint : hints) {

@@ -167,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                 FailureStage::Write,
                 {QStringLiteral("ライト     : NG"), QStringLiteral("アップデートに失敗しました。"), QString(),
                  kPowerCycle,
-                 QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
-                                "書き込みを行ってください。"),
+                 QStringLiteral("再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」に"
+                                "チェックを入れてもう一度書き込みを行ってください。"),
                  QStringLiteral("原因: program 256 bytes (0x50) answered error 0x53 (書き込みエラー)")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
