@@ -94,11 +94,12 @@ struct FailureCase {
 TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
     const QStringList stage0 = {QStringLiteral("R/Wの接続、設定を確認してください。"), kPowerCycle,
                                 QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
-    const QStringList stage124 = {kPowerCycle,
-                                  QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
-    const QStringList stage3 = {
-        kPowerCycle, QStringLiteral("再度ソフトを起動し、［再書込み行う］にチェックを入れてもう一度"
-                                    "書き込みを行ってください。")};
+    const QStringList beforeErase = {
+        kPowerCycle, QStringLiteral("再度ソフトを起動し、もう一度書き込みを行ってください。")};
+    // From the erase on the module is left in its boot program: only a re-write finds it.
+    const QStringList afterErase = {
+        kPowerCycle, QStringLiteral("再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」に"
+                                    "チェックを入れてもう一度書き込みを行ってください。")};
     const std::vector<FailureCase> cases = {
         {"program mode refused",
          [](auto& c) { c.faults.rejectProgramCode = true; },
@@ -121,7 +122,7 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          FailureStage::IdCheck,
          "error-response",
          "ID code check (0x60) answered error 0x",
-         QStringList{QStringLiteral("ID照合     : NG")} + stage124,
+         QStringList{QStringLiteral("ID照合     : NG")} + beforeErase,
          {QStringLiteral("イレース   : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("IdCodeCheck"), 2u); }},
         {"erase refused at block 3",
@@ -130,7 +131,7 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          "error-response",
          "block erasure by address (0x59) answered error 0x51",
          QStringList{QStringLiteral("2Erase 失敗 : 0x00000002"), QStringLiteral("イレース   : NG")} +
-             stage124,
+             afterErase,
          {QStringLiteral("ライト     : NG")},
          [](const SimUpdateRig& r) {
              EXPECT_EQ(r.Count("EraseEnd"), 1u);
@@ -141,7 +142,7 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          FailureStage::Write,
          "error-response",
          "program 256 bytes (0x50) answered error 0x53",
-         QStringList{QStringLiteral("Write 失敗"), QStringLiteral("ライト     : NG")} + stage3,
+         QStringList{QStringLiteral("Write 失敗"), QStringLiteral("ライト     : NG")} + afterErase,
          {},
          [](const SimUpdateRig& r) {
              EXPECT_EQ(r.Count("ProgramEnd"), 0u);
@@ -152,7 +153,7 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          FailureStage::Verify,
          "crc-mismatch",
          "the module's checksum is 0x",
-         QStringList{QStringLiteral("ライト     : OK")} + stage124,
+         QStringList{QStringLiteral("ライト     : OK")} + afterErase,
          {QStringLiteral("ベリファイ : OK"), QStringLiteral("ベリファイ : NG")},
          [](const SimUpdateRig& r) { EXPECT_EQ(r.Count("Restart"), 0u); }},
         // Its own stage, with the window's connection advice all the same.
