@@ -11,8 +11,10 @@ namespace {
 const QColor kMaroon(128, 0, 0);
 constexpr int kWorkingPointSize = 18;
 constexpr int kResultPointSize = 72;
-// The designed client area; it suits the Windows fonts the texts were laid out with.
-constexpr QSize kDesignedSize(313, 190);
+// The designed client area, with a row added under the result for the facts line; it suits the Windows
+// fonts the texts were laid out with.
+constexpr int kFactsRowHeight = 24;
+constexpr QSize kDesignedSize(313, 190 + kFactsRowHeight);
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -43,9 +45,16 @@ TConfirm1Dlg::TConfirm1Dlg(QWidget* parent)
     Label2->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
     SetTextColour(Label2, kMaroon);
 
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(8, 140, 297, 20);
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 10));
+    SetTextColour(Label3, Qt::black);
+
     OKBtn = new QPushButton(tr("確認"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setGeometry(119, 156, 75, 25);
+    OKBtn->setGeometry(119, 156 + kFactsRowHeight, 75, 25);
     OKBtn->setDefault(true);
     OKBtn->setEnabled(false);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -71,13 +80,25 @@ void TConfirm1Dlg::SetNotice(const QString& text) {
     GrowToShow(Label2);
 }
 
+void TConfirm1Dlg::SetFacts(const QString& text) {
+    Label3->setText(text);
+    // Centred across the window; a longer text widens the label and, if need be, the window.
+    const int needed = Label3->sizeHint().width();
+    if (needed > Label3->width()) {
+        Label3->resize(needed, Label3->height());
+        GrowToShow(Label3);
+    }
+    Label3->move((width() - Label3->width()) / 2, Label3->y());
+}
+
 void TConfirm1Dlg::GrowToShow(const QWidget* child) {
     // Other fonts run wider: the window grows (never shrinks, so it does not jump between texts), with as
     // much room right of the text as left of it, and keeps the stage text and the button centred.
     const int needed = child->geometry().right() + 1 + child->x();
     if (needed <= width()) return;
     setFixedSize(needed, height());
-    for (QWidget* centred : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(OKBtn)})
+    for (QWidget* centred :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label3), static_cast<QWidget*>(OKBtn)})
         centred->move((needed - centred->width()) / 2, centred->y());
     if (isVisible()) CentreOnScreen(this);
 }

@@ -20,6 +20,8 @@ class TConfirm1Dlg final : public QDialog {
     void ShowResult(bool ok);
     // Label2, sized to its text.
     void SetNotice(const QString& text);
+    // Label3 under the stage or result: the port, then what became of the module.
+    void SetFacts(const QString& text);
     // Returns once "確認" is pressed or the window is closed; at once when that has already happened.
     void WaitForConfirmation();
     bool Confirmed() const { return confirmed_; }
@@ -30,6 +32,7 @@ class TConfirm1Dlg final : public QDialog {
 
     QLabel* Label1;
     QLabel* Label2;
+    QLabel* Label3;
     QPushButton* OKBtn;
 
   protected:

@@ -93,6 +93,9 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     // The update command as a whole: the tool button, the firmware menu and the pop-up's 書込 (F9). Every
     // way to start an update obeys this one state.
     void SetUpdateCommandEnabled(bool enabled);
+    // During an update: every command greyed (menus, tool bar, the pop-up's items) while the stage title,
+    // the gauge and the log stay as readable as ever, since the operator watches exactly them.
+    void SetCommandsEnabled(bool enabled);
     // reader_menu_commands.cpp: COM port setting and the EEPROM maintenance items of the settings menu
     void MnSetCOMPortClick();
     void MnInitClick();

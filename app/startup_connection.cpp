@@ -2,8 +2,10 @@
 // module left in its boot program, then the readiness check that decides whether the update command may run.
 #include <QAction>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/last_port.h"
@@ -29,6 +31,13 @@ void TRXProgAppForm::SetUpdateCommandEnabled(bool enabled) {
         farm->setEnabled(enabled);
         farm->menuAction()->setEnabled(enabled);
     }
+}
+
+void TRXProgAppForm::SetCommandsEnabled(bool enabled) {
+    menuBar()->setEnabled(enabled);
+    if (auto* toolBar = findChild<QToolBar*>(QStringLiteral("ToolBar1"))) toolBar->setEnabled(enabled);
+    action(QStringLiteral("MnClear"))->setEnabled(enabled);
+    action(QStringLiteral("MnProgram"))->setEnabled(enabled && updateCommandEnabled_);
 }
 
 void TRXProgAppForm::PreselectPort(int portNumber) {

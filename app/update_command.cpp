@@ -11,10 +11,12 @@
 
 #include "app/confirm1_dlg.h"
 #include "app/last_port.h"
+#include "app/result_facts.h"
 #include "app/rx_prog_app_form.h"
 #include "app/update_audit.h"
 #include "writer/audit_log.h"
 #include "writer/eeprom_procedures.h"
+#include "writer/port_names.h"
 #include "writer/update_run.h"
 
 namespace {
@@ -28,7 +30,7 @@ class WindowUpdateUi final : public UpdateRunUi {
     explicit WindowUpdateUi(TRXProgAppForm& form) : form_(form) {}
     ~WindowUpdateUi() override { Discard(); }
 
-    void SetMainWindowEnabled(bool enabled) override { form_.setEnabled(enabled); }
+    void SetMainWindowEnabled(bool enabled) override { form_.SetCommandsEnabled(enabled); }
     void SetUpdateCommandEnabled(bool enabled) override { form_.SetUpdateCommandEnabled(enabled); }
     void SetStageTitle(const QString& text) override { form_.STTitle->setText(text); }
 
@@ -43,6 +45,7 @@ class WindowUpdateUi final : public UpdateRunUi {
         window_->SetNotice(QString());
         window_->setEnabled(false);
         window_->ShowWorking();
+        window_->SetFacts(ComPortName(form_.settings().block.portNumber));
         window_->show();
         window_->raise();
         window_->activateWindow();
@@ -52,6 +55,9 @@ class WindowUpdateUi final : public UpdateRunUi {
     }
     void SetResultStage(const QString& text) override {
         if (window_) window_->Label1->setText(text);
+    }
+    void SetResultFacts(const QString& text) {
+        if (window_) window_->SetFacts(text);
     }
     void ShowOutcome(bool ok) override {
         if (window_) window_->ShowResult(ok);
@@ -117,8 +123,10 @@ void TRXProgAppForm::TB_WriteClick() {
                              DropFileName};
         WindowUpdateUi ui(*this);
         // The line is written as soon as the outcome is known, not after the user's confirmation.
-        ui.onOutcome = [this, &facts](const UpdateOutcome& outcome) {
+        ui.onOutcome = [this, &facts, &ui](const UpdateOutcome& outcome) {
             facts.durationMs = outcome.durationMs;
+            ui.SetResultFacts(ResultFactsText(ComPortName(facts.portNumber), outcome, facts.romVersionBefore,
+                                              ReplyText(controller_->RomVersionText)));
             if (settings_.main.auditLog && outcome.ran) WriteAuditLine(outcome, facts);
         };
         const UpdateOutcome outcome = UpdateRun(

@@ -9,6 +9,17 @@
     </message>
 </context>
 <context>
+    <name>ResultFacts</name>
+    <message>
+        <source>%1: 最新のため書き込みを省略 (%2)</source>
+        <translation>%1: already current, not written (%2)</translation>
+    </message>
+    <message>
+        <source>%1: 更新済み %2 → %3</source>
+        <translation>%1: updated %2 → %3</translation>
+    </message>
+</context>
+<context>
     <name>SerialDeviceListDlg</name>
     <message>
         <source>%1 のリンク</source>

@@ -758,7 +758,7 @@
     </message>
     <message>
         <source>再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」にチェックを入れてもう一度書き込みを行ってください。</source>
-        <translation>Start the program again, tick "Re-write" under [Re-write...] and run the update once more.</translation>
+        <translation>Start the program again, tick &quot;Re-write&quot; under [Re-write...] and run the update once more.</translation>
     </message>
 </context>
 </TS>

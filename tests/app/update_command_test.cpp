@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "app/confirm1_dlg.h"
+#include "app/result_facts.h"
 #include "app/sounds.h"
 #include "sim/sample_firmware.h"
 #include "tests/app/sim_window_fixture.h"
@@ -40,7 +42,9 @@ struct ResultLook {
     QSize clientSize;
     bool fixedSize = false, onTop = false, centred = false;
     bool windowEnabled = false, buttonEnabled = false, buttonDefault = false, visible = false;
-    bool mainWindowEnabled = false;
+    bool mainWindowEnabled = false;  // its commands: menus and tool bar
+    bool watchedReadable = false;    // the stage title, gauge and log are never greyed
+    QString facts;
     int gauge = -1;
     bool okSound = false, ngSound = false;  // started (they play on without anyone waiting)
 };
@@ -70,7 +74,10 @@ ResultLook LookOf(TConfirm1Dlg& w, TRXProgAppForm& form) {
     look.buttonEnabled = w.OKBtn->isEnabled();
     look.buttonDefault = w.OKBtn->isDefault();
     look.visible = w.isVisible();
-    look.mainWindowEnabled = form.isEnabled();
+    look.mainWindowEnabled = form.menuBar()->isEnabled();
+    look.watchedReadable = form.isEnabled() && form.STTitle->isEnabled() && form.CGauge1->isEnabled() &&
+                           form.SPTMemo->isEnabled();
+    look.facts = w.Label3->text();
     look.gauge = form.CGauge1->value();
     look.okSound = form.sounds()->Ok()->isPlaying();
     look.ngSound = form.sounds()->Ng()->isPlaying();
@@ -130,6 +137,10 @@ TEST_P(UpdateFromWindowTest, RunsAndLeavesTheUpdateCommandAsTheOutcomeSays) {
     EXPECT_TRUE(look->windowEnabled && look->buttonEnabled && look->visible);
     // A failed run gives the window back before the result window is confirmed, a good one after.
     EXPECT_EQ(look->mainWindowEnabled, !c.ok);
+    EXPECT_TRUE(look->watchedReadable);
+    // The port, and for a good run what the module went from and to.
+    EXPECT_TRUE(look->facts.startsWith(QStringLiteral("COM%1").arg(kCom))) << look->facts.toStdString();
+    EXPECT_EQ(look->facts.contains(QStringLiteral("更新済み")), c.ok) << look->facts.toStdString();
     EXPECT_GT(look->gauge, 0) << "the gauge did not move";
     EXPECT_EQ(look->okSound, c.ok);
     EXPECT_EQ(look->ngSound, !c.ok);
@@ -226,6 +237,7 @@ TEST_F(SimWindowTest, ANewRunBringsAScrolledUpLogBackToItsNewestLine) {
 TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     StartSimulator();
     ShowAndConnect();
+    const QString versionBefore = ReplyText(form.controller()->RomVersionText);
     std::optional<ResultLook> look;
     form.SetResultWindowConfirm([&](TConfirm1Dlg& window) { look = LookOf(window, form); });
     form.TB_Write->click();
@@ -234,7 +246,7 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     // The designed 313 x 190, wider only where the notice would not fit in the fonts at hand (the fixed-size
     // windows test measures that); the stage text and the button then stay centred.
     EXPECT_GE(look->clientSize.width(), 313);
-    EXPECT_EQ(look->clientSize.height(), 190);
+    EXPECT_EQ(look->clientSize.height(), 190 + 24);  // a row for the port and versions
     const int grown = (look->clientSize.width() - 313) / 2;
     EXPECT_TRUE(look->fixedSize);
     EXPECT_TRUE(look->onTop);
@@ -250,7 +262,10 @@ TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     EXPECT_EQ(look->label2Font.pointSize(), 12);
     EXPECT_EQ(look->label2Colour, kMaroon);
     EXPECT_EQ(look->button, QStringLiteral("確認"));
-    EXPECT_EQ(look->buttonBox, QRect(119 + grown, 156, 75, 25));
+    EXPECT_EQ(look->buttonBox, QRect(119 + grown, 156 + 24, 75, 25));
+    EXPECT_EQ(look->facts, QStringLiteral("COM%1: 更新済み %2 → %3")
+                               .arg(kCom)
+                               .arg(versionBefore, QString::fromStdString(sim->romVersion().value_or(""))));
     EXPECT_TRUE(look->buttonDefault);
 }
 
@@ -575,4 +590,28 @@ TEST_F(SimWindowTest, AuditTrailGetsOneLinePerRunWithTheRateItSettledOn) {
     EXPECT_EQ(failed[QStringLiteral("failed_step")].toString(), QStringLiteral("erase"));
     EXPECT_EQ(failed[QStringLiteral("failure_reason")].toString(), QStringLiteral("error-response"));
     EXPECT_TRUE(failed[QStringLiteral("rom_version_after")].isNull());
+}
+
+// The facts line tells an updated module from one left alone, and names the port either way.
+TEST(ResultFacts, NameThePortAndWhatBecameOfTheModule) {
+    UpdateOutcome updated;
+    updated.ok = true;
+    UpdateOutcome skipped = updated;
+    skipped.skipped = true;
+    const UpdateOutcome failed;
+    struct Case {
+        const UpdateOutcome& outcome;
+        QString before, after, expected;
+    };
+    const Case cases[] = {
+        {updated, QStringLiteral("1.00"), QStringLiteral("1.01"),
+         QStringLiteral("COM9: 更新済み 1.00 → 1.01")},
+        // Re-write mode never read the version before.
+        {updated, QString(), QStringLiteral("1.01"), QStringLiteral("COM9: 更新済み ? → 1.01")},
+        {skipped, QStringLiteral("1.01"), QStringLiteral("1.01"),
+         QStringLiteral("COM9: 最新のため書き込みを省略 (1.01)")},
+        {failed, QStringLiteral("1.00"), QString(), QStringLiteral("COM9")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultFactsText(QStringLiteral("COM9"), c.outcome, c.before, c.after), c.expected);
 }
