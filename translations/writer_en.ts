@@ -539,7 +539,7 @@
     </message>
     <message>
         <source>再書き込みモードで、ファームのアップデートを実行します。</source>
-        <translation>Updating the firmware in re-write mode.</translation>
+        <translation>The firmware will be updated in re-write mode.</translation>
     </message>
     <message>
         <source>%1がオープン出来ません!!</source>
