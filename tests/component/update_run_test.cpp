@@ -195,13 +195,14 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
         }
         // The advice, then one line with the reason; the debug line names its token.
         EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason));
-        EXPECT_TRUE(outcome.failure.detail.contains(QString::fromUtf8(c.detail)))
-            << outcome.failure.detail.toStdString();
+        EXPECT_TRUE(outcome.failure.detail.English().contains(QString::fromUtf8(c.detail)))
+            << outcome.failure.detail.English().toStdString();
         ASSERT_GE(rig.log.lines.size(), 2);
         EXPECT_EQ(rig.log.lines.last(), FailureReasonLine(outcome.failure));
         EXPECT_EQ(rig.log.lines[rig.log.lines.size() - 2], c.expectedLines.last()) << "then the advice";
-        EXPECT_TRUE(rig.log.lines.contains(
-            QStringLiteral("Failure: %1: %2").arg(QLatin1String(c.reason), outcome.failure.detail)));
+        EXPECT_TRUE(
+            rig.log.lines.contains(QStringLiteral("Failure: %1: %2")
+                                       .arg(QLatin1String(c.reason), outcome.failure.detail.English())));
         for (const QString& line : c.forbiddenLines)
             EXPECT_FALSE(rig.log.lines.contains(line)) << line.toStdString();
         if (c.check) c.check(rig);
