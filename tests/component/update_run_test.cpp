@@ -160,7 +160,7 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          [](auto& c) { c.faults.noRomVersion = true; },
          FailureStage::RomVersion,
          "timeout",
-         "ＲＯＭのバージョン情報 within 1000 ms",
+         "ROM version information within 1000 ms",
          QStringList{QStringLiteral("ベリファイ : OK"), QStringLiteral("NG : Get ROM Version")} + stage0,
          {QStringLiteral("ROM Verision : V1.02.000")},
          [](const SimUpdateRig& r) { EXPECT_TRUE(r.FlashBelowCrcEndEqualsImage()); }},
