@@ -36,7 +36,7 @@ AuditRecord WindowAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outc
     a.skipped = outcome.skipped;
     if (outcome.failure) {
         a.failureReason = QString::fromLatin1(LinkFailureToken(outcome.failure.kind));
-        a.failureDetail = outcome.failure.detail;
+        a.failureDetail = outcome.failure.detail.English();  // read by scripts
     } else if (outcome.interrupted) {
         a.failureReason = QStringLiteral("interrupted");
     }

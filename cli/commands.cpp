@@ -67,14 +67,16 @@ using PortWork = std::function<bool(Session& session, int port, QJsonObject* fie
 FailureReason WorkFailureReason(const TFlashWrRXCont& c, const CliOptions& options) {
     if (c.Stopping())
         return {QStringLiteral("interrupted"),
-                QStringLiteral("stopped by %1 at a safe point").arg(StopSignalName(StopSignal()))};
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 により安全な位置で止めました"))
+                    .Arg(StopSignalName(StopSignal()))};
     if (const LinkFailure& failure = c.LastFailure())
         return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
     const QString what = options.command == Command::Eeprom
                              ? options.commandName + QLatin1Char(' ') + options.eepromAction
                              : options.commandName;
-    return {QString::fromLatin1(LinkFailureToken(LinkFailureKind::StepFailed)),
-            QStringLiteral("%1 answered NG and said no more").arg(what)};
+    return {
+        QString::fromLatin1(LinkFailureToken(LinkFailureKind::StepFailed)),
+        DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 が NG を返し、それ以上は分かりません")).Arg(what)};
 }
 
 // A command on the R/W at the one --port: the session on that port, the work, then the port closed and
@@ -93,14 +95,14 @@ int RunOnThePort(const CliOptions& options, const KeySettings& keys, Console& co
     const FailureReason why = ok ? FailureReason{} : WorkFailureReason(c, options);
     c.ClosePort();
     if (!ok) {
-        session.MainLog(QStringLiteral("Failure: %1: %2").arg(why.token, why.detail), false);
+        session.MainLog(QStringLiteral("Failure: %1: %2").arg(why.token, why.detail.English()), false);
         session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
     }
     QJsonObject json = CommandJson(CommandName(*options.command), ok, ok ? 0 : 1);
     json[QStringLiteral("port")] = plan.Shown(ComPortName(port));
     for (auto it = fields.begin(); it != fields.end(); ++it) json.insert(it.key(), it.value());
     json[QStringLiteral("failure_reason")] = TextOrNull(why.token);
-    json[QStringLiteral("failure_detail")] = TextOrNull(why.detail);
+    json[QStringLiteral("failure_detail")] = TextOrNull(why.detail.English());
     return Report(console, options.json, json);
 }
 
@@ -190,7 +192,7 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     if (!outcome.ready) {
         json[QStringLiteral("error")] = c.ErrorText;
         json[QStringLiteral("failure_reason")] = why.token;
-        json[QStringLiteral("failure_detail")] = session.Shown(why.detail);
+        json[QStringLiteral("failure_detail")] = session.Shown(why.detail.English());
     }
     json[QStringLiteral("boot_program_ports")] = QJsonArray::fromStringList(bootProgramPorts);
     return Report(console, options.json, json);

@@ -17,7 +17,19 @@ AdviceCommands AdviceCommandsFor(const QStringList& arguments, const QString& po
             QStringLiteral("vk6update-cli scan --port ") + ShellWord(port)};
 }
 
-QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands) {
+QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands, const LinkFailure& failure) {
+    if (failure.portInUse) {
+        // Nothing was sent: neither the connection nor the module is in question, only who has the port.
+        QStringList lines{QCoreApplication::translate(
+            "FailureAdvice",
+            "ポートは他のプログラムが使用中です。そのプログラム（別に起動したこのツールを含む）を終了するか、"
+            "別のポートを指定してください。")};
+        if (!commands.again.isEmpty())
+            lines << QCoreApplication::translate("FailureAdvice",
+                                                 "その後、もう一度書き込みを行ってください: %1")
+                         .arg(commands.again);
+        return lines;
+    }
     switch (stage) {
         // Once the erase has begun the module may come back in its boot program, where an ordinary update
         // cannot find it; re-write mode finds it either way, on the port that was checked in this run.

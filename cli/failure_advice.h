@@ -18,4 +18,6 @@ struct AdviceCommands {
 AdviceCommands AdviceCommandsFor(const QStringList& arguments, const QString& port);
 
 // An empty command is not named (the one given would only fail the same way): the line says what to change.
-QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands);
+// A port that another program holds has its own advice, whatever the stage.
+QStringList CliFailureAdvice(FailureStage stage, const AdviceCommands& commands,
+                             const LinkFailure& failure = {});

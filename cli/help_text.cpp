@@ -205,7 +205,7 @@ JSON
     rom-size-unmapped, erase-plan-gap, no-image; the scan: not-found, unsupported-module, port-open;
     the link: timeout, error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch,
     sum-mismatch, readback-mismatch, version-mismatch, step-failed; a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...", in
-    English "Reason: ...").
+    English "Reason: ...") in the language of the run; failure_detail is English in either.
     bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
     module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports, after
     a signal interrupted_by (and recovery where the run stopped), audit_error when the module's

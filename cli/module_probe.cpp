@@ -36,7 +36,8 @@ ProbeResult ModuleProbe::Probe() {
     if (!session_.OpenAt(number, speed_)) {
         result.answer = c.DeviceInUse() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
         // The station puts the port as given in front.
-        QString detail = c.LastFailure().detail;
+        // The station's own lines around it are English.
+        QString detail = c.LastFailure().detail.English();
         const QString head = port_.text + QStringLiteral(": ");
         if (detail.startsWith(head)) detail.remove(0, head.size());
         result.detail = session_.Shown(detail);

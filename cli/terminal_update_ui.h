@@ -39,11 +39,12 @@ class TerminalUpdateUi final : public UpdateRunUi {
     // An error that broke off the run: the window's error report becomes a line.
     void ReportUnexpectedError(const QString& text) override { console_.Error(prefix_ + text); }
     // No check box and no program to start again: the commands to type.
-    QStringList Advice(FailureStage stage) const override {
+    QStringList Advice(FailureStage stage, const LinkFailure& failure) const override {
         const std::optional<int32_t> rate = fixedRateToUse_ ? fixedRateToUse_() : std::nullopt;
-        if (rate && *rate == 0) return CliFailureAdvice(stage, {});
+        if (rate && *rate == 0) return CliFailureAdvice(stage, {}, failure);
         return CliFailureAdvice(
-            stage, AdviceCommandsFor(rate ? WithFixedBitRate(arguments_, *rate) : arguments_, port_));
+            stage, AdviceCommandsFor(rate ? WithFixedBitRate(arguments_, *rate) : arguments_, port_),
+            failure);
     }
 
   private:

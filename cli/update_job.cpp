@@ -22,13 +22,16 @@ FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found) {
     if (!found) {
         if (failure.kind == LinkFailureKind::PortOpen || failure.kind == LinkFailureKind::PortLost)
             return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
-        return {QStringLiteral("not-found"), failure
-                                                 ? QStringLiteral("no R/W answered; last: ") + failure.detail
-                                                 : QStringLiteral("no R/W answered")};
+        return {QStringLiteral("not-found"),
+                failure
+                    ? DetailText(QT_TRANSLATE_NOOP("LinkFailure", "R/Wが応答しませんでした。最後の失敗: %1"))
+                          .Arg(failure.detail)
+                    : DetailText(QT_TRANSLATE_NOOP("LinkFailure", "R/Wが応答しませんでした"))};
     }
     if (failure) return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
     return {QStringLiteral("unsupported-module"),
-            QStringLiteral("the module answers with the model name \"%1\"").arg(ReplyText(c.ModelNameText))};
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure", "モジュールは機種名 \"%1\" を返します"))
+                .Arg(ReplyText(c.ModelNameText))};
 }
 
 ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode) {
@@ -228,7 +231,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         // Why, before the boot-program probe below meets failures of its own.
         const FailureReason why = NotReadyReason(c, connected.found != 0);
         r.failureReason = why.token;
-        r.failureDetail = why.detail;
+        r.failureDetail = why.detail.English();
         session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
         if (!connected.found && !options.rewrite && !c.Stopping()) {
             // No reader firmware answered: a module whose update was cut short waits in its boot program.
@@ -284,7 +287,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     r.bitRate = outcome.bitRate;
     if (outcome.failure) {
         r.failureReason = QString::fromLatin1(LinkFailureToken(outcome.failure.kind));
-        r.failureDetail = outcome.failure.detail;
+        r.failureDetail = outcome.failure.detail.English();
     }
     r.moduleState = QString::fromLatin1(ModuleStateToken(outcome.moduleState));
     if (!outcome.ok) r.failureStage = static_cast<int>(outcome.stage);

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/port_plan.h"
 #include "cli/progress_bar.h"
+#include "writer/detail_text.h"
 #include "writer/key_settings.h"
 
 class Session;
@@ -75,7 +76,7 @@ struct ConnectOutcome {
 // "unsupported-module").
 struct FailureReason {
     QString token;
-    QString detail;
+    DetailText detail;  // English in the JSON report, in the language in force on the reason line
 };
 FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found);
 

@@ -361,6 +361,10 @@
         <source>その後、より低いビットレートを --bitrate に指定して書き込みを行ってください。</source>
         <translation>Then run the update again with a lower bit rate given with --bitrate.</translation>
     </message>
+    <message>
+        <source>ポートは他のプログラムが使用中です。そのプログラム（別に起動したこのツールを含む）を終了するか、別のポートを指定してください。</source>
+        <translation>Another program holds the port. Close that program (another run of this tool included) or name another port.</translation>
+    </message>
 </context>
 <context>
     <name>FrameValues</name>
@@ -486,6 +490,301 @@
     <message>
         <source>%1行目: レコード数は%2ですが、その前のデータレコードは%3個です</source>
         <translation>Line %1: the record count is %2; the data records before it number %3</translation>
+    </message>
+</context>
+<context>
+    <name>LinkFailure</name>
+    <message>
+        <source>ビットレート合わせ込み</source>
+        <translation>bit-rate matching</translation>
+    </message>
+    <message>
+        <source>0x00 を %1 回送ってもビットレート合わせ込みの応答がありません</source>
+        <translation>no answer to bit-rate matching after %1 zeros</translation>
+    </message>
+    <message>
+        <source>ビットレート合わせ込み確認 (0x55)</source>
+        <translation>bit-rate matching confirmation (0x55)</translation>
+    </message>
+    <message>
+        <source>%1 の応答が %2 バイトを予告しました (どの応答よりも長い)</source>
+        <translation>%1 announced %2 bytes, more than any reply holds</translation>
+    </message>
+    <message>
+        <source>%1 の応答のチェックサムが合いません</source>
+        <translation>the reply to %1 has a wrong checksum</translation>
+    </message>
+    <message>
+        <source>%1 は他のプロセスが使用中です。</source>
+        <translation>%1 is in use by another process.</translation>
+    </message>
+    <message>
+        <source>%1 はプロセス %2 が使用中です。</source>
+        <translation>%1 is in use by process %2.</translation>
+    </message>
+    <message>
+        <source>%1 はプロセス %2 (%3) が使用中です。</source>
+        <translation>%1 is in use by process %2 (%3).</translation>
+    </message>
+    <message>
+        <source>%1 をロックできません: %2。</source>
+        <translation>%1 cannot be locked: %2.</translation>
+    </message>
+    <message>
+        <source>EEPROMのバックアップを %1 に書き込めませんでした</source>
+        <translation>the EEPROM backup could not be written to %1</translation>
+    </message>
+    <message>
+        <source>EEPROMから書き込んだ内容が読み出せません</source>
+        <translation>the EEPROM does not read back what was written to it</translation>
+    </message>
+    <message>
+        <source>バックアップの工場データがモジュールのものとバイト %1 で異なります (ワード %2: バックアップ 0x%3、モジュール 0x%4)。別のモジュールのバックアップです。何も書き込んでいません</source>
+        <translation>the backup&apos;s factory data differ from the module&apos;s at byte %1 (word %2: 0x%3 in the backup, 0x%4 in the module): it is another module&apos;s backup; nothing was written</translation>
+    </message>
+    <message>
+        <source>新ビットレート確認</source>
+        <translation>new bit-rate confirmation</translation>
+    </message>
+    <message>
+        <source>デバイス選択</source>
+        <translation>device selection</translation>
+    </message>
+    <message>
+        <source>クロックモード選択</source>
+        <translation>clock-mode selection</translation>
+    </message>
+    <message>
+        <source>サポートデバイス問い合わせ</source>
+        <translation>supported-device inquiry</translation>
+    </message>
+    <message>
+        <source>クロックモード問い合わせ</source>
+        <translation>clock-mode inquiry</translation>
+    </message>
+    <message>
+        <source>逓倍比問い合わせ</source>
+        <translation>multiplication-ratio inquiry</translation>
+    </message>
+    <message>
+        <source>動作周波数問い合わせ</source>
+        <translation>operating-frequency inquiry</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域情報問い合わせ</source>
+        <translation>user-boot-area inquiry</translation>
+    </message>
+    <message>
+        <source>ユーザ領域情報問い合わせ</source>
+        <translation>user-area inquiry</translation>
+    </message>
+    <message>
+        <source>消去ブロック情報問い合わせ</source>
+        <translation>erase-block inquiry</translation>
+    </message>
+    <message>
+        <source>書き込みサイズ問い合わせ</source>
+        <translation>programming-size inquiry</translation>
+    </message>
+    <message>
+        <source>データ領域有無問い合わせ</source>
+        <translation>data-area availability inquiry</translation>
+    </message>
+    <message>
+        <source>データ領域情報問い合わせ</source>
+        <translation>data-area inquiry</translation>
+    </message>
+    <message>
+        <source>新ビットレート選択</source>
+        <translation>new bit-rate selection</translation>
+    </message>
+    <message>
+        <source>書き込み消去ステータス遷移</source>
+        <translation>program/erase transition</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域書き込み選択</source>
+        <translation>user-boot-area programming selection</translation>
+    </message>
+    <message>
+        <source>ユーザ領域書き込み選択</source>
+        <translation>user-area programming selection</translation>
+    </message>
+    <message>
+        <source>消去選択</source>
+        <translation>erasure selection</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域サムチェック</source>
+        <translation>user-boot-area sum check</translation>
+    </message>
+    <message>
+        <source>ユーザ領域サムチェック</source>
+        <translation>user-area sum check</translation>
+    </message>
+    <message>
+        <source>ユーザ領域ブランクチェック</source>
+        <translation>user-area blank check</translation>
+    </message>
+    <message>
+        <source>ブートプログラムステータス問い合わせ</source>
+        <translation>boot-program status inquiry</translation>
+    </message>
+    <message>
+        <source>256バイト書き込み</source>
+        <translation>program 256 bytes</translation>
+    </message>
+    <message>
+        <source>メモリリード</source>
+        <translation>memory read</translation>
+    </message>
+    <message>
+        <source>ブロック消去</source>
+        <translation>block erasure</translation>
+    </message>
+    <message>
+        <source>アドレス指定ブロック消去</source>
+        <translation>block erasure by address</translation>
+    </message>
+    <message>
+        <source>ID コードチェック</source>
+        <translation>ID code check</translation>
+    </message>
+    <message>
+        <source>データ領域サムチェック</source>
+        <translation>data-area sum check</translation>
+    </message>
+    <message>
+        <source>%1 (0x%2)</source>
+        <translation>%1 (0x%2)</translation>
+    </message>
+    <message>
+        <source>コマンド 0x%1</source>
+        <translation>command 0x%1</translation>
+    </message>
+    <message>
+        <source>%1 の応答が %2 ms 以内にありません</source>
+        <translation>no reply to %1 within %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 にエラー 0x%2 (%3) が返りました</source>
+        <translation>%1 answered error 0x%2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1 に 0x%2 が返りました (期待値 0x%3)</source>
+        <translation>%1 answered 0x%2, expected 0x%3</translation>
+    </message>
+    <message>
+        <source>ポートがありません: %1 に当たるデバイスがありません (%2 が未設定)</source>
+        <translation>the port does not exist: no device stands for %1 (%2 is not set)</translation>
+    </message>
+    <message>
+        <source>ポートがありません: リンク %1 がありません</source>
+        <translation>the port does not exist: there is no link %1</translation>
+    </message>
+    <message>
+        <source>%1 にステータス 0x%2 が返りました (受け付けられません)</source>
+        <translation>%1 answered status 0x%2 (not accepted)</translation>
+    </message>
+    <message>
+        <source>プログラムモードのコードが拒否されました (ステータス 0x%1)</source>
+        <translation>the program-mode code was refused (status 0x%1)</translation>
+    </message>
+    <message>
+        <source>%1 の応答が別のワード範囲のものです</source>
+        <translation>%1 answered for another range of words</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>ポートが閉じています</source>
+        <translation>the port is closed</translation>
+    </message>
+    <message>
+        <source>%2 の %1 の応答が %3 バイトです (期待値 %4)</source>
+        <translation>%1 of %2 answered %3 bytes, expected %4</translation>
+    </message>
+    <message>
+        <source>%1 の応答のデータが %2 バイトです (期待値 4)</source>
+        <translation>%1 answered %2 data bytes, expected 4</translation>
+    </message>
+    <message>
+        <source>消去後のユーザ領域がブランクではありません</source>
+        <translation>the user area is not blank after the erase</translation>
+    </message>
+    <message>
+        <source>保護された先頭部のサムが不明です: ユーザ領域のサムを確認できません</source>
+        <translation>the sum of the protected top is unknown: the user-area sum cannot be checked</translation>
+    </message>
+    <message>
+        <source>モジュールのユーザ領域サムは 0x%1、イメージからは 0x%2 です</source>
+        <translation>the module&apos;s user-area sum is 0x%1, the image gives 0x%2</translation>
+    </message>
+    <message>
+        <source>%1 のページの読み出しが %2 バイト異なります。最初は %3: モジュール 0x%4、イメージ 0x%5</source>
+        <translation>the page at %1 reads back with %2 bytes different, the first at %3: module 0x%4, image 0x%5</translation>
+    </message>
+    <message>
+        <source>モジュールのROMバージョンは %1、書き込んだイメージは %2 です</source>
+        <translation>the module reports ROM version %1, the image written holds %2</translation>
+    </message>
+    <message>
+        <source>予期しないエラー: %1</source>
+        <translation>unexpected error: %1</translation>
+    </message>
+    <message>
+        <source>ステップ %1 が失敗しました</source>
+        <translation>step %1 failed</translation>
+    </message>
+    <message>
+        <source>R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、%3 bit/s に固定して書き込んでください</source>
+        <translation>the module took %1 bit/s but the link does not carry it (%2); only a power cycle brings it back: power-cycle the R/W and update at a fixed %3 bit/s</translation>
+    </message>
+    <message>
+        <source>R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、より低いビットレートに固定して書き込んでください</source>
+        <translation>the module took %1 bit/s but the link does not carry it (%2); only a power cycle brings it back: power-cycle the R/W and update at a lower fixed bit rate</translation>
+    </message>
+    <message>
+        <source>%1 のページが消去計画の消去するブロックの外にあります</source>
+        <translation>the page at %1 lies outside the blocks the erase plan clears</translation>
+    </message>
+    <message>
+        <source>このCPUにはROM範囲 %1-%2 の消去計画がありません</source>
+        <translation>no erase plan for the ROM range %1-%2 on this CPU</translation>
+    </message>
+    <message>
+        <source>チェックサム要求 (0x9F)</source>
+        <translation>checksum request (0x9F)</translation>
+    </message>
+    <message>
+        <source>モジュールのチェックサムは 0x%1、イメージは 0x%2 です</source>
+        <translation>the module&apos;s checksum is 0x%1, the image&apos;s 0x%2</translation>
+    </message>
+    <message>
+        <source>リスタート (0x9D)</source>
+        <translation>restart (0x9D)</translation>
+    </message>
+    <message>
+        <source>%1 により安全な位置で止めました</source>
+        <translation>stopped by %1 at a safe point</translation>
+    </message>
+    <message>
+        <source>%1 が NG を返し、それ以上は分かりません</source>
+        <translation>%1 answered NG and said no more</translation>
+    </message>
+    <message>
+        <source>R/Wが応答しませんでした。最後の失敗: %1</source>
+        <translation>no R/W answered; last: %1</translation>
+    </message>
+    <message>
+        <source>R/Wが応答しませんでした</source>
+        <translation>no R/W answered</translation>
+    </message>
+    <message>
+        <source>モジュールは機種名 &quot;%1&quot; を返します</source>
+        <translation>the module answers with the model name &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -759,6 +1058,10 @@
     <message>
         <source>再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」にチェックを入れてもう一度書き込みを行ってください。</source>
         <translation>Start the program again, tick &quot;Re-write&quot; under [Re-write...] and run the update once more.</translation>
+    </message>
+    <message>
+        <source>ポートは他のプログラム（別に起動したこのソフトを含む）が使用中です。そのプログラムを終了するか、別のポートを選んでください。</source>
+        <translation>Another program (another instance of this program included) holds the port. Close that program or choose another port.</translation>
     </message>
 </context>
 </TS>

@@ -85,6 +85,12 @@ QString ErrorCodeLine(uint8_t code) {
     return QCoreApplication::translate("BootDecoders", "エラーコード: %1").arg(HexDigits(code, 2));
 }
 
+DetailText BootErrorName(uint8_t error) {
+    for (const auto& entry : kErrorTexts)
+        if (entry.code == error) return DetailText("BootDecoders", entry.text);
+    return DetailText::Verbatim(QStringLiteral("????"));
+}
+
 QString BootStatusText(uint8_t status) {
     return Lookup(kStatusTexts, status);
 }

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <span>
 
+#include "writer/detail_text.h"
+
 // "エラーコード: " and the code as two uppercase hex digits: the line of an error response.
 QString ErrorCodeLine(uint8_t code);
 QString BootStatusText(uint8_t status);
 QString BootErrorText(uint8_t error);
+// The same name for a failure detail, rendered in either of its forms.
+DetailText BootErrorName(uint8_t error);
 // A 16-bit value in 0.01 MHz as "###.00": 1200 gives "12.00", 50 gives ".50".
 QString FrequencyText(uint16_t hundredths);
 

@@ -22,20 +22,23 @@ int TFlashWrRXCont::SendMatchingZeros(bool stopEarly) {
 }
 
 int TFlashWrRXCont::BitRateMatch() {
-    NameExchange(QStringLiteral("bit-rate matching"));
+    const DetailText matching(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み"));
+    NameExchange(matching);
     if (!SendMatchingZeros(false)) {
-        NoteFailure(LinkFailureKind::Timeout,
-                    QStringLiteral("no answer to bit-rate matching after %1 zeros").arg(boot::kMatchTries));
+        NoteFailure(
+            LinkFailureKind::Timeout,
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                         "0x00 を %1 回送ってもビットレート合わせ込みの応答がありません"))
+                .Arg(boot::kMatchTries));
         return 0;
     }
     if (const uint8_t got = RxGetByte(); got != boot::kMatchByte) {
-        NoteFailure(LinkFailureKind::WrongAnswer,
-                    WrongAnswerDetail(QStringLiteral("bit-rate matching"), boot::kMatchByte, got));
+        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(matching, boot::kMatchByte, got));
         return 0;
     }
     RxClear();
     const uint8_t confirm = boot::kMatchConfirm;
-    NameExchange(QStringLiteral("bit-rate matching confirmation (0x55)"));
+    NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み確認 (0x55)")));
     SendBytes({&confirm, 1}, true);
     // A zero sent while the answer to an earlier one was still on its way gets its own answer, which can
     // arrive after the clear: such zeros come before the confirmation's answer and say nothing against it.
@@ -84,9 +87,10 @@ int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std
     // would overrun it. They stay in the ring for the next clear.
     if (total > buffer.size()) {
         NoteFailure(LinkFailureKind::WrongAnswer,
-                    QStringLiteral("%1 announced %2 bytes, more than any reply holds")
-                        .arg(ExchangeName())
-                        .arg(total));
+                    DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                                 "%1 の応答が %2 バイトを予告しました (どの応答よりも長い)"))
+                        .Arg(ExchangeName())
+                        .Arg(total));
         return 0;
     }
     if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
@@ -94,7 +98,8 @@ int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std
     for (size_t i = 0; i < total; ++i) buffer[i] = RxGetByte();
     if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return 1;
     NoteFailure(LinkFailureKind::BadChecksum,
-                QStringLiteral("the reply to %1 has a wrong checksum").arg(ExchangeName()));
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のチェックサムが合いません"))
+                    .Arg(ExchangeName()));
     return 0;
 }
 

@@ -11,20 +11,34 @@ QString LockFileName(const QString& realDevice) {
     return QStringLiteral("vk6-") + name + QStringLiteral(".lock");
 }
 
-QString LockRefusalText(const QString& portName, const LockHolder& holder) {
-    QString text = portName;
-    if (!holder.device.isEmpty() && holder.device != portName)
-        text += QStringLiteral(" (%1)").arg(holder.device);
-    if (holder.pid <= 0) return text + QStringLiteral(" is in use by another process.");
-    text += QStringLiteral(" is in use by process %1").arg(holder.pid);
-    if (!holder.program.isEmpty()) text += QStringLiteral(" (%1)").arg(holder.program);
-    return text + QLatin1Char('.');
+namespace {
+
+// "COM5 (/dev/pts/3)", or the port alone when the device is unknown or bears the same name.
+QString PortAndDevice(const QString& portName, const QString& device) {
+    if (device.isEmpty() || device == portName) return portName;
+    return QStringLiteral("%1 (%2)").arg(portName, device);
 }
 
-QString LockFailureText(const QString& portName, const QString& realDevice, const QString& reason) {
-    QString text = portName;
-    if (!realDevice.isEmpty() && realDevice != portName) text += QStringLiteral(" (%1)").arg(realDevice);
-    return text + QStringLiteral(" cannot be locked: ") + reason + QLatin1Char('.');
+}  // namespace
+
+DetailText LockRefusalText(const QString& portName, const LockHolder& holder) {
+    const QString port = PortAndDevice(portName, holder.device);
+    if (holder.pid <= 0)
+        return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 は他のプロセスが使用中です。")).Arg(port);
+    if (holder.program.isEmpty())
+        return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 はプロセス %2 が使用中です。"))
+            .Arg(port)
+            .Arg(holder.pid);
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 はプロセス %2 (%3) が使用中です。"))
+        .Arg(port)
+        .Arg(holder.pid)
+        .Arg(holder.program);
+}
+
+DetailText LockFailureText(const QString& portName, const QString& realDevice, const QString& reason) {
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 をロックできません: %2。"))
+        .Arg(PortAndDevice(portName, realDevice))
+        .Arg(reason);
 }
 
 qint64 FlockHolderPid(const QByteArray& procLocks, quint32 major, quint32 minor, quint64 inode) {

@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+#include "writer/detail_text.h"
+
 inline constexpr const char* kLockDirVar = "VK6_LOCK_DIR";
 
 // The real device behind a port path: every link followed. A path that does not resolve (no such device)
@@ -29,7 +31,7 @@ struct LockHolder {
 
 // The reason of a refused open, after the port text: "COM5 (/dev/pts/3) is in use by process 1234
 // (vk6update-cli)."
-QString LockRefusalText(const QString& portName, const LockHolder& holder);
+DetailText LockRefusalText(const QString& portName, const LockHolder& holder);
 
 // Why a device was not locked.
 struct LockRefusal {
@@ -45,7 +47,7 @@ struct LockRefusal {
 
 // The reason of a port refused for a lock that cannot be taken: "COM5 (/dev/pts/3) cannot be locked:
 // /nonexistent/vk6-dev_pts_3.lock: No such file or directory."
-QString LockFailureText(const QString& portName, const QString& realDevice, const QString& reason);
+DetailText LockFailureText(const QString& portName, const QString& realDevice, const QString& reason);
 
 // The PID that holds an flock on the file with this device number and inode, as /proc/locks lists it
 // ("1: FLOCK  ADVISORY  WRITE 1234 00:19:6 0 EOF", the device number's major and minor in hex); 0 when

@@ -163,13 +163,11 @@ LockPart LockTheNode(const QString& device) {
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT) return {LockPart::State::Gone, -1, {}, {}};
-        // Another program has it in the terminal's exclusive mode: a run of this tool (which holds the node
-        // too) is named; any other program's port simply does not open, as it would not for the port.
+        // Another program has it in the terminal's exclusive mode: it is in use, whoever holds it. A run of
+        // this tool (which holds the node too) is named; another program is "another process".
         struct stat node {};
-        if (error == EBUSY && ::stat(path.constData(), &node) == 0) {
-            const LockHolder holder = NodeHolder(device, node);
-            if (holder.pid > 0) return {LockPart::State::InUse, -1, holder, {}};
-        }
+        if (error == EBUSY && ::stat(path.constData(), &node) == 0)
+            return {LockPart::State::InUse, -1, NodeHolder(device, node), {}};
         return {LockPart::State::Unopenable, -1, {}, ErrnoText(error)};
     }
     if (!::isatty(fd)) {

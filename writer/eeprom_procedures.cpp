@@ -189,9 +189,10 @@ int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& b
     const QString backup = WriteBackup(backupDir, factory, all);
     if (backup.isEmpty()) {
         mainLog(QStringLiteral("EEPROM BACKUP : NG ") + QDir::toNativeSeparators(backupDir), true);
-        rw.NoteFailure(LinkFailureKind::StepFailed,
-                       QStringLiteral("the EEPROM backup could not be written to ") +
-                           QDir::toNativeSeparators(backupDir));
+        rw.NoteFailure(
+            LinkFailureKind::StepFailed,
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure", "EEPROMのバックアップを %1 に書き込めませんでした"))
+                .Arg(QDir::toNativeSeparators(backupDir)));
         return 0;
     }
     // Always shown: it is what `eeprom restore-from` needs should the write-back fail or be cut off.
@@ -216,8 +217,9 @@ int WriteBackEeprom(TFlashWrRXCont& rw, Block factory, Block all) {
     const auto readsBack = [&rw, &after](uint8_t kind, const Block& written) {
         if (!ReadBlock(rw, kind, &after)) return false;
         if (after == written) return true;
-        rw.NoteFailure(LinkFailureKind::WrongAnswer,
-                       QStringLiteral("the EEPROM does not read back what was written to it"));
+        rw.NoteFailure(
+            LinkFailureKind::WrongAnswer,
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure", "EEPROMから書き込んだ内容が読み出せません")));
         return false;
     };
     if (!readsBack(eeprom::kFactoryData, factory)) return 0;
@@ -269,13 +271,16 @@ bool BackupIsThisModules(TFlashWrRXCont& rw, const eeprom::BackupBlocks& backup)
     if (!ReadBlock(rw, eeprom::kFactoryData, &factory)) return false;
     const std::optional<size_t> at = eeprom::FactoryDifference(backup.factory, factory);
     if (!at) return true;
-    rw.NoteFailure(LinkFailureKind::BackupMismatch,
-                   QStringLiteral("the backup's factory data differ from the module's at byte %1 (word %2: "
-                                  "0x%3 in the backup, 0x%4 in the module): it is another module's backup; "
-                                  "nothing was written")
-                       .arg(*at)
-                       .arg(*at / 2 + eeprom::kBlockStartWord)
-                       .arg(HexDigits(backup.factory[*at], 2), HexDigits(factory[*at], 2)));
+    rw.NoteFailure(
+        LinkFailureKind::BackupMismatch,
+        DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                     "バックアップの工場データがモジュールのものとバイト %1 で異なります "
+                                     "(ワード %2: バックアップ 0x%3、モジュール 0x%4)。別のモジュールの"
+                                     "バックアップです。何も書き込んでいません"))
+            .Arg(*at)
+            .Arg(*at / 2 + eeprom::kBlockStartWord)
+            .Arg(HexDigits(backup.factory[*at], 2))
+            .Arg(HexDigits(factory[*at], 2)));
     return false;
 }
 

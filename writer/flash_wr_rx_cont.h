@@ -120,17 +120,19 @@ class TFlashWrRXCont {
     // Noted where a failure is seen (a wait that ran out, an error response, a lost port); read by whoever
     // reports the NG. A closed port stays the cause of the timeouts that follow it.
     const LinkFailure& LastFailure() const { return failure_; }
-    void NoteFailure(LinkFailureKind kind, const QString& detail);
+    void NoteFailure(LinkFailureKind kind, const DetailText& detail);
     void ClearFailure() { failure_ = {}; }
     // What the next reply answers, for the failure texts: set by every frame sent.
-    void NameExchange(const QString& what) {
+    void NameExchange(const DetailText& what) {
         exchange_ = what;
         exchangeCommand_.reset();
     }
     // A boot frame's exchange, by its command byte: the text is made only when a failure needs it, not
     // between a reply and the next frame.
     void NameBootExchange(uint8_t command) { exchangeCommand_ = command; }
-    QString ExchangeName() const { return exchangeCommand_ ? BootCommandName(*exchangeCommand_) : exchange_; }
+    DetailText ExchangeName() const {
+        return exchangeCommand_ ? BootCommandName(*exchangeCommand_) : exchange_;
+    }
 
     // --- firmware image --------------------------------------------------------------------------------
     // Offset i holds the byte for ROM start + i.
@@ -373,7 +375,7 @@ class TFlashWrRXCont {
     bool rateNotCarried_ = false;
     int waitDepth_ = 0;
     LinkFailure failure_;
-    QString exchange_;
+    DetailText exchange_;
     std::optional<uint8_t> exchangeCommand_;  // set: the exchange is this boot command's
 };
 

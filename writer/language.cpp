@@ -8,7 +8,7 @@
 namespace {
 
 // One file per part of the tool: the writer library with the command-line tool, and the window.
-constexpr const char* kEnglishFiles[] = {":/vk6/i18n/writer_en.qm", ":/vk6/i18n/window_en.qm"};
+constexpr const char* kEnglishFiles[] = {kWriterEnglishFile, ":/vk6/i18n/window_en.qm"};
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {
     static std::vector<std::unique_ptr<QTranslator>> installed;

@@ -11,6 +11,9 @@ enum class Language { Japanese, English };
 
 inline constexpr const char* kLanguageVar = "VK6_LANG";
 
+// The English of the writer library and the command-line tool, embedded by every program.
+inline constexpr const char* kWriterEnglishFile = ":/vk6/i18n/writer_en.qm";
+
 // "ja" or "en", case and surrounding blanks ignored.
 std::optional<Language> LanguageFromCode(const QString& code);
 QString LanguageCode(Language language);

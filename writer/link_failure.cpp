@@ -13,45 +13,48 @@ struct CommandName {
     const char* name;
 };
 
-// The commands the update and the command menu send; others are named by their byte alone.
+// The commands the update and the command menu send; others are named by their byte alone. The names are
+// the boot menu's, translated where shown.
 constexpr std::array<CommandName, 28> kCommandNames = {{
-    {boot::kAck, "new bit-rate confirmation"},
-    {boot::cmd::kDeviceSelection, "device selection"},
-    {boot::cmd::kClockModeSelection, "clock-mode selection"},
-    {boot::cmd::kSupportedDevice, "supported-device inquiry"},
-    {boot::cmd::kClockModeInquiry, "clock-mode inquiry"},
-    {boot::cmd::kMultiplicationRatio, "multiplication-ratio inquiry"},
-    {boot::cmd::kOperatingFrequency, "operating-frequency inquiry"},
-    {boot::cmd::kUserBootAreaInfo, "user-boot-area inquiry"},
-    {boot::cmd::kUserAreaInfo, "user-area inquiry"},
-    {boot::cmd::kEraseBlockInfo, "erase-block inquiry"},
-    {boot::cmd::kProgrammingSize, "programming-size inquiry"},
-    {boot::cmd::kDataAreaAvailability, "data-area availability inquiry"},
-    {boot::cmd::kDataAreaInfo, "data-area inquiry"},
-    {boot::cmd::kNewBitRate, "new bit-rate selection"},
-    {boot::cmd::kProgramEraseTransition, "program/erase transition"},
-    {boot::cmd::kUserBootAreaProgramming, "user-boot-area programming selection"},
-    {boot::cmd::kUserAreaProgramming, "user-area programming selection"},
-    {boot::cmd::kErasureSelection, "erasure selection"},
-    {boot::cmd::kUserBootAreaSumCheck, "user-boot-area sum check"},
-    {boot::cmd::kUserAreaSumCheck, "user-area sum check"},
-    {boot::cmd::kUserAreaBlankCheck, "user-area blank check"},
-    {boot::cmd::kBootProgramStatus, "boot-program status inquiry"},
-    {boot::cmd::kProgram256, "program 256 bytes"},
-    {boot::cmd::kMemoryRead, "memory read"},
-    {boot::cmd::kBlockErasure, "block erasure"},
-    {boot::cmd::kBlockErasureByAddress, "block erasure by address"},
-    {boot::cmd::kIdCodeCheck, "ID code check"},
-    {boot::cmd::kDataAreaSumCheck, "data-area sum check"},
+    {boot::kAck, QT_TRANSLATE_NOOP("LinkFailure", "新ビットレート確認")},
+    {boot::cmd::kDeviceSelection, QT_TRANSLATE_NOOP("LinkFailure", "デバイス選択")},
+    {boot::cmd::kClockModeSelection, QT_TRANSLATE_NOOP("LinkFailure", "クロックモード選択")},
+    {boot::cmd::kSupportedDevice, QT_TRANSLATE_NOOP("LinkFailure", "サポートデバイス問い合わせ")},
+    {boot::cmd::kClockModeInquiry, QT_TRANSLATE_NOOP("LinkFailure", "クロックモード問い合わせ")},
+    {boot::cmd::kMultiplicationRatio, QT_TRANSLATE_NOOP("LinkFailure", "逓倍比問い合わせ")},
+    {boot::cmd::kOperatingFrequency, QT_TRANSLATE_NOOP("LinkFailure", "動作周波数問い合わせ")},
+    {boot::cmd::kUserBootAreaInfo, QT_TRANSLATE_NOOP("LinkFailure", "ユーザブート領域情報問い合わせ")},
+    {boot::cmd::kUserAreaInfo, QT_TRANSLATE_NOOP("LinkFailure", "ユーザ領域情報問い合わせ")},
+    {boot::cmd::kEraseBlockInfo, QT_TRANSLATE_NOOP("LinkFailure", "消去ブロック情報問い合わせ")},
+    {boot::cmd::kProgrammingSize, QT_TRANSLATE_NOOP("LinkFailure", "書き込みサイズ問い合わせ")},
+    {boot::cmd::kDataAreaAvailability, QT_TRANSLATE_NOOP("LinkFailure", "データ領域有無問い合わせ")},
+    {boot::cmd::kDataAreaInfo, QT_TRANSLATE_NOOP("LinkFailure", "データ領域情報問い合わせ")},
+    {boot::cmd::kNewBitRate, QT_TRANSLATE_NOOP("LinkFailure", "新ビットレート選択")},
+    {boot::cmd::kProgramEraseTransition, QT_TRANSLATE_NOOP("LinkFailure", "書き込み消去ステータス遷移")},
+    {boot::cmd::kUserBootAreaProgramming, QT_TRANSLATE_NOOP("LinkFailure", "ユーザブート領域書き込み選択")},
+    {boot::cmd::kUserAreaProgramming, QT_TRANSLATE_NOOP("LinkFailure", "ユーザ領域書き込み選択")},
+    {boot::cmd::kErasureSelection, QT_TRANSLATE_NOOP("LinkFailure", "消去選択")},
+    {boot::cmd::kUserBootAreaSumCheck, QT_TRANSLATE_NOOP("LinkFailure", "ユーザブート領域サムチェック")},
+    {boot::cmd::kUserAreaSumCheck, QT_TRANSLATE_NOOP("LinkFailure", "ユーザ領域サムチェック")},
+    {boot::cmd::kUserAreaBlankCheck, QT_TRANSLATE_NOOP("LinkFailure", "ユーザ領域ブランクチェック")},
+    {boot::cmd::kBootProgramStatus, QT_TRANSLATE_NOOP("LinkFailure", "ブートプログラムステータス問い合わせ")},
+    {boot::cmd::kProgram256, QT_TRANSLATE_NOOP("LinkFailure", "256バイト書き込み")},
+    {boot::cmd::kMemoryRead, QT_TRANSLATE_NOOP("LinkFailure", "メモリリード")},
+    {boot::cmd::kBlockErasure, QT_TRANSLATE_NOOP("LinkFailure", "ブロック消去")},
+    {boot::cmd::kBlockErasureByAddress, QT_TRANSLATE_NOOP("LinkFailure", "アドレス指定ブロック消去")},
+    {boot::cmd::kIdCodeCheck, QT_TRANSLATE_NOOP("LinkFailure", "ID コードチェック")},
+    {boot::cmd::kDataAreaSumCheck, QT_TRANSLATE_NOOP("LinkFailure", "データ領域サムチェック")},
 }};
 
 }  // namespace
 
-QString BootCommandName(uint8_t command) {
+DetailText BootCommandName(uint8_t command) {
     for (const auto& entry : kCommandNames)
         if (entry.command == command)
-            return QStringLiteral("%1 (0x%2)").arg(QLatin1String(entry.name), HexDigits(command, 2));
-    return QStringLiteral("command 0x%1").arg(HexDigits(command, 2));
+            return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 (0x%2)"))
+                .Arg(DetailText(entry.name))
+                .Arg(HexDigits(command, 2));
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "コマンド 0x%1")).Arg(HexDigits(command, 2));
 }
 
 const char* LinkFailureToken(LinkFailureKind kind) {
@@ -88,15 +91,22 @@ const char* LinkFailureToken(LinkFailureKind kind) {
     return "";
 }
 
-QString TimeoutDetail(const QString& what, uint32_t ms) {
-    return QStringLiteral("no reply to %1 within %2 ms").arg(what).arg(ms);
+DetailText TimeoutDetail(const DetailText& what, uint32_t ms) {
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が %2 ms 以内にありません"))
+        .Arg(what)
+        .Arg(ms);
 }
 
-QString ErrorResponseDetail(const QString& what, uint8_t code) {
-    return QStringLiteral("%1 answered error 0x%2 (%3)").arg(what, HexDigits(code, 2), BootErrorText(code));
+DetailText ErrorResponseDetail(const DetailText& what, uint8_t code) {
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 にエラー 0x%2 (%3) が返りました"))
+        .Arg(what)
+        .Arg(HexDigits(code, 2))
+        .Arg(BootErrorName(code));
 }
 
-QString WrongAnswerDetail(const QString& what, uint8_t expected, uint8_t got) {
-    return QStringLiteral("%1 answered 0x%2, expected 0x%3")
-        .arg(what, HexDigits(got, 2), HexDigits(expected, 2));
+DetailText WrongAnswerDetail(const DetailText& what, uint8_t expected, uint8_t got) {
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 に 0x%2 が返りました (期待値 0x%3)"))
+        .Arg(what)
+        .Arg(HexDigits(got, 2))
+        .Arg(HexDigits(expected, 2));
 }

@@ -1,9 +1,12 @@
 // Why the last exchange with the module failed. Every operation still answers 1/0; this record beside the
-// answer says what went wrong, for the people reading an NG: a stable token for scripts and a short text.
+// answer says what went wrong, for the people reading an NG: a stable token for scripts and a short text,
+// in the operator's language for the operator and in English for scripts (DetailText).
 #pragma once
 
 #include <QString>
 #include <cstdint>
+
+#include "writer/detail_text.h"
 
 enum class LinkFailureKind {
     None,
@@ -24,7 +27,10 @@ enum class LinkFailureKind {
 
 struct LinkFailure {
     LinkFailureKind kind = LinkFailureKind::None;
-    QString detail;  // one line: what was asked, what came back, how long it was waited for
+    DetailText detail;  // one line: what was asked, what came back, how long it was waited for
+    // PortOpen only: another program (or another run of this tool) holds the port. Its cure is to close that
+    // program, not to check the connection.
+    bool portInUse = false;
     explicit operator bool() const { return kind != LinkFailureKind::None; }
 };
 
@@ -34,9 +40,9 @@ struct LinkFailure {
 const char* LinkFailureToken(LinkFailureKind kind);
 
 // The name of a boot-mode command byte as failure texts show it ("program 256 bytes (0x50)").
-QString BootCommandName(uint8_t command);
+DetailText BootCommandName(uint8_t command);
 
 // Texts of the details, so that the same failure reads the same wherever it is noted.
-QString TimeoutDetail(const QString& what, uint32_t ms);
-QString ErrorResponseDetail(const QString& what, uint8_t code);
-QString WrongAnswerDetail(const QString& what, uint8_t expected, uint8_t got);
+DetailText TimeoutDetail(const DetailText& what, uint32_t ms);
+DetailText ErrorResponseDetail(const DetailText& what, uint8_t code);
+DetailText WrongAnswerDetail(const DetailText& what, uint8_t expected, uint8_t got);

@@ -66,14 +66,17 @@ QString ComPortDevice(int number) {
 #endif
 }
 
-QString MissingPortReason(int number) {
+DetailText MissingPortReason(int number) {
     const QString name = ComPortName(number);
     const QString comDir = qEnvironmentVariable(kComDirVar);
     if (comDir.isEmpty())
-        return QStringLiteral("the port does not exist: no device stands for %1 (%2 is not set)")
-            .arg(name, QLatin1String(kComDirVar));
-    return QStringLiteral("the port does not exist: there is no link %1")
-        .arg(QDir(comDir).absoluteFilePath(name));
+        return DetailText(
+                   QT_TRANSLATE_NOOP("LinkFailure",
+                                     "ポートがありません: %1 に当たるデバイスがありません (%2 が未設定)"))
+            .Arg(name)
+            .Arg(QString::fromLatin1(kComDirVar));
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ポートがありません: リンク %1 がありません"))
+        .Arg(QDir(comDir).absoluteFilePath(name));
 }
 
 std::optional<int> ComNumberForDevice(const QString& devicePath) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "writer/detail_text.h"
+
 inline constexpr const char* kComDirVar = "VK6_COM_DIR";
 
 QString ComPortName(int number);
@@ -23,6 +25,6 @@ QString ComPortDevice(int number);
 QString FixedComDevice(int number);
 // Why no device stands behind COMn (ComPortDevice gave none): the link it looked for, or that the number
 // has no device of its own and no directory of links is set.
-QString MissingPortReason(int number);
+DetailText MissingPortReason(int number);
 // The COM number a device path stands for under the fixed mapping, if any.
 std::optional<int> ComNumberForDevice(const QString& devicePath);

@@ -4,6 +4,7 @@
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/reader_frame.h"
 #include "writer/timeouts.h"
+#include "writer/update_run.h"
 
 namespace {
 constexpr size_t kVersionReplyLength = 17;
@@ -13,7 +14,7 @@ constexpr size_t kTextSkip = 5;  // STX 00 status length echo
 
 int TFlashWrRXCont::SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
                                     bool dumpForced, SecretSpan secret) {
-    NameExchange(title.trimmed().remove(QLatin1Char(':')).trimmed());
+    NameExchange(DetailText::Verbatim(title.trimmed().remove(QLatin1Char(':')).trimmed()));
     if (TransmitLog) {
         AddLog(title, titleForced);
         AddLog(HexDump(QString(), frame.data(), frame.size(), secret), dumpForced);
@@ -40,7 +41,9 @@ int TFlashWrRXCont::ReaderAccepted(uint8_t status) {
     if (status == reader::kAccepted) return 1;
     NoteFailure(
         LinkFailureKind::Refused,
-        QStringLiteral("%1 answered status 0x%2 (not accepted)").arg(ExchangeName(), HexDigits(status, 2)));
+        DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 にステータス 0x%2 が返りました (受け付けられません)"))
+            .Arg(ExchangeName())
+            .Arg(HexDigits(status, 2)));
     return 0;
 }
 
@@ -59,7 +62,9 @@ int TFlashWrRXCont::DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3,
 int TFlashWrRXCont::GetRomVersion(bool log) {
     const uint8_t data[] = {0x90, 0x00};
     const auto frame = ReaderFrame(reader::kLetterO, data);
-    SendReaderFrame(frame, tr("ＲＯＭのバージョン情報"), false, true);
+    const DetailText title("TFlashWrRXCont", QT_TRANSLATE_NOOP("TFlashWrRXCont", "ＲＯＭのバージョン情報"));
+    SendReaderFrame(frame, title.Translated(), false, true);
+    NameExchange(title);  // a translated title: the failure texts render it in their own language
     if (!WaitForReaderReply(timeouts::kRomVersionMs, kVersionReplyLength)) {
         AddLog(QStringLiteral("Time Over(10)"), false);
         return 0;
@@ -85,9 +90,11 @@ int TFlashWrRXCont::SetProgramMode() {
             result = 1;
         } else {
             AddLog(QStringLiteral("Error"), false);
-            NoteFailure(LinkFailureKind::Refused,
-                        QStringLiteral("the program-mode code was refused (status 0x%1)")
-                            .arg(HexDigits(reply[reader::kStatusIndex], 2)));
+            NoteFailure(
+                LinkFailureKind::Refused,
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                             "プログラムモードのコードが拒否されました (ステータス 0x%1)"))
+                    .Arg(HexDigits(reply[reader::kStatusIndex], 2)));
         }
     } else {
         // A module whose firmware is broken already sits in its boot program and cannot answer;
@@ -103,7 +110,10 @@ int TFlashWrRXCont::GetModelName(bool selector, bool log) {
     RxClear();
     const uint8_t data[] = {0x93};
     const auto frame = ReaderFrame(selector ? reader::kLetterG : reader::kLetterO, data);
-    SendReaderFrame(frame, tr("機種名（ModelName）の取得"), false, false);
+    const DetailText title("TFlashWrRXCont",
+                           QT_TRANSLATE_NOOP("TFlashWrRXCont", "機種名（ModelName）の取得"));
+    SendReaderFrame(frame, title.Translated(), false, false);
+    NameExchange(title);
     if (!WaitForReaderReply(timeouts::kModelNameMs, kModelReplyLength)) return 0;
     TakeText(kTextSkip, &ModelNameText);
     if (log) AddLog(QStringLiteral("Module : ") + QString::fromLatin1(ModelNameText.data()), true);
@@ -142,7 +152,8 @@ void TFlashWrRXCont::ReadinessCheck(int found, StartupUi& ui) {
         ui.SetUpdateCommandEnabled(false);
         ErrorText = tr("R/Wモジュールが見つかりませんでした。");
         AddLog(ErrorText, true);
-        AddLog(tr("R/Wの接続を確認してください。"), true);
+        // A port that another program holds was never opened: its connection is not in question.
+        AddLog(failure_.portInUse ? PortInUseLine() : tr("R/Wの接続を確認してください。"), true);
     }
     AddLog(QString(), false);
 }

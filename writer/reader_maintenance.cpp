@@ -94,7 +94,8 @@ int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, s
     if (!ReaderAccepted(header[reader::kStatusIndex])) return 0;
     if (header[4] != info.readSubCode || header[5] != startWord || header[6] != count) {
         NoteFailure(LinkFailureKind::WrongAnswer,
-                    QStringLiteral("%1 answered for another range of words").arg(ExchangeName()));
+                    DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が別のワード範囲のものです"))
+                        .Arg(ExchangeName()));
         return 0;
     }
     out->resize(dataLength);

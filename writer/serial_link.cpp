@@ -22,7 +22,12 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     deviceInUse_ = false;
     const QString name = ComPortName(portNumber);
     const QString device = ComPortDevice(portNumber);
-    const auto openFailed = [&](const QString& detail, const QString& reason) {
+    // "COM5: why" or "COM5 (/dev/ttyUSB0): why": the port and what stands behind it, then the reason.
+    const auto portReason = [](const QString& port, const DetailText& reason) {
+        return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1: %2")).Arg(port).Arg(reason);
+    };
+    const QString nameAndDevice = QStringLiteral("%1 (%2)").arg(name, device);
+    const auto openFailed = [&](const DetailText& detail, const QString& reason) {
         NoteFailure(LinkFailureKind::PortOpen, detail);
         // The system's own reason on a line of its own, so that the operator sees why without the log; the
         // group hint follows only when access was denied.
@@ -34,29 +39,31 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     };
     if (device.isEmpty()) {
         lock_.reset();
-        return openFailed(name + QStringLiteral(": ") + MissingPortReason(portNumber),
-                          MissingPortReason(portNumber));
+        const DetailText missing = MissingPortReason(portNumber);
+        return openFailed(portReason(name, missing), missing.Translated());
     }
     LockRefusal refusal;
     if (!LockDevice(device, &refusal)) {
         // The port would fail the same way: its own failure, without opening it unlocked.
         if (refusal.kind == LockRefusal::Kind::DeviceUnopenable)
-            return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, refusal.reason),
+            return openFailed(portReason(nameAndDevice, DetailText::Verbatim(refusal.reason)),
                               refusal.reason);
         lockRefused_ = true;
         deviceInUse_ = refusal.kind == LockRefusal::Kind::InUse;
-        const QString reason = deviceInUse_ ? LockRefusalText(name, refusal.holder)
-                                            : LockFailureText(name, refusal.holder.device, refusal.reason);
-        NoteFailure(LinkFailureKind::PortOpen, name + QStringLiteral(": ") + reason);
+        const DetailText reason = deviceInUse_ ? LockRefusalText(name, refusal.holder)
+                                               : LockFailureText(name, refusal.holder.device, refusal.reason);
+        NoteFailure(LinkFailureKind::PortOpen, portReason(name, reason));
+        failure_.portInUse = deviceInUse_;
         // The device is not even opened: whoever holds it keeps it undisturbed, and nothing is sent.
-        host_.ShowMessage(tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") + reason,
-                          Host::MessageKind::Plain);
+        host_.ShowMessage(
+            tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") + reason.Translated(),
+            Host::MessageKind::Plain);
         return 0;
     }
     port_->SetDevice(device);
     QString error;
     if (!port_->Open(&error))
-        return openFailed(QStringLiteral("%1 (%2): %3").arg(name, device, error), error);
+        return openFailed(portReason(nameAndDevice, DetailText::Verbatim(error)), error);
     if (const QString note = port_->OpenNote(); !note.isEmpty())
         AddLog(name + QStringLiteral(": ") + note, false);
     return port_->IsOpen() ? 1 : 0;
@@ -85,7 +92,8 @@ void TFlashWrRXCont::ReleasePort() {
 int TFlashWrRXCont::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret) {
     if (clearFirst) RxClear();
     if (!port_->IsOpen()) {
-        NoteFailure(LinkFailureKind::PortLost, QStringLiteral("the port is closed"));
+        NoteFailure(LinkFailureKind::PortLost,
+                    DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ポートが閉じています")));
         return 0;
     }
     const int64_t written = port_->Write(bytes.data(), bytes.size());
@@ -110,10 +118,10 @@ void TFlashWrRXCont::CommX1RxChar() {
 
 void TFlashWrRXCont::CommX1Error(const QString& text) {
     AddLog(text, false);
-    if (!port_->IsOpen()) NoteFailure(LinkFailureKind::PortLost, text);
+    if (!port_->IsOpen()) NoteFailure(LinkFailureKind::PortLost, DetailText::Verbatim(text));
 }
 
-void TFlashWrRXCont::NoteFailure(LinkFailureKind kind, const QString& detail) {
+void TFlashWrRXCont::NoteFailure(LinkFailureKind kind, const DetailText& detail) {
     // A port that went away explains every silence after it.
     if (failure_.kind == LinkFailureKind::PortLost && kind == LinkFailureKind::Timeout) return;
     if (failure_.kind == LinkFailureKind::PortLost && kind == LinkFailureKind::PortLost) return;

@@ -17,6 +17,15 @@ constexpr uint8_t kUserArea = 0x01;  // the memory read's area byte for the user
 constexpr uint32_t kTopStart = kCrcEnd + 1;
 constexpr size_t kLongReplyHeader = 5;  // code and 4 size bytes before the data
 
+// A memory read of a page whose reply is not one page long.
+DetailText ShortReadDetail(const DetailText& exchange, uint32_t address, size_t total) {
+    return DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%2 の %1 の応答が %3 バイトです (期待値 %4)"))
+        .Arg(exchange)
+        .Arg(HexDigits(address, 8))
+        .Arg(total)
+        .Arg(boot::kPageSize + kLongReplyHeader + 1);
+}
+
 }  // namespace
 
 bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
@@ -26,7 +35,9 @@ bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
     if (total < 7 || reply[1] < 4) {
         NoteFailure(
             LinkFailureKind::WrongAnswer,
-            QStringLiteral("%1 answered %2 data bytes, expected 4").arg(ExchangeName()).arg(reply[1]));
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のデータが %2 バイトです (期待値 4)"))
+                .Arg(ExchangeName())
+                .Arg(reply[1]));
         return false;
     }
     *sum = (uint32_t{reply[2]} << 24) | (uint32_t{reply[3]} << 16) | (uint32_t{reply[4]} << 8) | reply[5];
@@ -39,8 +50,9 @@ int TFlashWrRXCont::MeasureTopSumAfterErase() {
     // Blank below the top: the user-area sum is then 0xFF per byte there plus the top's own bytes.
     if (!UserAreaBlankCheck()) {
         if (!failure_)
-            NoteFailure(LinkFailureKind::StepFailed,
-                        QStringLiteral("the user area is not blank after the erase"));
+            NoteFailure(
+                LinkFailureKind::StepFailed,
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure", "消去後のユーザ領域がブランクではありません")));
         return 0;
     }
     uint32_t sum = 0;
@@ -59,10 +71,7 @@ int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
             return 0;
         if (total != boot::kPageSize + kLongReplyHeader + 1) {
             NoteFailure(LinkFailureKind::WrongAnswer,
-                        QStringLiteral("%1 of %2 answered %3 bytes, expected %4")
-                            .arg(ExchangeName(), HexDigits(static_cast<uint32_t>(address), 8))
-                            .arg(total)
-                            .arg(boot::kPageSize + kLongReplyHeader + 1));
+                        ShortReadDetail(ExchangeName(), static_cast<uint32_t>(address), total));
             return 0;
         }
         sum += ByteSum(std::span<const uint8_t>(ReplyBuffer).subspan(kLongReplyHeader, boot::kPageSize));
@@ -75,7 +84,8 @@ int TFlashWrRXCont::VerifyUserAreaSum() {
     if (!topSum_) {
         NoteFailure(
             LinkFailureKind::StepFailed,
-            QStringLiteral("the sum of the protected top is unknown: the user-area sum cannot be checked"));
+            DetailText(QT_TRANSLATE_NOOP(
+                "LinkFailure", "保護された先頭部のサムが不明です: ユーザ領域のサムを確認できません")));
         return 0;
     }
     const uint32_t expected = *topSum_ + ByteSum(WrittenPart(FirmwareImage, map_));
@@ -83,8 +93,10 @@ int TFlashWrRXCont::VerifyUserAreaSum() {
     if (!ReadUserAreaSum(&sum)) return 0;
     if (sum == expected) return 1;
     NoteFailure(LinkFailureKind::SumMismatch,
-                QStringLiteral("the module's user-area sum is 0x%1, the image gives 0x%2")
-                    .arg(HexDigits(sum, 8), HexDigits(expected, 8)));
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                             "モジュールのユーザ領域サムは 0x%1、イメージからは 0x%2 です"))
+                    .Arg(HexDigits(sum, 8))
+                    .Arg(HexDigits(expected, 8)));
     return 0;
 }
 
@@ -101,11 +113,7 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
             size_t total = 0;
             if (!MemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
             if (total != boot::kPageSize + kLongReplyHeader + 1) {
-                NoteFailure(LinkFailureKind::WrongAnswer,
-                            QStringLiteral("%1 of %2 answered %3 bytes, expected %4")
-                                .arg(ExchangeName(), HexDigits(address, 8))
-                                .arg(total)
-                                .arg(boot::kPageSize + kLongReplyHeader + 1));
+                NoteFailure(LinkFailureKind::WrongAnswer, ShortReadDetail(ExchangeName(), address, total));
                 return 0;
             }
             const std::span<const uint8_t> read =
@@ -117,11 +125,14 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
                                                           std::plus<>(), std::not_equal_to<>());
                 NoteFailure(
                     LinkFailureKind::ReadbackMismatch,
-                    QStringLiteral("the page at %1 reads back with %2 bytes different, the first at %3: "
-                                   "module 0x%4, image 0x%5")
-                        .arg(HexDigits(address, 8))
-                        .arg(differing)
-                        .arg(HexDigits(address + at, 8), HexDigits(*readAt, 2), HexDigits(*imageAt, 2)));
+                    DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                                 "%1 のページの読み出しが %2 バイト異なります。最初は %3: "
+                                                 "モジュール 0x%4、イメージ 0x%5"))
+                        .Arg(HexDigits(address, 8))
+                        .Arg(differing)
+                        .Arg(HexDigits(address + at, 8))
+                        .Arg(HexDigits(*readAt, 2))
+                        .Arg(HexDigits(*imageAt, 2)));
                 AddLog(tr("リードバック不一致: %1").arg(HexDigits(address + at, 8)), true);
                 return 0;
             }
@@ -140,7 +151,9 @@ int TFlashWrRXCont::CheckRomVersionAgainstImage() {
     const QString reported = QString::fromLatin1(RomVersionText.data(), 9);
     if (reported == *expected) return 1;
     NoteFailure(LinkFailureKind::VersionMismatch,
-                QStringLiteral("the module reports ROM version %1, the image written holds %2")
-                    .arg(reported, *expected));
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                             "モジュールのROMバージョンは %1、書き込んだイメージは %2 です"))
+                    .Arg(reported)
+                    .Arg(*expected));
     return 0;
 }

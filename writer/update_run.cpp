@@ -49,16 +49,29 @@ const char* ModuleStateToken(ModuleState state) {
 }
 
 QString FailureReasonLine(const LinkFailure& failure) {
-    return QCoreApplication::translate("UpdateRun", "原因: %1").arg(failure.detail);
+    return QCoreApplication::translate("UpdateRun", "原因: %1").arg(failure.detail.Translated());
 }
 
-QStringList UpdateRunUi::Advice(FailureStage stage) const {
-    return FailureAdvice(stage);
+QStringList UpdateRunUi::Advice(FailureStage stage, const LinkFailure& failure) const {
+    return FailureAdvice(stage, failure);
+}
+
+QString PortInUseLine() {
+    return QCoreApplication::translate("UpdateRun",
+                                       "ポートは他のプログラム（別に起動したこのソフトを含む）が使用中です。"
+                                       "そのプログラムを終了するか、別のポートを選んでください。");
+}
+
+QStringList PortInUseAdvice() {
+    return {PortInUseLine(), QCoreApplication::translate(
+                                 "UpdateRun", "再度ソフトを起動し、もう一度書き込みを行ってください。")};
 }
 
 void UpdateRunUi::OutcomeKnown(const UpdateOutcome&) {}
 
-QStringList FailureAdvice(FailureStage stage) {
+QStringList FailureAdvice(FailureStage stage, const LinkFailure& failure) {
+    // Nothing was sent: the connection and the module are not in question, only who has the port.
+    if (failure.portInUse) return PortInUseAdvice();
     switch (stage) {
         // From the erase on the flash is incomplete: the module starts in its boot program, where only a
         // re-write finds it. The advice names the check box as the port choice's re-write settings show it.
@@ -303,15 +316,17 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     if (!s.ok && !outcome.interrupted) {
         outcome.failure = c.LastFailure();
         if (!unexpected.isEmpty())
-            outcome.failure = {LinkFailureKind::StepFailed,
-                               QStringLiteral("unexpected error: ") + unexpected};
+            outcome.failure = {
+                LinkFailureKind::StepFailed,
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure", "予期しないエラー: %1")).Arg(unexpected)};
         else if (!outcome.failure)
-            outcome.failure = {LinkFailureKind::StepFailed,
-                               QStringLiteral("step %1 failed")
-                                   .arg(outcome.steps.empty() ? QStringLiteral("?")
-                                                              : QLatin1String(outcome.steps.back().name))};
+            outcome.failure = {
+                LinkFailureKind::StepFailed,
+                DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ステップ %1 が失敗しました"))
+                    .Arg(outcome.steps.empty() ? QStringLiteral("?")
+                                               : QString::fromLatin1(outcome.steps.back().name))};
         log(QStringLiteral("Failure: %1: %2")
-                .arg(QLatin1String(LinkFailureToken(outcome.failure.kind)), outcome.failure.detail),
+                .arg(QLatin1String(LinkFailureToken(outcome.failure.kind)), outcome.failure.detail.English()),
             false);
     }
 
@@ -331,7 +346,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         ui.SetUpdateCommandEnabled(false);
         // After a stop the front end says what to do: the advice of a failed step would mislead.
         if (!outcome.interrupted) {
-            for (const QString& line : ui.Advice(s.stage)) log(line, true);
+            for (const QString& line : ui.Advice(s.stage, outcome.failure)) log(line, true);
             log(FailureReasonLine(outcome.failure), true);
         }
     }

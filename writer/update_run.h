@@ -43,7 +43,7 @@ class UpdateRunUi {
     virtual void ReportUnexpectedError(const QString& text) = 0;
     // The advice lines logged after a failure: the window's own (FailureAdvice) unless the front end
     // speaks in its own terms.
-    virtual QStringList Advice(FailureStage stage) const;
+    virtual QStringList Advice(FailureStage stage, const LinkFailure& failure) const;
     // The outcome is complete (OK or NG, why, how long): called before the result window waits.
     virtual void OutcomeKnown(const UpdateOutcome& outcome);
 };
@@ -89,7 +89,11 @@ struct UpdateOutcome {
 UpdateOutcome UpdateRun(TFlashWrRXCont& controller, const WriterSettings& settings, UpdateRunUi& ui,
                         const MainLogFn& log, const QString& backupDir = QString());
 
-// The window's advice lines after a failure, by stage.
-QStringList FailureAdvice(FailureStage stage);
+// The window's advice lines after a failure, by stage; a port that another program holds has its own.
+QStringList FailureAdvice(FailureStage stage, const LinkFailure& failure = {});
+// What to do when another program (another window or run of this tool too) holds the port: close it or
+// choose another port. The window's advice after such an NG is this line and the way to start again.
+QString PortInUseLine();
+QStringList PortInUseAdvice();
 // The one short line after the advice that says why the run failed.
 QString FailureReasonLine(const LinkFailure& failure);

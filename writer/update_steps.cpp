@@ -105,31 +105,35 @@ void TFlashWrRXCont::NoteRateNotCarried(const std::vector<int32_t>& rates, int32
     const std::optional<int32_t> slower = SlowerRateToName(rates, rate);
     rateNotCarried_ = true;
     fixedRateToUse_ = slower.value_or(0);
-    const QString reason = failure_.detail;
+    const DetailText reason = failure_.detail;
     if (slower) {
         AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
                   "ビットレートを %2 bit/s に固定して書き込んでください。")
                    .arg(rate)
                    .arg(*slower),
                true);
-        NoteFailure(
-            failure_.kind,
-            QStringLiteral("the module took %1 bit/s but the link does not carry it (%2); only a power "
-                           "cycle brings it back: power-cycle the R/W and update at a fixed %3 bit/s")
-                .arg(rate)
-                .arg(reason)
-                .arg(*slower));
+        NoteFailure(failure_.kind,
+                    DetailText(QT_TRANSLATE_NOOP(
+                                   "LinkFailure",
+                                   "R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。"
+                                   "電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、%3 bit/s "
+                                   "に固定して書き込んでください"))
+                        .Arg(rate)
+                        .Arg(reason)
+                        .Arg(*slower));
     } else {
         AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
                   "より低いビットレートに固定して書き込んでください。")
                    .arg(rate),
                true);
-        NoteFailure(
-            failure_.kind,
-            QStringLiteral("the module took %1 bit/s but the link does not carry it (%2); only a power "
-                           "cycle brings it back: power-cycle the R/W and update at a lower fixed bit rate")
-                .arg(rate)
-                .arg(reason));
+        NoteFailure(failure_.kind,
+                    DetailText(QT_TRANSLATE_NOOP(
+                                   "LinkFailure",
+                                   "R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。"
+                                   "電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、より低い"
+                                   "ビットレートに固定して書き込んでください"))
+                        .Arg(rate)
+                        .Arg(reason));
     }
 }
 
@@ -157,11 +161,15 @@ int TFlashWrRXCont::EraseUserRom() {
     const std::optional<uint32_t> uncovered =
         series ? FirstPageOutsideErase(*series, FirmwareImage, map_) : std::nullopt;
     if (!series || uncovered) {
-        NoteFailure(LinkFailureKind::StepFailed,
-                    series ? QStringLiteral("the page at %1 lies outside the blocks the erase plan clears")
-                                 .arg(HexDigits(*uncovered, 8))
-                           : QStringLiteral("no erase plan for the ROM range %1-%2 on this CPU")
-                                 .arg(HexDigits(map_.romStart, 8), HexDigits(map_.romEnd, 8)));
+        NoteFailure(
+            LinkFailureKind::StepFailed,
+            series ? DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                                  "%1 のページが消去計画の消去するブロックの外にあります"))
+                         .Arg(HexDigits(*uncovered, 8))
+                   : DetailText(
+                         QT_TRANSLATE_NOOP("LinkFailure", "このCPUにはROM範囲 %1-%2 の消去計画がありません"))
+                         .Arg(HexDigits(map_.romStart, 8))
+                         .Arg(HexDigits(map_.romEnd, 8)));
         AddLog(tr("NG: 消去"), false);
         return 0;
     }
@@ -251,7 +259,7 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
 bool TFlashWrRXCont::ReadModuleChecksum(uint16_t* value) {
     const uint8_t command = kChecksumCommand;
     SendBootFrame({&command, 1});
-    NameExchange(QStringLiteral("checksum request (0x9F)"));
+    NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "チェックサム要求 (0x9F)")));
     if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return false;
     if (const uint8_t got = RxGetByte(); got != kChecksumCommand) {
         NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), kChecksumCommand, got));
@@ -267,15 +275,17 @@ int TFlashWrRXCont::VerifyByChecksum() {
     uint16_t value = 0;
     if (!ReadModuleChecksum(&value)) return 0;
     if (value == ImageCrc()) return 1;
-    NoteFailure(LinkFailureKind::CrcMismatch,
-                QStringLiteral("the module's checksum is 0x%1, the image's 0x%2")
-                    .arg(HexDigits(value, 4), HexDigits(ImageCrc(), 4)));
+    NoteFailure(
+        LinkFailureKind::CrcMismatch,
+        DetailText(QT_TRANSLATE_NOOP("LinkFailure", "モジュールのチェックサムは 0x%1、イメージは 0x%2 です"))
+            .Arg(HexDigits(value, 4))
+            .Arg(HexDigits(ImageCrc(), 4)));
     return 0;
 }
 
 void TFlashWrRXCont::RestartTarget() {
     const uint8_t command = kRestartCommand;
     SendBootFrame({&command, 1});
-    NameExchange(QStringLiteral("restart (0x9D)"));
+    NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "リスタート (0x9D)")));
     WaitAck(kRestartCommand, timeouts::kRestartReplyMs);  // the outcome does not decide the update
 }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "tests/cli/cli_rig.h"
 #include "tests/support/dead_pid.h"
 #include "writer/device_lock.h"
+#include "writer/update_run.h"
 
 using namespace clitest;
 
@@ -179,7 +181,7 @@ TEST(CliDeviceLock, ASecondRunOnADeviceInUseIsRefusedAtOnceNamingTheFirstWhoseUp
         ASSERT_TRUE(update->Running()) << "the update ended before the second run met it";
         EXPECT_EQ(run.exitCode, 1) << run.err.constData();
         EXPECT_TRUE(run.err.contains(
-            QStringLiteral("(%1) is in use by process %2").arg(sim.SlavePath()).arg(update->Pid()).toUtf8()))
+            QStringLiteral("(%1) はプロセス %2 (").arg(sim.SlavePath()).arg(update->Pid()).toUtf8()))
             << run.err.constData();
         EXPECT_TRUE(run.err.contains("がオープン出来ません!!")) << run.err.constData();
     }
@@ -296,13 +298,78 @@ TEST(CliDeviceLock, ALockThatCannotBeTakenRefusesThePortWithTheReasonBeforeAnyBy
         const QString refusal = QStringLiteral("COM5 (%1) cannot be locked: %2.")
                                     .arg(RealDevicePath(sim.SlavePath()), c.reason(lockFile));
         EXPECT_EQ(json[QStringLiteral("failure_detail")].toString(), QStringLiteral("COM5: ") + refusal);
-        EXPECT_TRUE(run.err.contains(refusal.toUtf8())) << run.err.constData();
+        // The operator reads it in the run's language.
+        const QString shown = QStringLiteral("COM5 (%1) をロックできません: %2。")
+                                  .arg(RealDevicePath(sim.SlavePath()), c.reason(lockFile));
+        EXPECT_TRUE(run.err.contains(shown.toUtf8())) << run.err.constData();
         EXPECT_EQ(report[QStringLiteral("bytes_received")].toInt(-1), 0) << "something reached the module";
         if (c.plantLink) {
             EXPECT_EQ(QFileInfo(lockFile).symLinkTarget(), nowhere) << "the planted link was replaced";
             EXPECT_FALSE(QFile::exists(nowhere)) << "the planted link was followed";
             QFile::remove(lockFile);
         }
+    }
+}
+
+// Another program holds the port (here this test, with the tool's own lock, as a second run would): the
+// tool says who, in the run's language, and advises closing that program, never checking the connection.
+// Re-write mode opens no reader firmware first, so there its update itself meets the port and gives the
+// update's advice; an ordinary update's scan says it after "not found".
+TEST(CliDeviceLock, AHeldPortIsAdvisedAsHeldNotAsAConnectionProblem) {
+    const struct {
+        const char* name;
+        QStringList args;
+        bool english;
+    } cases[] = {
+        {"re-write mode", {"--rewrite"}, false},
+        {"re-write mode in English", {"--rewrite", "--lang", "en"}, true},
+        {"the scan", {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CliRig rig;
+        SimProcess& sim = rig.AddSim(kCom);
+        ASSERT_TRUE(sim.Started());
+        LockRefusal unused;
+        const std::optional<DeviceLock> held =
+            DeviceLock::Acquire(sim.SlavePath(), DeviceNodeLock::Take, &unused);
+        ASSERT_TRUE(held && held->Held());
+
+        const CliRun run =
+            rig.Run(QStringList{"update", "--port", "COM5", "--json"} + FastUpdateArgs() + c.args);
+        EXPECT_EQ(run.exitCode, 1) << run.err.constData();
+        const QJsonObject json = run.Json();
+        EXPECT_EQ(json[QStringLiteral("failure_reason")].toString(), QStringLiteral("port-open"));
+        const QString port = QStringLiteral("COM5 (%1)").arg(RealDevicePath(sim.SlavePath()));
+        const qint64 pid = QCoreApplication::applicationPid();
+        EXPECT_EQ(json[QStringLiteral("failure_detail")].toString(),
+                  QStringLiteral("COM5: %1 is in use by process %2 (vk6cli_tests).").arg(port).arg(pid));
+        const QString inUse =
+            c.english ? QStringLiteral("%1 is in use by process %2 (vk6cli_tests).").arg(port).arg(pid)
+                      : QStringLiteral("%1 はプロセス %2 (vk6cli_tests) が使用中です。").arg(port).arg(pid);
+        const QStringList log = run.ErrLines();
+        ASSERT_GE(log.size(), 3);
+        EXPECT_EQ(log.last(),
+                  (c.english ? QStringLiteral("Reason: COM5: ") : QStringLiteral("原因: COM5: ")) + inUse);
+        if (c.args.contains(QStringLiteral("--rewrite"))) {
+            const QString advice =
+                c.english ? QStringLiteral(
+                                "Another program holds the port. Close that program (another run of this "
+                                "tool included) or name another port.")
+                          : QStringLiteral(
+                                "ポートは他のプログラムが使用中です。そのプログラム（別に起動したこのツールを"
+                                "含む）を終了するか、別のポートを指定してください。");
+            EXPECT_EQ(log[log.size() - 3], advice) << run.err.constData();
+            EXPECT_TRUE(log[log.size() - 2].contains(QStringLiteral("vk6update-cli update ")))
+                << run.err.constData();
+        } else {
+            EXPECT_TRUE(log.contains(PortInUseLine())) << run.err.constData();
+        }
+        for (const char* connection : {"R/Wの接続、設定を確認してください。", "R/Wの接続を確認してください。",
+                                       "Check the R/W's connection"})
+            EXPECT_FALSE(run.err.contains(connection)) << run.err.constData();
+        EXPECT_EQ(sim.Stop()[QStringLiteral("bytes_received")].toInt(-1), 0)
+            << "something reached the module";
     }
 }
 

@@ -128,22 +128,26 @@ TEST(CliLanguage, AFailedUpdateGivesItsAdviceAndReasonInTheChosenLanguageAndTheS
     EXPECT_EQ(enJson[QStringLiteral("failure_reason")].toString(), QStringLiteral("error-response"));
     EXPECT_EQ(enJson[QStringLiteral("failed_step")].toString(), QStringLiteral("erase"));
 
-    // The detail names the chip's error in the language of the run; the token above does not change.
+    // The JSON's detail is for scripts: English whatever the language of the run, the chip's error named in
+    // English too. The reason line is the operator's, in the language of the run.
     const QString jaDetail = jaJson[QStringLiteral("failure_detail")].toString();
     const QString enDetail = enJson[QStringLiteral("failure_detail")].toString();
-    EXPECT_TRUE(jaDetail.contains(QStringLiteral("消去エラー"))) << jaDetail.toStdString();
-    EXPECT_TRUE(enDetail.contains(QStringLiteral("Erase error"))) << enDetail.toStdString();
+    EXPECT_EQ(jaDetail, enDetail);
+    EXPECT_TRUE(enDetail.contains(QStringLiteral("answered error 0x51 (Erase error)")))
+        << enDetail.toStdString();
 
     const auto ending = [](const CliRun& run, qsizetype lines) {
         const QStringList log = run.ErrLines();
         return log.mid(std::max<qsizetype>(0, log.size() - lines));
     };
     EXPECT_TRUE(japanese.ErrLines().contains(QStringLiteral("アップデートに失敗しました。")));
-    EXPECT_EQ(ending(japanese, 3),
-              (QStringList{QStringLiteral("R/Wの電源を入れ直してください。"),
-                           QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite "
-                                          "--port COM5 --reset-wait 50"),
-                           QStringLiteral("原因: ") + jaDetail}))
+    EXPECT_EQ(
+        ending(japanese, 3),
+        (QStringList{
+            QStringLiteral("R/Wの電源を入れ直してください。"),
+            QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite "
+                           "--port COM5 --reset-wait 50"),
+            QStringLiteral("原因: アドレス指定ブロック消去 (0x59) にエラー 0x51 (消去エラー) が返りました")}))
         << japanese.err.constData();
     // The advised command keeps the language the user chose.
     EXPECT_TRUE(english.ErrLines().contains(QStringLiteral("Update failed.")));
@@ -154,6 +158,50 @@ TEST(CliLanguage, AFailedUpdateGivesItsAdviceAndReasonInTheChosenLanguageAndTheS
                            QStringLiteral("Reason: ") + enDetail}))
         << english.err.constData();
     EXPECT_EQ(NonAscii(english.err), QString()) << english.err.constData();
+}
+
+struct ReasonCase {
+    const char* name;
+    QStringList simArgs;
+    const char* token;
+    const char* japanese;  // the reason line of a Japanese run
+    const char* english;   // failure_detail of either run, and after "Reason: " the line of an English run
+};
+
+TEST(CliLanguage, TheReasonLineFollowsTheLanguageWhileTheJsonDetailStaysEnglish) {
+    const ReasonCase cases[] = {
+        {"RefusedPage",
+         {"--nak-page", "40"},
+         "error-response",
+         "原因: 256バイト書き込み (0x50) にエラー 0x53 (書き込みエラー) が返りました",
+         "program 256 bytes (0x50) answered error 0x53 (Programming error)"},
+        {"RefusedErase",
+         {"--nak-erase", "3"},
+         "error-response",
+         "原因: アドレス指定ブロック消去 (0x59) にエラー 0x51 (消去エラー) が返りました",
+         "block erasure by address (0x59) answered error 0x51 (Erase error)"},
+        {"RefusedProgramMode",
+         {"--reject-program-code"},
+         "refused",
+         "原因: プログラムモードのコードが拒否されました (ステータス 0x34)",
+         "the program-mode code was refused (status 0x34)"},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun japanese = UpdateOnAFreshModule(c.simArgs, {});
+        const CliRun english =
+            UpdateOnAFreshModule(c.simArgs, {QStringLiteral("--lang"), QStringLiteral("en")});
+        for (const CliRun* run : {&japanese, &english}) {
+            EXPECT_EQ(run->exitCode, 1) << run->err.constData();
+            const QJsonObject json = run->Json();
+            EXPECT_EQ(json[QStringLiteral("failure_reason")].toString(), QLatin1String(c.token));
+            EXPECT_EQ(json[QStringLiteral("failure_detail")].toString(), QLatin1String(c.english));
+            ASSERT_FALSE(run->ErrLines().isEmpty());
+        }
+        EXPECT_EQ(japanese.ErrLines().last(), QString::fromUtf8(c.japanese)) << japanese.err.constData();
+        EXPECT_EQ(english.ErrLines().last(), QStringLiteral("Reason: ") + QLatin1String(c.english))
+            << english.err.constData();
+    }
 }
 
 // The boot menu's titles and the decoders' lines (unforced: shown with --debug) come from the writer

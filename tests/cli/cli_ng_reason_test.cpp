@@ -1,8 +1,9 @@
 // Every command that talks to the R/W says why it is NG, as update does: the log's last line
-// ("原因: ...") and failure_reason / failure_detail in the JSON.
+// ("原因: ...", in the language of the run) and failure_reason / failure_detail (English) in the JSON.
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "tests/cli/cli_rig.h"
@@ -18,6 +19,7 @@ struct NgCase {
     QStringList args;  // besides --json; %1: a backup file of this module
     const char* reason;
     const char* detail;  // a part of failure_detail
+    const char* shown;   // a part of the log's reason line (Japanese by default)
 };
 
 // A backup in the form `eeprom restore` writes (its bytes are no module's).
@@ -41,19 +43,41 @@ TEST(CliNgReason, EveryCommandOnThePortSaysWhy) {
          {},
          {"rom-version", "--speed", "38400"},
          "timeout",
-         "ＲＯＭのバージョン情報 within"},
-        {"RomVersionNoPort", {}, {"rom-version", "--port", "COM9"}, "port-open", "COM9"},
-        {"EepromPower", silent, {"eeprom", "power"}, "timeout", "TXON_OFF_CMD"},
-        {"EepromInit", {"--refuse-eeprom-init"}, {"eeprom", "init"}, "refused", "EEPROM_INIT_CMD"},
-        {"EepromFactoryRead", silent, {"eeprom", "factory-read"}, "timeout", "Read Factory Init Data"},
-        {"EepromRestore", {"--refuse-eeprom-init"}, {"eeprom", "restore"}, "refused", "EEPROM_INIT_CMD"},
-        {"EepromRestoreFrom", silent, {"eeprom", "restore-from", "%1"}, "timeout", "Read Factory Init Data"},
-        {"BootItem", {}, {"boot", "bitrate"}, "timeout", "bit-rate matching"},
+         "no reply to ROM version information within",
+         "ＲＯＭのバージョン情報 の応答が"},
+        {"RomVersionNoPort", {}, {"rom-version", "--port", "COM9"}, "port-open", "COM9", "COM9 ("},
+        {"EepromPower", silent, {"eeprom", "power"}, "timeout", "TXON_OFF_CMD", "TXON_OFF_CMD の応答が"},
+        {"EepromInit",
+         {"--refuse-eeprom-init"},
+         {"eeprom", "init"},
+         "refused",
+         "EEPROM_INIT_CMD",
+         "EEPROM_INIT_CMD にステータス"},
+        {"EepromFactoryRead",
+         silent,
+         {"eeprom", "factory-read"},
+         "timeout",
+         "Read Factory Init Data",
+         "Read Factory Init Data RX の応答が"},
+        {"EepromRestore",
+         {"--refuse-eeprom-init"},
+         {"eeprom", "restore"},
+         "refused",
+         "EEPROM_INIT_CMD",
+         "EEPROM_INIT_CMD にステータス"},
+        {"EepromRestoreFrom",
+         silent,
+         {"eeprom", "restore-from", "%1"},
+         "timeout",
+         "Read Factory Init Data",
+         "Read Factory Init Data RX の応答が"},
+        {"BootItem", {}, {"boot", "bitrate"}, "timeout", "bit-rate matching", "ビットレート合わせ込みの応答"},
         {"BootEnter",
          {"--reject-program-code"},
          {"boot", "--enter-boot", "status"},
          "refused",
-         "program-mode"},
+         "program-mode",
+         "プログラムモードのコードが拒否されました"},
     };
     for (const NgCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,10 +96,13 @@ TEST(CliNgReason, EveryCommandOnThePortSaysWhy) {
         EXPECT_EQ(json[QStringLiteral("failure_reason")].toString(), QLatin1String(c.reason));
         const QString detail = json[QStringLiteral("failure_detail")].toString();
         EXPECT_TRUE(detail.contains(QString::fromUtf8(c.detail))) << detail.toStdString();
-        // The log says it too, on its last line, without --debug.
+        EXPECT_FALSE(detail.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
+            << "for scripts: " << detail.toStdString();
+        // The log says it too, on its last line, without --debug, in the run's language.
         const QStringList lines = run.ErrLines();
         ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines.last(), QStringLiteral("原因: ") + detail) << run.err.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("原因: "))) << run.err.toStdString();
+        EXPECT_TRUE(lines.last().contains(QString::fromUtf8(c.shown))) << run.err.toStdString();
     }
 }
 

@@ -204,11 +204,11 @@ TEST_P(CliFailureStage, EndsWithItsStageAndAdviceWhoseCommandWorksAfterAPowerCyc
     const QString detail = json[QStringLiteral("failure_detail")].toString();
     EXPECT_FALSE(json[QStringLiteral("failure_reason")].toString().isEmpty());
     EXPECT_FALSE(detail.isEmpty());
-    const QStringList ending =
-        c.advice + QStringList{FailureReasonLine({LinkFailureKind::StepFailed, detail})};
+    // The reason line is in the run's language, the JSON's detail in English.
     const QStringList log = run.ErrLines();
-    ASSERT_GE(log.size(), ending.size());
-    EXPECT_EQ(log.mid(log.size() - ending.size()), ending);
+    ASSERT_GE(log.size(), c.advice.size() + 1);
+    EXPECT_EQ(log.mid(log.size() - c.advice.size() - 1, c.advice.size()), c.advice);
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("原因: "))) << log.last().toStdString();
     EXPECT_FALSE(run.err.contains("［再書込み行う］")) << run.err.toStdString();
     EXPECT_TRUE(sim.PowerCycle()[QStringLiteral("violations")].toArray().isEmpty());
 

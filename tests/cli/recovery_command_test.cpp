@@ -88,7 +88,7 @@ TEST(RecoveryCommand, TheAdviceNeverRepeatsARateTheLinkDidNotCarry) {
         ProgressSlot progress;
         const TerminalUpdateUi ui(console, QString(), progress, arguments, QStringLiteral("COM5"),
                                   [&c] { return c.rate; });
-        const QStringList advice = ui.Advice(FailureStage::None);
+        const QStringList advice = ui.Advice(FailureStage::None, {});
         ASSERT_FALSE(advice.isEmpty());
         EXPECT_EQ(advice.last(), QString::fromUtf8(c.lastLine));
         std::fclose(sink);

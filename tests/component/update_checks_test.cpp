@@ -63,7 +63,8 @@ TEST(UpdateChecks, ACrcBlindPageIsCaughtByTheSum) {
     const UpdateOutcome outcome = rig.Update();
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.stage, FailureStage::Verify);
-    EXPECT_EQ(outcome.failure.kind, LinkFailureKind::SumMismatch) << outcome.failure.detail.toStdString();
+    EXPECT_EQ(outcome.failure.kind, LinkFailureKind::SumMismatch)
+        << outcome.failure.detail.English().toStdString();
     EXPECT_EQ(outcome.moduleState, ModuleState::FlashIncomplete);
 }
 
@@ -92,8 +93,8 @@ TEST(UpdateChecks, OnlyAReadBackCatchesAChangeTheCrcAndTheSumBothMiss) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.stage, FailureStage::Verify);
     EXPECT_EQ(outcome.failure.kind, LinkFailureKind::ReadbackMismatch);
-    EXPECT_TRUE(outcome.failure.detail.contains(QStringLiteral("the page at ")))
-        << outcome.failure.detail.toStdString();
+    EXPECT_TRUE(outcome.failure.detail.English().contains(QStringLiteral("the page at ")))
+        << outcome.failure.detail.English().toStdString();
 }
 
 TEST(UpdateChecks, AnotherVersionThanTheImageHoldsIsNg) {
@@ -104,10 +105,10 @@ TEST(UpdateChecks, AnotherVersionThanTheImageHoldsIsNg) {
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.stage, FailureStage::RomVersion);
     EXPECT_EQ(outcome.failure.kind, LinkFailureKind::VersionMismatch);
-    EXPECT_TRUE(outcome.failure.detail.contains(QStringLiteral("V9.99.999")))
-        << outcome.failure.detail.toStdString();
-    EXPECT_TRUE(outcome.failure.detail.contains(QStringLiteral("V1.02.000")))
-        << outcome.failure.detail.toStdString();
+    EXPECT_TRUE(outcome.failure.detail.English().contains(QStringLiteral("V9.99.999")))
+        << outcome.failure.detail.English().toStdString();
+    EXPECT_TRUE(outcome.failure.detail.English().contains(QStringLiteral("V1.02.000")))
+        << outcome.failure.detail.English().toStdString();
     EXPECT_EQ(outcome.moduleState, ModuleState::Updated);
 }
 

@@ -161,7 +161,7 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
          [](auto& c) { c.faults.noRomVersion = true; },
          FailureStage::RomVersion,
          "timeout",
-         "ＲＯＭのバージョン情報 within 1000 ms",
+         "ROM version information within 1000 ms",
          QStringList{QStringLiteral("ベリファイ : OK"), QStringLiteral("NG : Get ROM Version")} + stage0,
          {QStringLiteral("ROM Verision : V1.02.000")},
          [](const SimUpdateRig& r) { EXPECT_TRUE(r.FlashBelowCrcEndEqualsImage()); }},
@@ -196,13 +196,14 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
         }
         // The advice, then one line with the reason; the debug line names its token.
         EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason));
-        EXPECT_TRUE(outcome.failure.detail.contains(QString::fromUtf8(c.detail)))
-            << outcome.failure.detail.toStdString();
+        EXPECT_TRUE(outcome.failure.detail.English().contains(QString::fromUtf8(c.detail)))
+            << outcome.failure.detail.English().toStdString();
         ASSERT_GE(rig.log.lines.size(), 2);
         EXPECT_EQ(rig.log.lines.last(), FailureReasonLine(outcome.failure));
         EXPECT_EQ(rig.log.lines[rig.log.lines.size() - 2], c.expectedLines.last()) << "then the advice";
-        EXPECT_TRUE(rig.log.lines.contains(
-            QStringLiteral("Failure: %1: %2").arg(QLatin1String(c.reason), outcome.failure.detail)));
+        EXPECT_TRUE(
+            rig.log.lines.contains(QStringLiteral("Failure: %1: %2")
+                                       .arg(QLatin1String(c.reason), outcome.failure.detail.English())));
         for (const QString& line : c.forbiddenLines)
             EXPECT_FALSE(rig.log.lines.contains(line)) << line.toStdString();
         if (c.check) c.check(rig);

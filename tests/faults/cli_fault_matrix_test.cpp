@@ -69,11 +69,11 @@ TEST(FaultMatrix, EveryFaultThroughTheCommandLineTool) {
                                                  : QStringLiteral("vk6update-cli update --")))
                     << run.err.toStdString();
                 EXPECT_FALSE(run.err.contains(FailureAdvice(c.stage).last())) << run.err.toStdString();
-                // The reason: its token and text in the JSON, the text on the line after the advice.
+                // The reason: its token and English text in the JSON, the text in the run's language on the
+                // line after the advice.
                 EXPECT_EQ(reason, QLatin1String(c.reason)) << detail.toStdString();
                 EXPECT_FALSE(detail.isEmpty());
-                EXPECT_TRUE(run.err.contains(FailureReasonLine({LinkFailureKind::StepFailed, detail})))
-                    << run.err.toStdString();
+                EXPECT_TRUE(run.err.contains(QStringLiteral("\n原因: "))) << run.err.toStdString();
             } else {
                 EXPECT_TRUE(run.json.value(QStringLiteral("failure_reason")).isNull());
             }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include "tests/faults/fault_cases.h"
 #include "tests/support/sim_update_rig.h"
@@ -45,7 +46,11 @@ TEST(FaultMatrix, EveryFaultThroughTheController) {
             EXPECT_EQ(outcome.ok, c.outcome == Outcome::Ok) << rig.log.lines.join(u'\n').toStdString();
             EXPECT_EQ(outcome.stage, c.stage);
             EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason))
-                << outcome.failure.detail.toStdString();
+                << outcome.failure.detail.English().toStdString();
+            // Scripts and the audit trail read the detail in English, whatever the operator's language.
+            EXPECT_FALSE(outcome.failure.detail.English().contains(
+                QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
+                << outcome.failure.detail.English().toStdString();
             ExpectAdviceEndsTheLog(rig.log.lines, c, outcome);
             EXPECT_EQ(rig.ui.outcome, outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
         }

@@ -1,8 +1,11 @@
 // Helper process of the port tests.
 //   port_probe hold DEVICE   opens DEVICE with QSerialPort, prints "held" and keeps it until stdin closes:
 //                            the port in use by another program.
+//   port_probe lock DEVICE   takes this tool's own lock on DEVICE, prints "held" and keeps it until stdin
+//                            closes: the port in use by another run of this tool (a second window).
 //   port_probe update N      runs a whole update on COM N (through $VK6_COM_DIR) with the embedded sample
-//                            image, then prints every message box text and "outcome ok|NG stage S".
+//                            image, then prints every message box text, the log's last line (base64) and
+//                            "outcome ok|NG stage S".
 #include <QCoreApplication>
 #include <QFile>
 #include <QSerialPort>
@@ -13,6 +16,7 @@
 #include "tests/support/recording_host.h"
 #include "tests/support/recording_update_ui.h"
 #include "writer/clock.h"
+#include "writer/device_lock.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/qt_serial_port.h"
 #include "writer/update_run.h"
@@ -23,6 +27,21 @@ int Hold(const QString& device) {
     QSerialPort port(device);
     if (!port.open(QIODevice::ReadWrite)) {
         std::printf("cannot hold: %s\n", qPrintable(port.errorString()));
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    char buffer[64];
+    while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+    }
+    return 0;
+}
+
+int Lock(const QString& device) {
+    LockRefusal refusal;
+    const std::optional<DeviceLock> lock = DeviceLock::Acquire(device, DeviceNodeLock::Take, &refusal);
+    if (!lock || !lock->Held()) {
+        std::printf("cannot lock\n");
         return 1;
     }
     std::printf("held\n");
@@ -53,6 +72,7 @@ int Update(int comNumber) {
         backup.path());
     for (const auto& [text, kind] : host.messages)
         std::printf("message %s\n", text.toUtf8().toBase64().constData());
+    for (const QString& line : log.lines) std::printf("log %s\n", line.toUtf8().toBase64().constData());
     std::printf("outcome %s stage %d\n", outcome.ok ? "ok" : "NG", static_cast<int>(outcome.stage));
     return 0;
 }
@@ -63,7 +83,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("hold")) return Hold(args[2]);
+    if (args.size() == 3 && args[1] == QLatin1String("lock")) return Lock(args[2]);
     if (args.size() == 3 && args[1] == QLatin1String("update")) return Update(args[2].toInt());
-    std::fprintf(stderr, "usage: port_probe hold DEVICE | update N\n");
+    std::fprintf(stderr, "usage: port_probe hold DEVICE | lock DEVICE | update N\n");
     return 2;
 }

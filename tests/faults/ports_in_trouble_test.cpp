@@ -37,6 +37,7 @@ double CpuSeconds() {
 struct ProbeRun {
     bool finished = false;
     QStringList messages;
+    QStringList log;
     QString outcome;
 };
 
@@ -57,6 +58,7 @@ ProbeRun RunProbeUpdate(bool asNobody) {
     for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
         if (line.startsWith("message "))
             run.messages << QString::fromUtf8(QByteArray::fromBase64(line.mid(8)));
+        if (line.startsWith("log ")) run.log << QString::fromUtf8(QByteArray::fromBase64(line.mid(4)));
         if (line.startsWith("outcome ")) run.outcome = QString::fromLatin1(line);
     }
     return run;
@@ -82,9 +84,18 @@ TEST(PortsInTrouble, APortHeldByAnotherProgramIsNotOpenedAndNothingIsSent) {
     const ProbeRun held = RunProbeUpdate(root);
     ASSERT_TRUE(held.finished) << "the run must end by itself";
     ASSERT_EQ(held.messages.size(), 1);
-    EXPECT_TRUE(held.messages[0].startsWith(OpenFailure(kSimCom))) << held.messages[0].toStdString();
+    // The port is in use, not broken: the box says so, and the advice is to close the other program rather
+    // than to check the connection; the reason line says the same.
+    const QString inUse = QStringLiteral("COM%1 (%2) は他のプロセスが使用中です。")
+                              .arg(kSimCom)
+                              .arg(QString::fromStdString(rig.sim->slavePath()));
+    EXPECT_EQ(held.messages[0], QStringLiteral("COM%1がオープン出来ません!!\n\n  ").arg(kSimCom) + inUse);
     EXPECT_FALSE(held.messages[0].contains(QStringLiteral("権限")))
         << "no permission hint: access is allowed";
+    const QStringList ending =
+        PortInUseAdvice() + QStringList{QStringLiteral("原因: COM%1: ").arg(kSimCom) + inUse};
+    ASSERT_GE(held.log.size(), ending.size());
+    EXPECT_EQ(held.log.mid(held.log.size() - ending.size()), ending) << held.log.join(u'\n').toStdString();
     EXPECT_EQ(held.outcome, QStringLiteral("outcome NG stage 0"));
     EXPECT_TRUE(rig.sim->frameLog().empty()) << "nothing reached the module";
 
@@ -140,7 +151,7 @@ TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
         EXPECT_EQ(rig.log.lines.mid(rig.log.lines.size() - ending.size()), ending);
         const QLatin1String reason(LinkFailureToken(outcome.failure.kind));
         EXPECT_TRUE(reason == QLatin1String("port-lost") || reason == QLatin1String("port-open"))
-            << reason.data() << ": " << outcome.failure.detail.toStdString();
+            << reason.data() << ": " << outcome.failure.detail.English().toStdString();
         // Waiting for a device that is gone must sleep, not spin: the CPU time after the loss stays well
         // below the time that passed (generous: a spinning wait uses all of it).
         const double wall = double(sinceVanish.elapsed()) / 1000.0;

@@ -277,27 +277,44 @@ TEST(DeviceLockNames, RealDevicesOfMissingPathsStillCompare) {
 }
 
 TEST(DeviceLockNames, AFailedLockNamesThePortTheDeviceAndTheReason) {
-    EXPECT_EQ(LockFailureText(QStringLiteral("COM5"), QStringLiteral("/dev/pts/3"),
-                              QStringLiteral("/x/vk6-dev_pts_3.lock: No such file or directory")),
-              QStringLiteral("COM5 (/dev/pts/3) cannot be locked: /x/vk6-dev_pts_3.lock: No such file or "
-                             "directory."));
-    EXPECT_EQ(LockFailureText(QStringLiteral("COM5"), QStringLiteral("COM5"), QStringLiteral("why")),
-              QStringLiteral("COM5 cannot be locked: why."));
+    const DetailText failed =
+        LockFailureText(QStringLiteral("COM5"), QStringLiteral("/dev/pts/3"),
+                        QStringLiteral("/x/vk6-dev_pts_3.lock: No such file or directory"));
+    EXPECT_EQ(failed.English(),
+              QStringLiteral("COM5 (/dev/pts/3) cannot be locked: /x/vk6-dev_pts_3.lock: No "
+                             "such file or directory."));
+    EXPECT_EQ(failed.Translated(),
+              QStringLiteral("COM5 (/dev/pts/3) をロックできません: /x/vk6-dev_pts_3.lock: "
+                             "No such file or directory。"));
+    EXPECT_EQ(
+        LockFailureText(QStringLiteral("COM5"), QStringLiteral("COM5"), QStringLiteral("why")).English(),
+        QStringLiteral("COM5 cannot be locked: why."));
 }
 
 TEST(DeviceLockNames, TheRefusalNamesThePortTheDeviceAndTheHolder) {
+    // English for scripts and logs; the operator's text is the Japanese source while no translation is
+    // installed.
     const struct {
         LockHolder holder;
-        const char* text;
+        const char* english;
+        const char* japanese;
     } cases[] = {
         {{"/dev/pts/3", 1234, "vk6update-cli"},
-         "COM5 (/dev/pts/3) is in use by process 1234 (vk6update-cli)."},
-        {{"/dev/pts/3", 1234, ""}, "COM5 (/dev/pts/3) is in use by process 1234."},
-        {{"/dev/pts/3", 0, ""}, "COM5 (/dev/pts/3) is in use by another process."},
-        {{"COM5", 77, "x"}, "COM5 is in use by process 77 (x)."},
+         "COM5 (/dev/pts/3) is in use by process 1234 (vk6update-cli).",
+         "COM5 (/dev/pts/3) はプロセス 1234 (vk6update-cli) が使用中です。"},
+        {{"/dev/pts/3", 1234, ""},
+         "COM5 (/dev/pts/3) is in use by process 1234.",
+         "COM5 (/dev/pts/3) はプロセス 1234 が使用中です。"},
+        {{"/dev/pts/3", 0, ""},
+         "COM5 (/dev/pts/3) is in use by another process.",
+         "COM5 (/dev/pts/3) は他のプロセスが使用中です。"},
+        {{"COM5", 77, "x"}, "COM5 is in use by process 77 (x).", "COM5 はプロセス 77 (x) が使用中です。"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LockRefusalText(QStringLiteral("COM5"), c.holder), QString::fromLatin1(c.text));
+    for (const auto& c : cases) {
+        const DetailText text = LockRefusalText(QStringLiteral("COM5"), c.holder);
+        EXPECT_EQ(text.English(), QString::fromLatin1(c.english));
+        EXPECT_EQ(text.Translated(), QString::fromUtf8(c.japanese));
+    }
 }
 
 }  // namespace

@@ -375,8 +375,8 @@ TEST(RestoreFromBackup, AnotherModulesBackupIsRefusedBeforeAnythingIsWritten) {
         const LinkFailure& failure = s.controller->LastFailure();
         EXPECT_EQ(failure.kind == LinkFailureKind::BackupMismatch, c.mismatchAt >= 0);
         if (c.mismatchAt >= 0) {
-            EXPECT_TRUE(failure.detail.contains(QStringLiteral("at byte %1 ").arg(c.mismatchAt)))
-                << failure.detail.toStdString();
+            EXPECT_TRUE(failure.detail.English().contains(QStringLiteral("at byte %1 ").arg(c.mismatchAt)))
+                << failure.detail.English().toStdString();
             EXPECT_EQ(peer.all, Pattern(7));
         }
     }

@@ -154,7 +154,7 @@ TEST(ReaderOnSimulator, AScanOfEveryPortSaysOnceThatAHeldPortIsInUseAndFindsTheR
     QFile comm(QStringLiteral("/proc/self/comm"));
     ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
     EXPECT_EQ(b.host.messages[0].first,
-              QStringLiteral("COM22がオープン出来ません!!\n\n  COM22 (%1) is in use by process %2 (%3).")
+              QStringLiteral("COM22がオープン出来ません!!\n\n  COM22 (%1) はプロセス %2 (%3) が使用中です。")
                   .arg(RealDevicePath(held))
                   .arg(QCoreApplication::applicationPid())
                   .arg(QString::fromLocal8Bit(comm.readAll()).trimmed()));

@@ -105,7 +105,7 @@ TEST(SerialPty, AComPortWithNothingBehindItSaysItDoesNotExist) {
     PtyController p(12);
     EXPECT_EQ(p.controller->OpenPort(201), 0);
     EXPECT_EQ(p.controller->LastFailure().kind, LinkFailureKind::PortOpen);
-    EXPECT_EQ(p.controller->LastFailure().detail,
+    EXPECT_EQ(p.controller->LastFailure().detail.English(),
               QStringLiteral("COM201: the port does not exist: there is no link ") +
                   QDir(p.pty.comDir()).absoluteFilePath(QStringLiteral("COM201")));
 }
@@ -132,10 +132,9 @@ TEST(SerialPty, ADeviceHeldUnderAnotherNameIsNotOpenedUntilItsHolderMovesOnOrGoe
     EXPECT_EQ(second.controller->OpenPort(12), 0);
     EXPECT_FALSE(second.controller->PortIsOpen());
     ASSERT_EQ(second.host.messages.size(), 1u);
-    const QString refusal =
-        QStringLiteral("COM12がオープン出来ません!!\n\n  COM12 (%1) is in use by process %2 (")
-            .arg(first->pty.slavePath())
-            .arg(QCoreApplication::applicationPid());
+    const QString refusal = QStringLiteral("COM12がオープン出来ません!!\n\n  COM12 (%1) はプロセス %2 (")
+                                .arg(first->pty.slavePath())
+                                .arg(QCoreApplication::applicationPid());
     EXPECT_TRUE(second.host.messages[0].first.startsWith(refusal))
         << second.host.messages[0].first.toStdString();
 

@@ -285,7 +285,7 @@ TEST(EraseUserRom, AMapTheChipCannotEraseSendsNothing) {
     EXPECT_EQ(t.controller->EraseUserRom(), 0);
     EXPECT_TRUE(t.frames.empty()) << "not even the blank check";
     EXPECT_EQ(t.controller->LastFailure().kind, LinkFailureKind::StepFailed);
-    EXPECT_TRUE(t.controller->LastFailure().detail.contains(QStringLiteral("no erase plan")));
+    EXPECT_TRUE(t.controller->LastFailure().detail.English().contains(QStringLiteral("no erase plan")));
 }
 
 TEST(ProgramUserRom, BlankPagesAreSkippedButCounted) {
