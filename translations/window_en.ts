@@ -422,5 +422,9 @@
         <source>対応外のR/Wモジュールのため、アップデートできません（機種名: %1）。</source>
         <translation>This R/W module is not supported; it cannot be updated (model: %1).</translation>
     </message>
+    <message>
+        <source>R/Wの検索を中止しました。R/Wは見つかっていません。</source>
+        <translation>The search for the R/W was stopped. No R/W was found.</translation>
+    </message>
 </context>
 </TS>
