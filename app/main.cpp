@@ -7,7 +7,6 @@
 
 #include "app/about_box.h"
 #include "app/language_setting.h"
-#include "app/line_settings.h"
 #include "app/qt_translations.h"
 #include "app/rx_prog_app_form.h"
 #include "app/window_options.h"
@@ -78,8 +77,7 @@ int main(int argc, char** argv) {
 
     TRXProgAppForm form(*keys.keys);
     form.SetLanguage(language.language);
-    LoadLineSettings(form.settings().main);
-    form.ShowLineSettings();
+    form.RestoreLineSettings();
     TAboutBox about(&form);
     form.SetAboutBox(&about);
     form.show();

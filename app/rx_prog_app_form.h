@@ -111,6 +111,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void SetLanguage(Language language);
     // Checks the production-line items as the settings stand (after a start or the settings dialog).
     void ShowLineSettings();
+    // At start: the remembered production-line settings into the window and the controller, checked.
+    void RestoreLineSettings();
     void LanguageChosen(Language language);
     // The stage that failed in the last update run.
     FailureStage LastFailureStage() const { return failureStage_; }
@@ -150,6 +152,12 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void AddBootMenuItems(QMenu* cmd);
     void AddLanguageMenu(QMenu* file);
     void AddLineMenu(QMenu* file);
+    void AddFixedBitRateMenu(QMenu* line);
+    // The line menu's fixed rate: automatic off, the rate into the settings and the controller, remembered.
+    void FixBitRate(int32_t rate);
+    void ApplyFixedBitRate();
+    // Asks for the audit trail's file and remembers it.
+    void ChooseAuditLogFile();
     QString AuditLogFile() const;  // the file the audit trail goes to
     void AcceptDroppedFiles();
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and

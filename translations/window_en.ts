@@ -423,6 +423,30 @@
         <translation>This R/W module is not supported; it cannot be updated (model: %1).</translation>
     </message>
     <message>
+        <source>監査ログの記録先...</source>
+        <translation>Audit trail file...</translation>
+    </message>
+    <message>
+        <source>ビットレートを固定する</source>
+        <translation>Fix the bit rate</translation>
+    </message>
+    <message>
+        <source>%1 bit/s</source>
+        <translation>%1 bit/s</translation>
+    </message>
+    <message>
+        <source>ビットレートを %1 bit/s に固定しました。</source>
+        <translation>The bit rate is now fixed at %1 bit/s.</translation>
+    </message>
+    <message>
+        <source>監査ログの記録先</source>
+        <translation>Audit trail file</translation>
+    </message>
+    <message>
+        <source>JSON Lines (*.jsonl);;すべてのファイル (*)</source>
+        <translation>JSON Lines (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
         <source>R/Wの検索を中止しました。R/Wは見つかっていません。</source>
         <translation>The search for the R/W was stopped. No R/W was found.</translation>
     </message>
