@@ -188,6 +188,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     bool updateRunning_ = false;
     bool updateCommandEnabled_ = true;
     bool closePending_ = false;
+    bool closeRefusalLogged_ = false;  // the refused close is said in the log once per update run
     int processEventsDepth_ = 0;
     // A close asked for while an operation used the controller: tried again once it has returned.
     QTimer* closeRetry_ = nullptr;

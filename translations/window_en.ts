@@ -450,5 +450,11 @@
         <source>R/Wの検索を中止しました。R/Wは見つかっていません。</source>
         <translation>The search for the R/W was stopped. No R/W was found.</translation>
     </message>
+    <message>
+        <source>アップデート中は終了できません。
+アップデートが終わるまでお待ちください。</source>
+        <translation>The program cannot be closed during an update.
+Please wait until the update has finished.</translation>
+    </message>
 </context>
 </TS>
