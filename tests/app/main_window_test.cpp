@@ -426,6 +426,8 @@ TEST_F(MainWindowTest, AboutBoxNamesToolAndProductVersion) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.ProductName->text(), QStringLiteral("VK6ファームウェアアップデートツール"));
     EXPECT_EQ(about.Version->text(), QStringLiteral("VK6Update   Version " VK6_VERSION_TEXT));
+    EXPECT_EQ(about.Copyright->text(),
+              QStringLiteral("Copyright © 2026 the vk6update developers. All rights reserved."));
     EXPECT_FALSE(about.ProgramIcon->pixmap().isNull());
     EXPECT_TRUE(about.OKButton->isDefault());
 
@@ -447,3 +449,26 @@ TEST_F(MainWindowTest, ExitClosesWindowAndReleasesControllerAndSounds) {
     EXPECT_EQ(form.controller(), nullptr);
     EXPECT_EQ(form.sounds(), nullptr);
 }
+
+namespace {
+
+// The notice the About box shows is the one the packages carry: year and holder as packaging/copyright
+// states them.
+TEST_F(MainWindowTest, AboutBoxShowsTheCopyrightThePackagesState) {
+    QFile file(QStringLiteral(VK6_PACKAGING_COPYRIGHT));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString stated;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("Copyright: ")) stated = QString::fromUtf8(line.mid(11)).trimmed();
+    ASSERT_FALSE(stated.isEmpty());
+    TAboutBox about(&form);
+    EXPECT_TRUE(
+        about.Copyright->text().startsWith(QStringLiteral("Copyright © ") + stated + QLatin1Char('.')))
+        << about.Copyright->text().toStdString();
+    about.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(about.Copyright->isVisible());
+    EXPECT_GE(about.Copyright->width(), about.Copyright->sizeHint().width()) << "the notice is cut";
+}
+
+}  // namespace
