@@ -97,6 +97,9 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnGetPowerClick();
     // boot_menu_commands.cpp: the command menu's single boot-mode commands
     void BootMenuClick(BootMenuItem item);
+    // log_save.cpp: the log's pop-up Copy (the selection, else all) and Save (UTF-8 text file)
+    void MnCopyLogClick();
+    void MnSaveLogClick();
     // file_drop.cpp: the first file of a drop replaces the image
     void FilesDropped(const QStringList& paths);
     QString DropFileName;

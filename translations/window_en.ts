@@ -447,6 +447,28 @@
         <translation>JSON Lines (*.jsonl);;All files (*)</translation>
     </message>
     <message>
+        <source>ログの保存</source>
+        <translation>Save the log</translation>
+    </message>
+    <message>
+        <source>テキストファイル (*.txt);;すべてのファイル (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>ログを %1 に保存できませんでした。
+%2</source>
+        <translation>The log could not be saved to %1.
+%2</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
         <source>R/Wの検索を中止しました。R/Wは見つかっていません。</source>
         <translation>The search for the R/W was stopped. No R/W was found.</translation>
     </message>
