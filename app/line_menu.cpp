@@ -25,7 +25,7 @@ constexpr LineItem kLineItems[] = {
     {"MnAuditLog", QT_TRANSLATE_NOOP("TRXProgAppForm", "監査ログを記録する"), &MainWindowSettings::auditLog},
 };
 
-// The fixed rates offered: every rate the log's advice can name after a rate the link did not carry.
+// The fixed-rate item's name: MnBitRate500000.
 QString FixedRateItemName(int32_t rate) {
     return QStringLiteral("MnBitRate%1").arg(rate);
 }
@@ -53,7 +53,8 @@ void TRXProgAppForm::AddLineMenu(QMenu* file) {
 
 void TRXProgAppForm::AddFixedBitRateMenu(QMenu* line) {
     // What the advice after a rate the link did not carry asks for ("ビットレートを N bit/s に固定して"):
-    // one choice, and the automatic choice goes off with it.
+    // one choice, and the automatic choice goes off with it. The usual rates are every rate that advice
+    // names with the default list of automatic rates.
     QMenu* fixed = AddMenu(line, "MnFixedBitRate", tr("ビットレートを固定する"));
     auto* group = new QActionGroup(fixed);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
