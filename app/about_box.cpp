@@ -10,6 +10,10 @@
 #include "generated/vk6_version.h"
 #include "ports/screen_centre.h"
 
+// The product's own notice, as the packages' copyright file states it. Like the version line it is not
+// translated: a notice reads the same in every language.
+constexpr const char* kCopyrightNotice = "Copyright © 2026 the vk6update developers. All rights reserved.";
+
 QString ProductVersion() {
     return QStringLiteral(VK6_VERSION_TEXT);
 }
@@ -29,6 +33,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     ProductName->setObjectName(QStringLiteral("ProductName"));
     Version = new QLabel(QStringLiteral("VK6Update   Version ") + ProductVersion());
     Version->setObjectName(QStringLiteral("Version"));
+    Copyright = new QLabel(QString::fromUtf8(kCopyrightNotice));
+    Copyright->setObjectName(QStringLiteral("Copyright"));
 
     OKButton = new QPushButton(QStringLiteral("OK"));
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -38,6 +44,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     auto* texts = new QVBoxLayout;
     texts->addWidget(ProductName);
     texts->addWidget(Version);
+    texts->addWidget(Copyright);
     auto* top = new QHBoxLayout;
     top->addWidget(ProgramIcon, 0, Qt::AlignTop);
     top->addLayout(texts);

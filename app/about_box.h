@@ -19,6 +19,7 @@ class TAboutBox final : public QDialog {
     QLabel* ProgramIcon;
     QLabel* ProductName;
     QLabel* Version;
+    QLabel* Copyright;  // the product's copyright notice, which the menu's hint promises
     QPushButton* OKButton;
 
   protected:

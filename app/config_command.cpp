@@ -46,6 +46,6 @@ void TRXProgAppForm::MnSetConfigClick() {
     controller_->CopyBlock(block);
     controller_->SetTargetMap(block.cpuKind, block.romSizeIndex);
     // The production-line switches are the file menu's too: kept for the next start, checked there.
-    RememberLineSettings(main);
+    RememberLineSettings(settings_);
     ShowLineSettings();
 }

@@ -1,11 +1,13 @@
 #include "app/line_settings.h"
 
 #include "app/user_settings.h"
+#include "writer/frame_values.h"
 
 namespace {
 constexpr const char* kSkipIfCurrent = "line/skipIfCurrent";
 constexpr const char* kVerifyReadback = "line/verifyReadback";
 constexpr const char* kAutoBitRate = "line/autoBitRate";
+constexpr const char* kFixedBitRate = "line/fixedBitRate";
 constexpr const char* kAuditLog = "line/auditLog";
 constexpr const char* kAuditLogFile = "line/auditLogFile";
 
@@ -14,20 +16,27 @@ void Load(const QSettings& settings, const char* key, bool& value) {
 }
 }  // namespace
 
-void LoadLineSettings(MainWindowSettings& main) {
+void LoadLineSettings(WriterSettings& writer) {
+    MainWindowSettings& main = writer.main;
     const QSettings settings = UserSettings();
     Load(settings, kSkipIfCurrent, main.skipIfCurrent);
     Load(settings, kVerifyReadback, main.verifyReadback);
     Load(settings, kAutoBitRate, main.autoBitRate);
     Load(settings, kAuditLog, main.auditLog);
     main.auditLogFile = settings.value(QString::fromLatin1(kAuditLogFile), main.auditLogFile).toString();
+    // A hand-edited file could hold a rate no boot frame carries: the update would refuse it every time.
+    bool isNumber = false;
+    const int fixed = settings.value(QString::fromLatin1(kFixedBitRate)).toInt(&isNumber);
+    if (isNumber && !CheckNewBitRate(fixed)) writer.block.newBitRate = fixed;
 }
 
-void RememberLineSettings(const MainWindowSettings& main) {
+void RememberLineSettings(const WriterSettings& writer) {
+    const MainWindowSettings& main = writer.main;
     QSettings settings = UserSettings();
     settings.setValue(QString::fromLatin1(kSkipIfCurrent), main.skipIfCurrent);
     settings.setValue(QString::fromLatin1(kVerifyReadback), main.verifyReadback);
     settings.setValue(QString::fromLatin1(kAutoBitRate), main.autoBitRate);
+    settings.setValue(QString::fromLatin1(kFixedBitRate), writer.block.newBitRate);
     settings.setValue(QString::fromLatin1(kAuditLog), main.auditLog);
     settings.setValue(QString::fromLatin1(kAuditLogFile), main.auditLogFile);
     settings.sync();

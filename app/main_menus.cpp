@@ -105,6 +105,12 @@ void TRXProgAppForm::BuildPopupMenu() {
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     menus_.insert(PopupMenu1->objectName(), PopupMenu1);
 
+    // Copy: the selection, or the whole log when nothing is selected. Save: the whole log to a text file.
+    QAction* copy = AddItem(PopupMenu1, "MnCopy", tr("コピー"));
+    connect(copy, &QAction::triggered, this, [this] { MnCopyLogClick(); });
+    QAction* save = AddItem(PopupMenu1, "MnSaveLog", tr("保存..."));
+    connect(save, &QAction::triggered, this, [this] { MnSaveLogClick(); });
+    PopupMenu1->addSeparator();
     QAction* clear = AddItem(PopupMenu1, "MnClear", tr("クリア"));
     clear->setShortcut(QKeySequence(Qt::Key_F4));
     connect(clear, &QAction::triggered, this, [this] { MnClearClick(); });

@@ -104,6 +104,9 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void MnGetPowerClick();
     // boot_menu_commands.cpp: the command menu's single boot-mode commands
     void BootMenuClick(BootMenuItem item);
+    // log_save.cpp: the log's pop-up Copy (the selection, else all) and Save (UTF-8 text file)
+    void MnCopyLogClick();
+    void MnSaveLogClick();
     // file_drop.cpp: the first file of a drop replaces the image
     void FilesDropped(const QStringList& paths);
     QString DropFileName;
@@ -118,6 +121,8 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void SetLanguage(Language language);
     // Checks the production-line items as the settings stand (after a start or the settings dialog).
     void ShowLineSettings();
+    // At start: the remembered production-line settings into the window and the controller, checked.
+    void RestoreLineSettings();
     void LanguageChosen(Language language);
     // The stage that failed in the last update run.
     FailureStage LastFailureStage() const { return failureStage_; }
@@ -174,6 +179,12 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void AddBootMenuItems(QMenu* cmd);
     void AddLanguageMenu(QMenu* file);
     void AddLineMenu(QMenu* file);
+    void AddFixedBitRateMenu(QMenu* line);
+    // The line menu's fixed rate: automatic off, the rate into the settings and the controller, remembered.
+    void FixBitRate(int32_t rate);
+    void ApplyFixedBitRate();
+    // Asks for the audit trail's file and remembers it.
+    void ChooseAuditLogFile();
     QString AuditLogFile() const;  // the file the audit trail goes to
     void AcceptDroppedFiles();
     // True while an update runs: a close is then refused (with a notice) until the outcome is shown, and
@@ -205,6 +216,7 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     bool updateCommandEnabled_ = true;
     bool closePending_ = false;
     bool messagesToLog_ = false;
+    bool closeRefusalLogged_ = false;  // the refused close is said in the log once per update run
     int processEventsDepth_ = 0;
     // A close asked for while an operation used the controller: tried again once it has returned.
     QTimer* closeRetry_ = nullptr;

@@ -68,11 +68,24 @@ void TRXProgAppForm::Connect(bool atStart) {
         [this] { ProcessEvents(); },
         atStart,
     });
+    // Closing the scan's progress window stops the scan as a close of the main window does.
+    const std::function<bool()> stopRequested = controller_->StopRequested;
+    controller_->StopRequested = [&ui, stopRequested] {
+        return ui.ProgressClosedByUser() || (stopRequested && stopRequested());
+    };
     const int found = controller_->StartupConnect(ui, settings_.block.rwSpeedIndex);
+    controller_->StopRequested = stopRequested;
     // After Cancel at start the window is closing and releases the controller: nothing more is asked of
     // it; a reconnect given up leaves everything as it was. A close asked for during the scan stopped it;
     // the window closes as soon as this returns.
     if (ui.MainWindowClosing() || closePending_) return;
+    if (!found && ui.ProgressClosedByUser()) {
+        // Nothing was found, and nothing more is probed: the operator asked the scan to stop.
+        controller_->ReaderReady = false;
+        SetUpdateCommandEnabled(false);
+        MainLog(tr("R/Wの検索を中止しました。R/Wは見つかっていません。"), true);
+        return;
+    }
     if (!found && !controller_->ReWriteMode) OfferReWriteForBootProgram(ui);
     if (closePending_) return;
     controller_->ReadinessCheck(found, ui);

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScreen>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,23 @@
 namespace {
 QString UpdateRunningNotice() {
     return TRXProgAppForm::tr("アップデート中は終了できません。アップデートが終わるまでお待ちください。");
+}
+// The notice's box breaks the text between its sentences, never inside a word of the last one.
+QString UpdateRunningNoticeBox() {
+    return TRXProgAppForm::tr("アップデート中は終了できません。\nアップデートが終わるまでお待ちください。");
+}
+
+// Beside the result window rather than over its progress text: below it, or above it where the screen
+// ends first.
+void PlaceBeside(QWidget& notice, const QWidget& result) {
+    const QRect window = result.frameGeometry();
+    const QSize size = notice.frameGeometry().size();
+    constexpr int kGap = 8;
+    QPoint at(window.center().x() - size.width() / 2, window.bottom() + 1 + kGap);
+    if (const QScreen* screen = result.screen();
+        screen != nullptr && at.y() + size.height() > screen->availableGeometry().bottom())
+        at.setY(window.top() - kGap - size.height());
+    notice.move(at);
 }
 }  // namespace
 
@@ -60,6 +78,8 @@ class WindowUpdateUi final : public UpdateRunUi {
         if (window_) window_->SetFacts(text);
     }
     void ShowOutcome(bool ok) override {
+        // The refusal's reason has passed: the outcome is shown without it.
+        if (form_.updateRunningNotice_ != nullptr) form_.updateRunningNotice_->close();
         if (window_) window_->ShowResult(ok);
         if (ok)
             form_.PlayOkSound();
@@ -117,6 +137,7 @@ void TRXProgAppForm::TB_WriteClick() {
         return;
     }
     updateRunning_ = true;
+    closeRefusalLogged_ = false;
     logArea_->FollowNewest();
     {
         WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
@@ -177,14 +198,17 @@ bool TRXProgAppForm::DeferCloseWhileUpdating() {
     // The notice must not block: the run goes on in this thread's event loop meanwhile.
     if (updateRunningNotice_ == nullptr) {
         updateRunningNotice_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("VK6Update"),
-                                               UpdateRunningNotice(), QMessageBox::Ok);
+                                               UpdateRunningNoticeBox(), QMessageBox::Ok);
         updateRunningNotice_->setAttribute(Qt::WA_DeleteOnClose);
         updateRunningNotice_->setWindowModality(Qt::NonModal);
         updateRunningNotice_->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     updateRunningNotice_->show();
+    if (resultWindow_ != nullptr) PlaceBeside(*updateRunningNotice_, *resultWindow_);
     updateRunningNotice_->raise();
-    MainLog(UpdateRunningNotice(), true);
+    // However often the operator tries, the log says it once.
+    if (!closeRefusalLogged_) MainLog(UpdateRunningNotice(), true);
+    closeRefusalLogged_ = true;
     return true;
 }
 

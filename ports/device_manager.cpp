@@ -3,10 +3,14 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSerialPortInfo>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "writer/port_names.h"
 
@@ -80,12 +84,20 @@ SerialDeviceListDlg::SerialDeviceListDlg(QWidget* parent) : QDialog(parent) {
         for (int c = 0; c < cells.size(); ++c) Table->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     Table->resizeColumnsToContents();
+    Table->horizontalHeader()->setStretchLastSection(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Table);
     layout->addWidget(buttons);
-    resize(720, 260);
+    // Wide enough for every column as its texts need (the headers and paths are longer in some languages),
+    // within the screen; a scroll bar only where the screen is too narrow.
+    const QMargins margins = layout->contentsMargins();
+    int width = Table->horizontalHeader()->length() + 2 * Table->frameWidth() +
+                Table->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width());
+    resize(std::max(width, 720), 260);
 }
 
 void OpenDeviceManager(QWidget* owner) {

@@ -23,8 +23,11 @@ PortChoiceResult WidgetStartupUi::ChoosePort(const PortChoiceRequest& request) {
 
 void WidgetStartupUi::OpenProgress(const QString& caption, const QString& text) {
     delete progress_;
+    progressClosedByUser_ = false;
     progress_ = new TGuage1Dlg(hooks_.window);
     progress_->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Gone from the screen, the scan must not go on as if the window were still waiting for it.
+    QObject::connect(progress_, &QDialog::finished, progress_, [this] { progressClosedByUser_ = true; });
     progress_->show();
     progress_->Button1->hide();
     progress_->Panel2->hide();
@@ -45,6 +48,7 @@ void WidgetStartupUi::SetProgressText(const QString& text) {
 
 void WidgetStartupUi::CloseProgress() {
     if (!progress_) return;
+    QObject::disconnect(progress_, &QDialog::finished, nullptr, nullptr);  // this close is the scan's own
     progress_->close();
     delete progress_;
 }

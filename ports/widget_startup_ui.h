@@ -39,10 +39,13 @@ class WidgetStartupUi final : public StartupUi {
 
     // Cancel was chosen in the port choice (at start the main window is then closing).
     bool MainWindowClosing() const { return closing_; }
+    // The user closed the progress window (its close box, Esc): the scan is to stop at its next safe point.
+    bool ProgressClosedByUser() const { return progressClosedByUser_; }
     TGuage1Dlg* Progress() const { return progress_; }
 
   private:
     MainWindowHooks hooks_;
     QPointer<TGuage1Dlg> progress_;
     bool closing_ = false;
+    bool progressClosedByUser_ = false;
 };

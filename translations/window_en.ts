@@ -471,5 +471,61 @@ Switch to re-write mode and update the module on %1?</translation>
         <source>R/Wの電源を入れ直してから、アップデートを行ってください。</source>
         <translation>Turn the R/W off and on again, then run the update.</translation>
     </message>
+    <message>
+        <source>監査ログの記録先...</source>
+        <translation>Audit trail file...</translation>
+    </message>
+    <message>
+        <source>ビットレートを固定する</source>
+        <translation>Fix the bit rate</translation>
+    </message>
+    <message>
+        <source>%1 bit/s</source>
+        <translation>%1 bit/s</translation>
+    </message>
+    <message>
+        <source>ビットレートを %1 bit/s に固定しました。</source>
+        <translation>The bit rate is now fixed at %1 bit/s.</translation>
+    </message>
+    <message>
+        <source>監査ログの記録先</source>
+        <translation>Audit trail file</translation>
+    </message>
+    <message>
+        <source>JSON Lines (*.jsonl);;すべてのファイル (*)</source>
+        <translation>JSON Lines (*.jsonl);;All files (*)</translation>
+    </message>
+    <message>
+        <source>ログの保存</source>
+        <translation>Save the log</translation>
+    </message>
+    <message>
+        <source>テキストファイル (*.txt);;すべてのファイル (*)</source>
+        <translation>Text files (*.txt);;All files (*)</translation>
+    </message>
+    <message>
+        <source>ログを %1 に保存できませんでした。
+%2</source>
+        <translation>The log could not be saved to %1.
+%2</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>保存...</source>
+        <translation>Save...</translation>
+    </message>
+    <message>
+        <source>R/Wの検索を中止しました。R/Wは見つかっていません。</source>
+        <translation>The search for the R/W was stopped. No R/W was found.</translation>
+    </message>
+    <message>
+        <source>アップデート中は終了できません。
+アップデートが終わるまでお待ちください。</source>
+        <translation>The program cannot be closed during an update.
+Please wait until the update has finished.</translation>
+    </message>
 </context>
 </TS>

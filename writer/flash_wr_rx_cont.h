@@ -183,6 +183,9 @@ class TFlashWrRXCont {
     std::function<QStringList()> SystemPorts;
     // Appends the system's port texts that contain "COM", in the order the system gives them.
     void ListComPorts(QStringList* list) const;
+    // The scan of every listed port (Auto Check) and of the chosen one: 1 when the R/W answered. A port that
+    // would not open is said in the log once; the box with every such port and why comes at the end, and
+    // only when no R/W was found and the scan was not stopped.
     int ReaderScan(const QStringList& ports, StartupUi& ui);
     int ReaderScanPort(const QString& port, StartupUi& ui);
     int StartupConnect(StartupUi& ui, int writeSpeedIndex);
@@ -349,9 +352,17 @@ class TFlashWrRXCont {
     // A boot reply of code, a size field of sizeBytes, data and checksum, read into buffer.
     int ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
                        size_t* totalLength);
+    // A port that will not open: its box, or, while a scan holds them, a log line and one entry of the box
+    // the scan shows at its end.
+    void ShowOpenFailure(const QString& text);
     // reader scan: one port at one speed, and the copy of a found port into both settings records
     int SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui);
     void StoreFoundPort(uint8_t port);
+    int ScanEveryPort(const QStringList& ports, StartupUi& ui);
+    int ScanOnePort(const QString& text, StartupUi& ui);
+    // Runs a scan with the ports that would not open held back, then shows them in one box when nothing
+    // was found and the scan was not stopped (a found R/W makes them a matter for the log).
+    int ScanHoldingOpenFailures(const std::function<int()>& scan);
 
     LogArea* logArea_;
     WriterSettings& mainSettings_;
@@ -361,6 +372,7 @@ class TFlashWrRXCont {
     bool lockRefused_ = false;        // the last OpenPort was refused by the device lock
     bool deviceInUse_ = false;        // ... because another user holds the device
     std::vector<uint8_t> scannedPorts_;
+    std::optional<QStringList> heldOpenFailures_;  // set while a scan collects its ports' open failures
     std::unique_ptr<SerialPort> port_;
     KeySettings keys_;
     SerialTargetBlock block_;

@@ -2,6 +2,7 @@
 #include "writer/reader_scan.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/port_names.h"
@@ -86,7 +87,7 @@ int TFlashWrRXCont::SpeedAttempt(uint8_t port, int32_t speed, const QString& lab
     block_.speed = speed;
     ui.SetProgressText(label);
     ApplySerialSettings();
-    if (!OpenPort(port)) return 0;  // OpenPort has shown its message
+    if (!OpenPort(port)) return 0;  // OpenPort has shown or held its message
     return ProbeReader();
 }
 
@@ -99,7 +100,25 @@ void TFlashWrRXCont::StoreFoundPort(uint8_t port) {
     AddLog(QStringLiteral("Speed  : ") + QString::number(block_.speed), true);
 }
 
+int TFlashWrRXCont::ScanHoldingOpenFailures(const std::function<int()>& scan) {
+    heldOpenFailures_.emplace();
+    const int found = scan();
+    const QStringList held = std::exchange(heldOpenFailures_, std::nullopt).value_or(QStringList{});
+    // After the progress window has gone, so that the box is not under it.
+    if (!found && !Stopping() && !held.isEmpty())
+        host_.ShowMessage(held.join(QStringLiteral("\n\n")), Host::MessageKind::Plain);
+    return found;
+}
+
 int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
+    return ScanHoldingOpenFailures([&] { return ScanEveryPort(ports, ui); });
+}
+
+int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
+    return ScanHoldingOpenFailures([&] { return ScanOnePort(text, ui); });
+}
+
+int TFlashWrRXCont::ScanEveryPort(const QStringList& ports, StartupUi& ui) {
     ProgressWindow progress(ui, host_);
     for (const QString& text : ports) {
         host_.ProcessEvents();
@@ -119,7 +138,7 @@ int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
     return 0;
 }
 
-int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
+int TFlashWrRXCont::ScanOnePort(const QString& text, StartupUi& ui) {
     ProgressWindow progress(ui, host_);
     const auto port = ScanPortNumber(text);
     if (!port) return 0;

@@ -31,10 +31,9 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
         NoteFailure(LinkFailureKind::PortOpen, detail);
         // The system's own reason on a line of its own, so that the operator sees why without the log; the
         // group hint follows only when access was denied.
-        host_.ShowMessage(
+        ShowOpenFailure(
             tr("%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。").arg(name) +
-                (reason.isEmpty() ? QString() : QStringLiteral("\n  ") + reason) + PortAccessHint(device),
-            Host::MessageKind::Plain);
+            (reason.isEmpty() ? QString() : QStringLiteral("\n  ") + reason) + PortAccessHint(device));
         return 0;
     };
     if (device.isEmpty()) {
@@ -55,9 +54,8 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
         NoteFailure(LinkFailureKind::PortOpen, portReason(name, reason));
         failure_.portInUse = deviceInUse_;
         // The device is not even opened: whoever holds it keeps it undisturbed, and nothing is sent.
-        host_.ShowMessage(
-            tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") + reason.Translated(),
-            Host::MessageKind::Plain);
+        ShowOpenFailure(tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") +
+                        reason.Translated());
         return 0;
     }
     port_->SetDevice(device);
@@ -67,6 +65,20 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
     if (const QString note = port_->OpenNote(); !note.isEmpty())
         AddLog(name + QStringLiteral(": ") + note, false);
     return port_->IsOpen() ? 1 : 0;
+}
+
+void TFlashWrRXCont::ShowOpenFailure(const QString& text) {
+    if (!heldOpenFailures_) {
+        host_.ShowMessage(text, Host::MessageKind::Plain);
+        return;
+    }
+    // A port fails the same way at every speed the scan tries: each failure is said once.
+    if (heldOpenFailures_->contains(text)) return;
+    heldOpenFailures_->append(text);
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.append(line.trimmed());
+    AddLog(lines.join(QLatin1Char(' ')), true);
 }
 
 int TFlashWrRXCont::OpenPortAt(uint8_t portNumber, int32_t speed) {

@@ -8,6 +8,7 @@
 #include "writer/eeprom_procedures.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/hex_dump.h"
+#include "writer/port_names.h"
 #include "writer/timeouts.h"
 
 namespace {
@@ -48,8 +49,12 @@ const char* ModuleStateToken(ModuleState state) {
     return "unchanged";
 }
 
-QString FailureReasonLine(const LinkFailure& failure) {
-    return QCoreApplication::translate("UpdateRun", "原因: %1").arg(failure.detail.Translated());
+QString FailureReasonLine(const LinkFailure& failure, const QString& portName) {
+    const QString detail = failure.detail.Translated();
+    // The port is named once: a reason about the port itself already starts with it.
+    if (portName.isEmpty() || detail.startsWith(portName))
+        return QCoreApplication::translate("UpdateRun", "原因: %1").arg(detail);
+    return QCoreApplication::translate("UpdateRun", "原因: %1: %2").arg(portName, detail);
 }
 
 QStringList UpdateRunUi::Advice(FailureStage stage, const LinkFailure& failure) const {
@@ -347,7 +352,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         // After a stop the front end says what to do: the advice of a failed step would mislead.
         if (!outcome.interrupted) {
             for (const QString& line : ui.Advice(s.stage, outcome.failure)) log(line, true);
-            log(FailureReasonLine(outcome.failure), true);
+            log(FailureReasonLine(outcome.failure, ComPortName(portNumber)), true);
         }
     }
     outcome.ok = s.ok != 0;

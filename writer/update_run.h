@@ -96,4 +96,5 @@ QStringList FailureAdvice(FailureStage stage, const LinkFailure& failure = {});
 QString PortInUseLine();
 QStringList PortInUseAdvice();
 // The one short line after the advice that says why the run failed.
-QString FailureReasonLine(const LinkFailure& failure);
+// With a port name, the reason says which port it happened on (unless it names the port itself).
+QString FailureReasonLine(const LinkFailure& failure, const QString& portName = {});

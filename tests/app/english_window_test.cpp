@@ -86,7 +86,10 @@ TEST_F(EnglishSimWindowTest, GoodUpdateShowsItsResultAndTheWindowsOwnTextsInEngl
     EXPECT_EQ(seen->button, QStringLiteral("OK"));
     EXPECT_EQ(seen->label1, QStringLiteral("OK"));
     EXPECT_EQ(seen->label2, UpdateRunText("アップデートが正常に終了しました"));
-    EXPECT_EQ(noticeWhileRunning, kClosingRefused);
+    // The notice breaks between the sentences; the log keeps the line whole.
+    EXPECT_EQ(noticeWhileRunning,
+              QStringLiteral("The program cannot be closed during an update.\nPlease wait until "
+                             "the update has finished."));
     const QStringList log = LogLines();
     EXPECT_TRUE(log.contains(kClosingRefused)) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(log.contains(UpdateRunText("アップデートが正常に終了しました。")));

@@ -5,10 +5,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -16,6 +22,7 @@
 #include "app/config_dlg.h"
 #include "app/confirm1_dlg.h"
 #include "ports/conf_err_dlg.h"
+#include "ports/device_manager.h"
 #include "ports/guage1_dlg.h"
 #include "ports/open_com1_dlg.h"
 #include "ports/port_set_dlg.h"
@@ -109,6 +116,44 @@ TEST_P(FixedSizeWindows, FixedDialogs) {
         const std::unique_ptr<QDialog> dialog = make();
         dialog->show();
         ExpectLabelsFit(*dialog, QString::fromLatin1(name));
+    }
+}
+
+// The serial-device list sizes itself to its columns: every column, "USB VID:PID" last, shows whole, even
+// with a link to a device of a long name.
+TEST_P(FixedSizeWindows, SerialDeviceListShowsEveryColumnWhole) {
+    QTemporaryDir comDir;
+    const QString device =
+        QDir(comDir.path())
+            .filePath(QStringLiteral("usb-FTDI_FT232R_USB_UART_A10KLMNO-if00-port0-line-7-station-3"));
+    ASSERT_TRUE(QFile(device).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(device, QDir(comDir.path()).filePath(QStringLiteral("COM7"))));
+    const bool hadComDir = qEnvironmentVariableIsSet("VK6_COM_DIR");
+    const QByteArray previousComDir = qgetenv("VK6_COM_DIR");
+    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
+    SerialDeviceListDlg list;
+    if (hadComDir)
+        qputenv("VK6_COM_DIR", previousComDir);
+    else
+        qunsetenv("VK6_COM_DIR");
+    list.show();
+    QApplication::processEvents();
+
+    const QHeaderView* header = list.Table->horizontalHeader();
+    const int last = header->count() - 1;
+    EXPECT_EQ(list.Table->model()->headerData(last, Qt::Horizontal).toString(),
+              QStringLiteral("USB VID:PID"));
+    // Every column in view, or the list as wide as the screen allows (the rest a scroll away).
+    const int room = list.screen()->availableGeometry().width();
+    EXPECT_TRUE(header->sectionViewportPosition(last) + header->sectionSize(last) <=
+                    list.Table->viewport()->width() ||
+                list.width() == room)
+        << "the last column is cut in a list " << list.width() << " wide on a screen " << room << " wide";
+    EXPECT_LE(list.width(), room);
+    for (int column = 0; column <= last; ++column) {
+        const QString title = list.Table->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(column), QFontMetrics(header->font()).horizontalAdvance(title))
+            << title.toStdString();
     }
 }
 

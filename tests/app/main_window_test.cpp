@@ -1,7 +1,11 @@
 // The main window: creation, menus, log rule, caption, update command, About box and closing.
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -13,6 +17,7 @@
 #include <QScrollBar>
 #include <QSoundEffect>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
@@ -145,10 +150,15 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithSeparators) {
           "mnSetFactInit", "-", "MnGetPower"}},
         {"OpenClose1", {"Open1", "Clsoe1"}},
         {"MnLanguage", {"MnLangJa", "MnLangEn"}},
-        {"MnLine", {"MnSkipIfCurrent", "MnVerifyReadback", "MnAutoBitRate", "MnAuditLog"}},
+        {"MnLine",
+         {"MnSkipIfCurrent", "MnVerifyReadback", "MnAutoBitRate", "MnFixedBitRate", "MnAuditLog",
+          "MnAuditLogFile"}},
+        {"MnFixedBitRate",
+         {"MnBitRate1000000", "MnBitRate500000", "MnBitRate250000", "MnBitRate115200", "MnBitRate57600",
+          "MnBitRate38400", "MnBitRate19200", "MnBitRate9600"}},
         {"MnFarm", {"N2"}},
         {"Help1", {"HelpAboutItem"}},
-        {"PopupMenu1", {"MnClear", "-", "MnProgram"}},
+        {"PopupMenu1", {"MnCopy", "MnSaveLog", "-", "MnClear", "-", "MnProgram"}},
     };
     for (const auto& [parent, names] : layout) {
         const QList<QAction*> actions =
@@ -192,6 +202,11 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsShortcutsAndVisibility) {
         {"N2", "アップデート", "Ctrl+U", true},
         {"Help1", "ヘルプ(&H)", "", true},
         {"HelpAboutItem", "バージョン情報(&A)...", "", true},
+        {"MnCopy", "コピー", "", true},
+        {"MnSaveLog", "保存...", "", true},
+        {"MnFixedBitRate", "ビットレートを固定する", "", true},
+        {"MnBitRate500000", "500000 bit/s", "", true},
+        {"MnAuditLogFile", "監査ログの記録先...", "", true},
         {"MnClear", "クリア", "F4", true},
         {"MnProgram", "書込", "F9", true},
     };
@@ -420,6 +435,8 @@ TEST_F(MainWindowTest, AboutBoxNamesToolAndProductVersion) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about.ProductName->text(), QStringLiteral("VK6ファームウェアアップデートツール"));
     EXPECT_EQ(about.Version->text(), QStringLiteral("VK6Update   Version " VK6_VERSION_TEXT));
+    EXPECT_EQ(about.Copyright->text(),
+              QStringLiteral("Copyright © 2026 the vk6update developers. All rights reserved."));
     EXPECT_FALSE(about.ProgramIcon->pixmap().isNull());
     EXPECT_TRUE(about.OKButton->isDefault());
 
@@ -441,3 +458,102 @@ TEST_F(MainWindowTest, ExitClosesWindowAndReleasesControllerAndSounds) {
     EXPECT_EQ(form.controller(), nullptr);
     EXPECT_EQ(form.sounds(), nullptr);
 }
+
+namespace {
+
+// The notice the About box shows is the one the packages carry: year and holder as packaging/copyright
+// states them.
+TEST_F(MainWindowTest, AboutBoxShowsTheCopyrightThePackagesState) {
+    QFile file(QStringLiteral(VK6_PACKAGING_COPYRIGHT));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString stated;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith("Copyright: ")) stated = QString::fromUtf8(line.mid(11)).trimmed();
+    ASSERT_FALSE(stated.isEmpty());
+    TAboutBox about(&form);
+    EXPECT_TRUE(
+        about.Copyright->text().startsWith(QStringLiteral("Copyright © ") + stated + QLatin1Char('.')))
+        << about.Copyright->text().toStdString();
+    about.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(about.Copyright->isVisible());
+    EXPECT_GE(about.Copyright->width(), about.Copyright->sizeHint().width()) << "the notice is cut";
+}
+
+// The log's pop-up Copy: the selection as the operator marked it, else the whole log.
+TEST_F(MainWindowTest, CopyTakesTheSelectionOrTheWholeLog) {
+    form.MainLog(QStringLiteral("Find VK6 R/W "), true);
+    form.MainLog(QStringLiteral("PORT   : 31"), true);
+    form.MainLog(QStringLiteral("Speed  : 38400"), true);
+    QApplication::clipboard()->clear();
+    form.action(QStringLiteral("MnCopy"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Find VK6 R/W \nPORT   : 31\nSpeed  : 38400"));
+
+    QTextCursor cursor = form.SPTMemo->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    form.SPTMemo->setTextCursor(cursor);
+    form.action(QStringLiteral("MnCopy"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("PORT   : 31\nSpeed  : 38400"));
+}
+
+// Save: the whole log as UTF-8 text in the file the operator picks; a file that cannot be written says so
+// and keeps the log as it was.
+TEST_F(MainWindowTest, SaveWritesTheLogAsUtf8OrSaysWhyItCouldNot) {
+    form.MainLog(QStringLiteral("ＲＯＭデータ: CRC 0x36EB"), true);
+    form.MainLog(QStringLiteral("アップデートが正常に終了しました。"), true);
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QString path;
+        bool written;
+    } cases[] = {
+        {"a new file", QDir(dir.path()).filePath(QStringLiteral("line-7.txt")), true},
+        {"a folder that does not exist", QDir(dir.path()).filePath(QStringLiteral("missing/line-7.txt")),
+         false},
+        {"a folder", QDir(dir.path()).filePath(QStringLiteral("taken.txt")), false},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken.txt")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        QString caption;
+        answerDialog = [&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            if (files == nullptr) return int(QDialog::Rejected);
+            caption = files->windowTitle();
+            EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+            files->selectFile(c.path);
+            return int(QDialog::Accepted);
+        };
+        const QStringList logBefore = LogLines();
+        form.action(QStringLiteral("MnSaveLog"))->trigger();
+        EXPECT_EQ(caption, QStringLiteral("ログの保存"));
+        EXPECT_EQ(LogLines(), logBefore);
+        if (c.written) {
+            EXPECT_TRUE(messages.empty());
+            QFile saved(c.path);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromUtf8(saved.readAll()),
+                      QStringLiteral("ＲＯＭデータ: CRC 0x36EB\nアップデートが正常に終了しました。\n"));
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            // The file as the dialog gave it (a temporary folder may be reached through a link).
+            const QString name = QFileInfo(c.path).fileName();
+            EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("ログを ")) &&
+                        messages[0].text.contains(name + QStringLiteral(" に保存できませんでした。\n")))
+                << messages[0].text.toStdString();
+            EXPECT_GT(messages[0].text.size(), messages[0].text.indexOf(QLatin1Char('\n')) + 1)
+                << "no reason given";
+            EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+        }
+    }
+    messages.clear();
+    answerDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    form.action(QStringLiteral("MnSaveLog"))->trigger();
+    EXPECT_TRUE(messages.empty()) << "a cancelled save says nothing";
+}
+
+}  // namespace

@@ -186,3 +186,143 @@ TEST_F(StartupConnectionTest, CloseDuringTheScanStopsItAndClosesWithoutACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ways an operator closes the scan's progress window: its close box (the window manager's close) or Esc.
+struct ProgressClose {
+    const char* name;
+    void (*close)(QDialog&);
+};
+
+class ProgressCloseTest : public StartupConnectionTest,
+                          public ::testing::WithParamInterface<ProgressClose> {};
+
+QDialog* VisibleProgressWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("Guage1Dlg") && widget->isVisible())
+            return qobject_cast<QDialog*>(widget);
+    return nullptr;
+}
+
+// While the scan waits for a module that does not answer, the operator closes its progress window: the
+// scan stops at its next safe point (no other speed, no other port, so no box for a port it never reached),
+// the log says so, and the update command stays greyed; the window itself stays open.
+TEST_P(ProgressCloseTest, ClosingTheScansProgressWindowStopsTheScan) {
+    vk6sim::SimConfig config;
+    config.faults.silent = true;
+    vk6sim::Simulator& simulator = StartSimOnCom31(config);
+    // COM32 has no device: a scan that went on would stop at its box.
+    form.controller()->SystemPorts = [] {
+        return QStringList{QStringLiteral("COM31"), QStringLiteral("COM32")};
+    };
+    answerPortChoice = [](TOpenCom1Dlg& dialog) {
+        dialog.CBAutoCheck->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    form.settings().main.debugDisplay = false;
+    bool closed = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (closed || form.controller() == nullptr || !form.controller()->InWait()) return;
+        if (QDialog* progress = VisibleProgressWindow()) {
+            closed = true;
+            GetParam().close(*progress);
+        }
+    });
+    user.start();
+    ShowAndSettle();
+    user.stop();
+
+    ASSERT_TRUE(closed) << "the scan never waited with its progress window shown";
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(VisibleProgressWindow(), nullptr);
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    std::set<uint32_t> speeds;
+    for (const auto& frame : simulator.frameLog()) speeds.insert(frame.lineSpeed);
+    EXPECT_EQ(speeds.size(), 1u) << "the scan went on after its window was closed";
+    EXPECT_EQ(LogLines(), QStringList{QStringLiteral("R/Wの検索を中止しました。R/Wは見つかっていません。")});
+    EXPECT_FALSE(form.controller()->ReaderReady);
+    EXPECT_FALSE(form.TB_Write->isEnabled());
+    EXPECT_FALSE(FarmEnabled());
+    EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
+    form.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ProgressCloseTest,
+    ::testing::Values(ProgressClose{"CloseBox", [](QDialog& d) { d.close(); }},
+                      ProgressClose{"Escape", [](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The boxes of ports that would not open, by what the scan found.
+std::vector<QString> OpenFailureBoxes(const std::vector<ShownMessage>& messages) {
+    std::vector<QString> boxes;
+    for (const auto& message : messages)
+        if (message.text.contains(QStringLiteral("がオープン出来ません!!"))) boxes.push_back(message.text);
+    return boxes;
+}
+
+// Auto Check over ports that do not open and nothing found: one box at the end names every such port and
+// why (it used to stop the scan with a box per port and speed); the log has each port's failure once.
+TEST_F(StartupConnectionTest, AutoCheckShowsOneBoxForEveryPortThatWouldNotOpen) {
+    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());  // neither port has a device there
+    form.controller()->SystemPorts = [] {
+        return QStringList{QStringLiteral("COM150"), QStringLiteral("COM151")};
+    };
+    answerPortChoice = [](TOpenCom1Dlg& dialog) {
+        dialog.CBAutoCheck->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    form.settings().main.debugDisplay = false;
+    ShowAndSettle();
+
+    const std::vector<QString> boxes = OpenFailureBoxes(messages);
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString box = boxes[0];
+    EXPECT_TRUE(box.startsWith(QStringLiteral("COM150がオープン出来ません!!"))) << box.toStdString();
+    EXPECT_EQ(box.count(QStringLiteral("COM150がオープン出来ません!!")), 1) << box.toStdString();
+    EXPECT_EQ(box.count(QStringLiteral("COM151がオープン出来ません!!")), 1) << box.toStdString();
+    EXPECT_LT(box.indexOf(QStringLiteral("COM150")), box.indexOf(QStringLiteral("COM151")));
+    EXPECT_EQ(messages.front().logWhenShown.filter(QStringLiteral("がオープン出来ません!!")).size(), 2)
+        << "each port's failure is in the log before the box";
+    EXPECT_FALSE(FarmEnabled());
+    form.close();
+}
+
+// The R/W answers on another port: the failing port's reason is in the log, and no box interrupts anything.
+TEST_F(StartupConnectionTest, AutoCheckThatFindsTheReaderLogsThePortThatWouldNotOpen) {
+    StartSimOnCom31({});
+    form.controller()->SystemPorts = [] {
+        return QStringList{QStringLiteral("COM150"), QStringLiteral("COM31")};
+    };
+    answerPortChoice = [](TOpenCom1Dlg& dialog) {
+        dialog.CBAutoCheck->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    form.settings().main.debugDisplay = false;
+    ShowAndSettle();
+    EXPECT_TRUE(form.controller()->ReaderReady);
+    EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    EXPECT_EQ(LogLines().filter(QStringLiteral("COM150がオープン出来ません!!")).size(), 1)
+        << LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("PORT   : 31")));
+    form.close();
+}
+
+// The chosen port alone (no Auto Check) that will not open: its one box, not one per speed tried.
+TEST_F(StartupConnectionTest, AChosenPortThatWouldNotOpenGivesOneBox) {
+    qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
+    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM150")}; };
+    form.settings().main.debugDisplay = false;
+    ShowAndSettle();
+    const std::vector<QString> boxes = OpenFailureBoxes(messages);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("COM150がオープン出来ません!!")))
+        << boxes[0].toStdString();
+    EXPECT_EQ(boxes[0].count(QStringLiteral("がオープン出来ません!!")), 1);
+    form.close();
+}
+
+}  // namespace

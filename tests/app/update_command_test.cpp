@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
             {QStringLiteral("ライト     : NG"), QStringLiteral("アップデートに失敗しました。"), QString(),
              kPowerCycle,
              QStringLiteral("再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」に"
-                             "チェックを入れてもう一度書き込みを行ってください。"),
+                            "チェックを入れてもう一度書き込みを行ってください。"),
              QStringLiteral("原因: 256バイト書き込み (0x50) にエラー 0x53 (書き込みエラー) が返りました")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -527,6 +527,56 @@ TEST_F(SimWindowTest, CloseDuringTheWriteIsRefusedAndTheRunGoesOn) {
             EXPECT_FALSE(box->isVisible()) << "the notice outlived the run";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The operator tries to close the program three times while the module is written: the notice breaks its
+// text between the sentences, stands beside the result window instead of over its progress text, is gone
+// when the outcome is shown, and the log says it once for the run.
+TEST_F(SimWindowTest, ARefusedCloseIsSaidOnceBesideTheResultWindowAndGoesWithTheOutcome) {
+    StartSimulator();
+    ShowAndConnect();
+    const auto visibleNotice = []() -> QMessageBox* {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+                return box;
+        return nullptr;
+    };
+    int closesAsked = 0;
+    QString noticeText;
+    bool overlapped = false;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (closesAsked >= 3 || form.STTitle->text() != QStringLiteral("ライト")) return;
+        ++closesAsked;
+        form.close();
+        QMessageBox* notice = visibleNotice();
+        if (notice == nullptr) return;
+        noticeText = notice->text();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* result = dynamic_cast<TConfirm1Dlg*>(widget); result != nullptr && result->isVisible())
+                overlapped = overlapped || notice->frameGeometry().intersects(result->frameGeometry());
+    });
+    user.start();
+    bool noticeAtOutcome = true;
+    form.SetResultWindowConfirm([&](TConfirm1Dlg&) { noticeAtOutcome = visibleNotice() != nullptr; });
+    PressF9(form);
+    user.stop();
+
+    ASSERT_EQ(closesAsked, 3) << "the run never showed its write stage long enough";
+    EXPECT_EQ(noticeText,
+              QStringLiteral("アップデート中は終了できません。\nアップデートが終わるまでお待ちください。"));
+    EXPECT_FALSE(overlapped) << "the notice covered the result window";
+    EXPECT_FALSE(noticeAtOutcome) << "the notice stayed over the outcome";
+    EXPECT_EQ(LogLines().count(
+                  QStringLiteral("アップデート中は終了できません。アップデートが終わるまでお待ちください。")),
+              1);
+    EXPECT_EQ(form.LastFailureStage(), FailureStage::None);
+    EXPECT_TRUE(form.isVisible());
 }
 
 }  // namespace

@@ -16,12 +16,16 @@ class RecordingHost final : public Host {
         QCoreApplication::processEvents();
         if (onProcessEvents) onProcessEvents();
     }
-    void ShowMessage(const QString& text, MessageKind kind) override { messages.push_back({text, kind}); }
+    void ShowMessage(const QString& text, MessageKind kind) override {
+        if (onMessage) onMessage();
+        messages.push_back({text, kind});
+    }
     void SetGauge(int percent) override { gauge = percent; }
     void SetAddressText(const QString& text) override { addressText = text; }
 
     std::vector<std::pair<QString, MessageKind>> messages;
     std::function<void()> onProcessEvents;
+    std::function<void()> onMessage;  // called as a message is shown, before it is recorded
     int gauge = 0;
     QString addressText;
 };

@@ -247,7 +247,9 @@ TEST(ReaderScan, ProbeFramesAndVersionOnTheWire) {
     EXPECT_STREQ(s.controller->RomVersionText.data(), "V1.02.000");
 }
 
-TEST(ReaderScan, ABusyPortGivesFourMessagesAndTheScanGoesOn) {
+// A port that will not open stops nothing: its failure goes to the log once (not once per speed), and with
+// the R/W found on the next port no box is shown.
+TEST(ReaderScan, ABusyPortIsLoggedOnceAndTheScanGoesOn) {
     const QStringList ports{QStringLiteral("COM3"), QStringLiteral("COM4")};
     ComDir dir(ports);
     ScriptedController s;
@@ -255,10 +257,61 @@ TEST(ReaderScan, ABusyPortGivesFourMessagesAndTheScanGoesOn) {
     s.port->responder = ScriptedReaders{s.port, {{dir.Device(QStringLiteral("COM4")), 9600}}};
     RecordingStartupUi ui;
     EXPECT_EQ(s.controller->ReaderScan(ports, ui), 1);
-    ASSERT_EQ(s.host.messages.size(), 4u);
-    for (const auto& message : s.host.messages)
-        EXPECT_TRUE(message.first.startsWith(QStringLiteral("COM3がオープン出来ません!!")));
+    EXPECT_TRUE(s.host.messages.empty());
+    const QStringList failures = s.log.lines.filter(QStringLiteral("がオープン出来ません!!"));
+    ASSERT_EQ(failures.size(), 1) << s.log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(failures[0],
+              QStringLiteral("COM3がオープン出来ません!! ポート及びパラメータ設定を再確認してください。 "
+                             "No such file or directory"));
     EXPECT_EQ(s.settings.block.portNumber, 4);
+}
+
+// Nothing found: one box after the progress window has closed, with every port that would not open and
+// why, in the order scanned; a scan of the chosen port alone shows its own box once.
+TEST(ReaderScan, PortsThatWouldNotOpenAreShownInOneBoxWhenNothingWasFound) {
+    const QStringList ports{QStringLiteral("COM3"), QStringLiteral("COM4"), QStringLiteral("COM5")};
+    ComDir dir(ports);
+    const auto box = [](int port) {
+        return QStringLiteral(
+                   "COM%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。\n  "
+                   "No such file or directory")
+            .arg(port);
+    };
+    {
+        ScriptedController s;
+        s.port->busyDevices =
+            QStringList{dir.Device(QStringLiteral("COM3")), dir.Device(QStringLiteral("COM5"))};
+        RecordingStartupUi ui;
+        s.host.onMessage = [&] {
+            EXPECT_FALSE(ui.progressOpen) << "the box is not under the progress window";
+        };
+        EXPECT_EQ(s.controller->ReaderScan(ports, ui), 0);
+        ASSERT_EQ(s.host.messages.size(), 1u);
+        EXPECT_EQ(s.host.messages[0].first, box(3) + QStringLiteral("\n\n") + box(5));
+        EXPECT_EQ(s.log.lines.filter(QStringLiteral("がオープン出来ません!!")).size(), 2);
+    }
+    {
+        ScriptedController s;
+        s.port->busyDevices = QStringList{dir.Device(QStringLiteral("COM4"))};
+        RecordingStartupUi ui;
+        EXPECT_EQ(s.controller->ReaderScanPort(QStringLiteral("COM4"), ui), 0);
+        ASSERT_EQ(s.host.messages.size(), 1u);
+        EXPECT_EQ(s.host.messages[0].first, box(4));
+    }
+}
+
+// A scan stopped at a safe point shows no box: the operator asked it to end.
+TEST(ReaderScan, AStoppedScanShowsNoBox) {
+    const QStringList ports{QStringLiteral("COM3"), QStringLiteral("COM4")};
+    ComDir dir(ports);
+    ScriptedController s;
+    s.port->busyDevices = QStringList{dir.Device(QStringLiteral("COM3")), dir.Device(QStringLiteral("COM4"))};
+    // Asked to stop as soon as the first port was tried.
+    s.controller->StopRequested = [&] { return !s.port->opens.empty(); };
+    RecordingStartupUi ui;
+    EXPECT_EQ(s.controller->ReaderScan(ports, ui), 0);
+    EXPECT_TRUE(s.host.messages.empty());
+    EXPECT_EQ(s.port->opens.size(), 1u) << "nothing opened after the stop";
 }
 
 TEST(ReaderScan, APortTextWithoutNumberEndsTheScan) {

@@ -150,11 +150,14 @@ TEST(ReaderOnSimulator, AScanOfEveryPortSaysOnceThatAHeldPortIsInUseAndFindsTheR
     ASSERT_EQ(b.controller->ReaderScan({QStringLiteral("COM22"), QStringLiteral("COM%1").arg(kCom)}, b.ui),
               1);
     EXPECT_EQ(b.settings.block.portNumber, kCom);
-    ASSERT_EQ(b.host.messages.size(), 1u) << "once for the port, not once per speed";
+    // Found on the next port: the held one is said in the log, once for the port, not once per speed.
+    EXPECT_TRUE(b.host.messages.empty());
+    const QStringList refusals = b.log.lines.filter(QStringLiteral("がオープン出来ません!!"));
+    ASSERT_EQ(refusals.size(), 1) << b.log.lines.join(QLatin1Char('\n')).toStdString();
     QFile comm(QStringLiteral("/proc/self/comm"));
     ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-    EXPECT_EQ(b.host.messages[0].first,
-              QStringLiteral("COM22がオープン出来ません!!\n\n  COM22 (%1) はプロセス %2 (%3) が使用中です。")
+    EXPECT_EQ(refusals[0],
+              QStringLiteral("COM22がオープン出来ません!! COM22 (%1) はプロセス %2 (%3) が使用中です。")
                   .arg(RealDevicePath(held))
                   .arg(QCoreApplication::applicationPid())
                   .arg(QString::fromLocal8Bit(comm.readAll()).trimmed()));
