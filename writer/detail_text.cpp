@@ -20,20 +20,24 @@ const QTranslator* WriterEnglish() {
     return translator;
 }
 
+bool IsAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
 // %1 .. %99 replaced by the arguments in one pass: an argument that itself holds "%2" stays as it is.
 QString Fill(const QString& pattern, const QStringList& args) {
     QString out;
     out.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
-        if (c != QLatin1Char('%') || i + 1 >= pattern.size() || !pattern[i + 1].isDigit()) {
+        if (c != QLatin1Char('%') || i + 1 >= pattern.size() || !IsAsciiDigit(pattern[i + 1])) {
             out += c;
             continue;
         }
         qsizetype end = i + 1;
         int number = 0;
-        while (end < pattern.size() && end < i + 3 && pattern[end].isDigit())
-            number = number * 10 + pattern[end++].digitValue();
+        while (end < pattern.size() && end < i + 3 && IsAsciiDigit(pattern[end]))
+            number = number * 10 + (pattern[end++].unicode() - u'0');
         if (number >= 1 && number <= args.size()) {
             out += args[number - 1];
             i = end - 1;

@@ -105,11 +105,11 @@ TEST_F(StartupConnectionTest, ALockThatCannotBeTakenRefusesThePortSayingWhyOnce)
     qputenv(kLockDirVar, previousLockDir);
     EXPECT_FALSE(form.controller()->ReaderReady);
     const QString device = RealDevicePath(QString::fromStdString(simulator.slavePath()));
-    const QString refusal =
-        QStringLiteral(
-            "COM31がオープン出来ません!!\n\n  COM31 (%1) cannot be locked: /nonexistent/%2: No such file or "
-            "directory.")
-            .arg(device, LockFileName(device));
+    const QString refusal = QStringLiteral(
+                                "COM31がオープン出来ません!!\n\n  COM31 (%1) をロックできません: "
+                                "/nonexistent/%2: No such file or "
+                                "directory。")
+                                .arg(device, LockFileName(device));
     std::vector<QString> refusals;
     for (const auto& message : messages)
         if (message.text.startsWith(QStringLiteral("COM31がオープン出来ません!!")))
