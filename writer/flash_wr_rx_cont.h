@@ -184,8 +184,9 @@ class TFlashWrRXCont {
     // Appends the system's port texts that contain "COM", in the order the system gives them.
     void ListComPorts(QStringList* list) const;
     // The scan of every listed port (Auto Check) and of the chosen one: 1 when the R/W answered. A port that
-    // would not open is said in the log once; the box with every such port and why comes at the end, and
-    // only when no R/W was found and the scan was not stopped.
+    // would not open is said once, not once per speed: the box with every such port and why comes at the
+    // end, only when no R/W was found and the scan was not stopped; the scan of every port also says each
+    // in the log as it comes.
     int ReaderScan(const QStringList& ports, StartupUi& ui);
     int ReaderScanPort(const QString& port, StartupUi& ui);
     int StartupConnect(StartupUi& ui, int writeSpeedIndex);
@@ -360,9 +361,9 @@ class TFlashWrRXCont {
     void StoreFoundPort(uint8_t port);
     int ScanEveryPort(const QStringList& ports, StartupUi& ui);
     int ScanOnePort(const QString& text, StartupUi& ui);
-    // Runs a scan with the ports that would not open held back, then shows them in one box when nothing
-    // was found and the scan was not stopped (a found R/W makes them a matter for the log).
-    int ScanHoldingOpenFailures(const std::function<int()>& scan);
+    // Runs a scan with the ports that would not open held back (each said in the log once with logEach),
+    // then shows them in one box when nothing was found and the scan was not stopped.
+    int ScanHoldingOpenFailures(const std::function<int()>& scan, bool logEach);
 
     LogArea* logArea_;
     WriterSettings& mainSettings_;
@@ -373,6 +374,7 @@ class TFlashWrRXCont {
     bool deviceInUse_ = false;        // ... because another user holds the device
     std::vector<uint8_t> scannedPorts_;
     std::optional<QStringList> heldOpenFailures_;  // set while a scan collects its ports' open failures
+    bool logHeldOpenFailures_ = false;             // ... and says each in the log as it comes
     std::unique_ptr<SerialPort> port_;
     KeySettings keys_;
     SerialTargetBlock block_;

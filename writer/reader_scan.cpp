@@ -100,8 +100,9 @@ void TFlashWrRXCont::StoreFoundPort(uint8_t port) {
     AddLog(QStringLiteral("Speed  : ") + QString::number(block_.speed), true);
 }
 
-int TFlashWrRXCont::ScanHoldingOpenFailures(const std::function<int()>& scan) {
+int TFlashWrRXCont::ScanHoldingOpenFailures(const std::function<int()>& scan, bool logEach) {
     heldOpenFailures_.emplace();
+    logHeldOpenFailures_ = logEach;
     const int found = scan();
     const QStringList held = std::exchange(heldOpenFailures_, std::nullopt).value_or(QStringList{});
     // After the progress window has gone, so that the box is not under it.
@@ -111,11 +112,13 @@ int TFlashWrRXCont::ScanHoldingOpenFailures(const std::function<int()>& scan) {
 }
 
 int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
-    return ScanHoldingOpenFailures([&] { return ScanEveryPort(ports, ui); });
+    // Several ports: the log keeps each failure, the R/W found on another port or not.
+    return ScanHoldingOpenFailures([&] { return ScanEveryPort(ports, ui); }, true);
 }
 
 int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
-    return ScanHoldingOpenFailures([&] { return ScanOnePort(text, ui); });
+    // One port: its box says it (the command-line tool prints it once, not once more as a log line).
+    return ScanHoldingOpenFailures([&] { return ScanOnePort(text, ui); }, false);
 }
 
 int TFlashWrRXCont::ScanEveryPort(const QStringList& ports, StartupUi& ui) {

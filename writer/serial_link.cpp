@@ -75,6 +75,7 @@ void TFlashWrRXCont::ShowOpenFailure(const QString& text) {
     // A port fails the same way at every speed the scan tries: each failure is said once.
     if (heldOpenFailures_->contains(text)) return;
     heldOpenFailures_->append(text);
+    if (!logHeldOpenFailures_) return;
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         lines.append(line.trimmed());

@@ -78,7 +78,9 @@ TEST(CliBootProgram, NoHintWhereNothingAnswers) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.Json()[QStringLiteral("boot_program_ports")].toArray(), QJsonArray());
     EXPECT_FALSE(run.err.contains("boot program")) << run.err.toStdString();
-    EXPECT_EQ(run.err.count("COM150がオープン出来ません!!"), 4) << "once per speed of the scan, none more";
+    // A scan of several ports says it as it meets it and once more in the summary at its end (nothing was
+    // found); never once per speed.
+    EXPECT_EQ(run.err.count("COM150がオープン出来ません!!"), 2) << run.err.constData();
 }
 
 }  // namespace

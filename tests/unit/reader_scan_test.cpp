@@ -297,6 +297,8 @@ TEST(ReaderScan, PortsThatWouldNotOpenAreShownInOneBoxWhenNothingWasFound) {
         EXPECT_EQ(s.controller->ReaderScanPort(QStringLiteral("COM4"), ui), 0);
         ASSERT_EQ(s.host.messages.size(), 1u);
         EXPECT_EQ(s.host.messages[0].first, box(4));
+        EXPECT_TRUE(s.log.lines.filter(QStringLiteral("がオープン出来ません!!")).isEmpty())
+            << "the box says it";
     }
 }
 
