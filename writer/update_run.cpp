@@ -49,12 +49,8 @@ const char* ModuleStateToken(ModuleState state) {
     return "unchanged";
 }
 
-QString FailureReasonLine(const LinkFailure& failure, const QString& portName) {
-    const QString detail = failure.detail.Translated();
-    // The port is named once: a reason about the port itself already starts with it.
-    if (portName.isEmpty() || detail.startsWith(portName))
-        return QCoreApplication::translate("UpdateRun", "原因: %1").arg(detail);
-    return QCoreApplication::translate("UpdateRun", "原因: %1: %2").arg(portName, detail);
+QString FailureReasonLine(const LinkFailure& failure) {
+    return QCoreApplication::translate("UpdateRun", "原因: %1").arg(failure.detail.Translated());
 }
 
 QStringList UpdateRunUi::Advice(FailureStage stage, const LinkFailure& failure) const {
@@ -352,7 +348,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         // After a stop the front end says what to do: the advice of a failed step would mislead.
         if (!outcome.interrupted) {
             for (const QString& line : ui.Advice(s.stage, outcome.failure)) log(line, true);
-            log(FailureReasonLine(outcome.failure, ComPortName(portNumber)), true);
+            log(FailureReasonLine(outcome.failure), true);
         }
     }
     outcome.ok = s.ok != 0;

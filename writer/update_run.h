@@ -96,5 +96,4 @@ QStringList FailureAdvice(FailureStage stage, const LinkFailure& failure = {});
 QString PortInUseLine();
 QStringList PortInUseAdvice();
 // The one short line after the advice that says why the run failed.
-// With a port name, the reason says which port it happened on (unless it names the port itself).
-QString FailureReasonLine(const LinkFailure& failure, const QString& portName = {});
+QString FailureReasonLine(const LinkFailure& failure);

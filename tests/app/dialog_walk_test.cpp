@@ -47,6 +47,8 @@ std::string EnglishAmong(const QStringList& texts) {
     static const QRegularExpression hex(QStringLiteral("^(0x[0-9A-Fa-f]+|[0-9A-F]+|[A-Za-z][0-9]+.*)$"));
     QStringList found;
     for (const QString& text : texts) {
+        // The copyright notice is a legal text, shown as the packages state it.
+        if (text.startsWith(QStringLiteral("Copyright"))) continue;
         QString cleaned = text;
         // The build's own identity ("(git 7062dfd-dirty)") is no text to translate.
         cleaned.remove(QRegularExpression(QStringLiteral("\\(git [^)]*\\)")));

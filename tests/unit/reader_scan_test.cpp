@@ -441,8 +441,10 @@ TEST(StartupConnect, ReWriteModeOpensTheChosenPortAndSendsNothing) {
                                        {t.dir.Device(QString::fromLatin1(c.port)), c.openedAt}}));
         EXPECT_TRUE(t.s.controller->PortIsOpen());
         EXPECT_TRUE(t.s.port->written.empty());
+        // The line names the port: a re-write on a port the operator did not mean writes another module.
         EXPECT_EQ(t.s.log.lines,
-                  QStringList{QStringLiteral("再書き込みモードで、ファームのアップデートを実行します。")});
+                  QStringList{QStringLiteral("再書き込みモードで、%1 のファームのアップデートを実行します。")
+                                  .arg(QLatin1String(c.port))});
         const int number = ComPortNumber(QString::fromLatin1(c.port)).value();
         EXPECT_EQ(t.s.controller->Block().portNumber, number);
         EXPECT_EQ(t.s.controller->Block().speed, c.openedAt);
