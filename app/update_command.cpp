@@ -103,6 +103,9 @@ class WindowUpdateUi final : public UpdateRunUi {
         Discard();
     }
     void ReportUnexpectedError(const QString& text) override { form_.ReportError(text); }
+    QString ReasonLine(const LinkFailure& failure) const override {
+        return FailureReasonLineOnPort(failure, ComPortName(form_.settings().block.portNumber));
+    }
     void OutcomeKnown(const UpdateOutcome& outcome) override {
         if (onOutcome) onOutcome(outcome);
     }

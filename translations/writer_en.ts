@@ -952,6 +952,10 @@
         <translation>Reason: %1</translation>
     </message>
     <message>
+        <source>原因 (%1): %2</source>
+        <translation>Reason (%1): %2</translation>
+    </message>
+    <message>
         <source>再度ソフトを起動し、もう一度書き込みを行ってください。</source>
         <translation>Start the program again and run the update once more.</translation>
     </message>

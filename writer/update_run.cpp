@@ -1,6 +1,7 @@
 #include "writer/update_run.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QStringList>
 #include <exception>
 
@@ -53,8 +54,20 @@ QString FailureReasonLine(const LinkFailure& failure) {
     return QCoreApplication::translate("UpdateRun", "原因: %1").arg(failure.detail.Translated());
 }
 
+QString FailureReasonLineOnPort(const LinkFailure& failure, const QString& port) {
+    const QString detail = failure.detail.Translated();
+    // A detail about the port itself (in use, will not open) names it already.
+    const QRegularExpression named(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(port)));
+    if (detail.contains(named)) return FailureReasonLine(failure);
+    return QCoreApplication::translate("UpdateRun", "原因 (%1): %2").arg(port, detail);
+}
+
 QStringList UpdateRunUi::Advice(FailureStage stage, const LinkFailure& failure) const {
     return FailureAdvice(stage, failure);
+}
+
+QString UpdateRunUi::ReasonLine(const LinkFailure& failure) const {
+    return FailureReasonLine(failure);
 }
 
 QString PortInUseLine() {
@@ -348,7 +361,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
         // After a stop the front end says what to do: the advice of a failed step would mislead.
         if (!outcome.interrupted) {
             for (const QString& line : ui.Advice(s.stage, outcome.failure)) log(line, true);
-            log(FailureReasonLine(outcome.failure), true);
+            log(ui.ReasonLine(outcome.failure), true);
         }
     }
     outcome.ok = s.ok != 0;

@@ -44,6 +44,8 @@ class UpdateRunUi {
     // The advice lines logged after a failure: the window's own (FailureAdvice) unless the front end
     // speaks in its own terms.
     virtual QStringList Advice(FailureStage stage, const LinkFailure& failure) const;
+    // The last line of a failure: "原因: ..." unless the front end names more (the window: its port).
+    virtual QString ReasonLine(const LinkFailure& failure) const;
     // The outcome is complete (OK or NG, why, how long): called before the result window waits.
     virtual void OutcomeKnown(const UpdateOutcome& outcome);
 };
@@ -97,3 +99,5 @@ QString PortInUseLine();
 QStringList PortInUseAdvice();
 // The one short line after the advice that says why the run failed.
 QString FailureReasonLine(const LinkFailure& failure);
+// The same naming the port it happened on, for a front end where the port is not on the command line.
+QString FailureReasonLineOnPort(const LinkFailure& failure, const QString& port);

@@ -115,7 +115,8 @@ TEST_F(EnglishSimWindowTest, RefusedPageEndsNgWithItsResultAndReasonInEnglish) {
     const QStringList log = LogLines();
     ASSERT_FALSE(log.isEmpty());
     // The last line names the reason: the module refused the page with its error code.
-    const QString reasonStart = UpdateRunText("原因: %1").arg(QString());
+    const QString reasonStart =
+        UpdateRunText("原因 (%1): %2").arg(QStringLiteral("COM%1").arg(kCom), QString());
     EXPECT_TRUE(log.last().startsWith(reasonStart)) << log.last().toStdString();
     EXPECT_TRUE(log.last().contains(QStringLiteral("0x53"))) << log.last().toStdString();
     EXPECT_NE(sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));

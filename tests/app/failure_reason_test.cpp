@@ -19,9 +19,8 @@ namespace {
 struct ReasonCase {
     const char* name;
     void (*fault)(vk6sim::SimConfig&);
-    const char* japanese;  // the last log line in Japanese
-    const char*
-        english;  // the last log line in English, and the audit trail's failure_detail after "Reason: "
+    const char* japanese;  // the reason in Japanese, after "原因 (COMn): " on the log's last line
+    const char* english;   // the reason in English: the English log line's and the audit trail's
 };
 
 void PrintTo(const ReasonCase& c, std::ostream* os) {
@@ -30,14 +29,14 @@ void PrintTo(const ReasonCase& c, std::ostream* os) {
 
 const ReasonCase kReasonCases[] = {
     {"RefusedPage", [](vk6sim::SimConfig& c) { c.faults.nakPage = 40; },
-     "原因: 256バイト書き込み (0x50) にエラー 0x53 (書き込みエラー) が返りました",
-     "Reason: program 256 bytes (0x50) answered error 0x53 (Programming error)"},
+     "256バイト書き込み (0x50) にエラー 0x53 (書き込みエラー) が返りました",
+     "program 256 bytes (0x50) answered error 0x53 (Programming error)"},
     {"RefusedErase", [](vk6sim::SimConfig& c) { c.faults.nakErase = 3; },
-     "原因: アドレス指定ブロック消去 (0x59) にエラー 0x51 (消去エラー) が返りました",
-     "Reason: block erasure by address (0x59) answered error 0x51 (Erase error)"},
+     "アドレス指定ブロック消去 (0x59) にエラー 0x51 (消去エラー) が返りました",
+     "block erasure by address (0x59) answered error 0x51 (Erase error)"},
     {"RefusedProgramMode", [](vk6sim::SimConfig& c) { c.faults.rejectProgramCode = true; },
-     "原因: プログラムモードのコードが拒否されました (ステータス 0x34)",
-     "Reason: the program-mode code was refused (status 0x34)"},
+     "プログラムモードのコードが拒否されました (ステータス 0x34)",
+     "the program-mode code was refused (status 0x34)"},
 };
 
 // Runs one update with F9, the audit trail on; returns the trail's line.
@@ -64,9 +63,10 @@ TEST_P(ReasonLineTest, IsJapaneseInJapaneseModeWhileTheAuditTrailKeepsItsEnglish
     const QJsonObject audit = FailedRun(form, dir.filePath(QStringLiteral("audit.jsonl")));
     const QStringList log = LogLines();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.last(), QString::fromUtf8(c.japanese));
-    EXPECT_EQ(QStringLiteral("Reason: ") + audit[QStringLiteral("failure_detail")].toString(),
-              QString::fromUtf8(c.english));
+    // The window has no command line that names the port: its reason does.
+    EXPECT_EQ(log.last(), QStringLiteral("原因 (%1): %2")
+                              .arg(QStringLiteral("COM%1").arg(kCom), QString::fromUtf8(c.japanese)));
+    EXPECT_EQ(audit[QStringLiteral("failure_detail")].toString(), QString::fromUtf8(c.english));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ReasonLineTest, ::testing::ValuesIn(kReasonCases),
@@ -89,9 +89,9 @@ TEST_P(EnglishReasonLineTest, IsEnglishInEnglishMode) {
     const QJsonObject audit = FailedRun(form, dir.filePath(QStringLiteral("audit.jsonl")));
     const QStringList log = LogLines();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.last(), QString::fromUtf8(c.english));
-    EXPECT_EQ(QStringLiteral("Reason: ") + audit[QStringLiteral("failure_detail")].toString(),
-              QString::fromUtf8(c.english));
+    EXPECT_EQ(log.last(), QStringLiteral("Reason (%1): %2")
+                              .arg(QStringLiteral("COM%1").arg(kCom), QString::fromUtf8(c.english)));
+    EXPECT_EQ(audit[QStringLiteral("failure_detail")].toString(), QString::fromUtf8(c.english));
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, EnglishReasonLineTest, ::testing::ValuesIn(kReasonCases),

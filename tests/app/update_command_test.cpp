@@ -169,19 +169,19 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"F9", PressF9, false, 0, true, true, FailureStage::None, kGoodEnd},
         RunCase{"CtrlU", PressCtrlU, false, 0, true, true, FailureStage::None, kGoodEnd},
         RunCase{"ReWriteModeOk", PressF9, true, 0, true, false, FailureStage::None, kGoodEnd},
-        RunCase{
-            "PageRefused",
-            PressF9,
-            false,
-            40,
-            false,
-            false,
-            FailureStage::Write,
-            {QStringLiteral("ライト     : NG"), QStringLiteral("アップデートに失敗しました。"), QString(),
-             kPowerCycle,
-             QStringLiteral("再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」に"
-                            "チェックを入れてもう一度書き込みを行ってください。"),
-             QStringLiteral("原因: 256バイト書き込み (0x50) にエラー 0x53 (書き込みエラー) が返りました")}}),
+        RunCase{"PageRefused",
+                PressF9,
+                false,
+                40,
+                false,
+                false,
+                FailureStage::Write,
+                {QStringLiteral("ライト     : NG"), QStringLiteral("アップデートに失敗しました。"), QString(),
+                 kPowerCycle,
+                 QStringLiteral("再度ソフトを起動し、［再書込み設定...］の「再書き込みを行う」に"
+                                "チェックを入れてもう一度書き込みを行ってください。"),
+                 QStringLiteral(
+                     "原因 (COM23): 256バイト書き込み (0x50) にエラー 0x53 (書き込みエラー) が返りました")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // After a failed run the window greys the update command; no key, item or button starts one anyway (an
