@@ -20,7 +20,7 @@
 #include "app/about_box.h"
 #include "app/sounds.h"
 #include "app/timer_resolution.h"
-#include "writer/qt_serial_port.h"
+#include "writer/system_serial_port.h"
 
 namespace {
 // Title of the message boxes: the program's name.
@@ -43,8 +43,8 @@ TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
     // 5. the result sounds
     sounds_ = std::make_unique<ResultSounds>();
     // 6. the controller, logging into SPTMemo and reaching the user through this window
-    controller_ = std::make_unique<TFlashWrRXCont>(logArea_.get(), settings_, *this,
-                                                   std::make_unique<QtSerialPort>(), clock_, keys_);
+    controller_ = std::make_unique<TFlashWrRXCont>(logArea_.get(), settings_, *this, MakeSystemSerialPort(),
+                                                   clock_, keys_);
     // 7. the controller is created with switch values of its own; the window's are the ones that count
     controller_->ApplyDisplaySwitches(settings_.main);
     // A close asked for during the start-up scan or a menu command ends that operation at a safe point.

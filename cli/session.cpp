@@ -3,7 +3,7 @@
 #include "cli/counting_serial_port.h"
 #include "cli/stop_signals.h"
 #include "writer/log_area.h"
-#include "writer/qt_serial_port.h"
+#include "writer/system_serial_port.h"
 
 Session::Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
                  const QStringList& portList, const QString& prefix)
@@ -13,7 +13,7 @@ Session::Session(const CliOptions& options, const KeySettings& keys, Console& co
       settings_(SettingsFrom(options)),
       log_(console, prefix),
       host_(console, prefix, progress) {
-    auto port = std::make_unique<CountingSerialPort>(std::make_unique<QtSerialPort>());
+    auto port = std::make_unique<CountingSerialPort>(MakeSystemSerialPort());
     sent_ = port->Sent();
     received_ = port->Received();
     progress_.SetByteCounter(sent_);

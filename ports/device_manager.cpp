@@ -7,16 +7,17 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSerialPortInfo>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "writer/port_names.h"
+#include "writer/serial_devices.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h
+#include <shellapi.h>
 #endif
 
 std::vector<SerialDeviceRow> SerialDeviceRows() {
@@ -36,17 +37,14 @@ std::vector<SerialDeviceRow> SerialDeviceRows() {
             rows.push_back(row);
         }
     }
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    for (const SerialDeviceInfo& info : SystemSerialDevices()) {
         SerialDeviceRow row;
-        row.path = info.systemLocation();
+        row.path = info.systemLocation;
         if (const auto number = ComNumberForDevice(row.path)) row.comName = ComPortName(*number);
-        row.description = info.description();
-        row.manufacturer = info.manufacturer();
-        row.serialNumber = info.serialNumber();
-        if (info.hasVendorIdentifier() && info.hasProductIdentifier())
-            row.usbIds = QStringLiteral("%1:%2")
-                             .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
-                             .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
+        row.description = info.description;
+        row.manufacturer = info.manufacturer;
+        row.serialNumber = info.serialNumber;
+        row.usbIds = UsbIdsText(info);
         rows.push_back(row);
     }
     MarkHiddenComNames(&rows);

@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSerialPortInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include "writer/cpu_profiles.h"
 #include "writer/hex_dump.h"
 #include "writer/json_values.h"
+#include "writer/serial_devices.h"
 #include "writer/target_map.h"
 #include "writer/whole_line_append.h"
 
@@ -72,14 +72,11 @@ QString DefaultAuditLogFile() {
 
 UsbIdentity UsbIdentityOf(const QString& device) {
     const QString real = QFileInfo(device).canonicalFilePath();
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        if (info.systemLocation() != device && info.systemLocation() != real) continue;
+    for (const SerialDeviceInfo& info : SystemSerialDevices()) {
+        if (info.systemLocation != device && info.systemLocation != real) continue;
         UsbIdentity usb;
-        usb.serialNumber = info.serialNumber();
-        if (info.hasVendorIdentifier() && info.hasProductIdentifier())
-            usb.ids = QStringLiteral("%1:%2")
-                          .arg(info.vendorIdentifier(), 4, 16, QLatin1Char('0'))
-                          .arg(info.productIdentifier(), 4, 16, QLatin1Char('0'));
+        usb.serialNumber = info.serialNumber;
+        usb.ids = UsbIdsText(info);
         return usb;
     }
     return {};
