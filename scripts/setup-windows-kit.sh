@@ -42,6 +42,11 @@ fingerprint=$({
 } | sha256sum | cut -c1-12)
 kit=$cache/qt-$qt_version-mingw64-$fingerprint
 
+if [[ -f $kit/.complete && ! -d $kit/LICENSES && -d $cache/build-$fingerprint/src ]]; then
+  # A kit made before its licences were kept: take them from the source still in the cache.
+  licences=$(find "$cache/build-$fingerprint/src" -mindepth 2 -maxdepth 2 -type d -name LICENSES | head -1)
+  [[ -n $licences ]] && $SUDO cp -r "$licences" "$kit/LICENSES"
+fi
 if [[ -f $kit/.complete ]]; then
   echo "windows kit: $kit is there (built in $(cat "$kit/.complete") s)" >&2
   echo "$kit"
@@ -87,6 +92,8 @@ $SUDO mkdir -p "$work/build"
   cmake --build . --parallel >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; exit 1; }
   cmake --install . >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
 )
+# The licences travel with the DLLs that a package copies from the kit.
+$SUDO cp -r "$source_dir/LICENSES" "$kit/LICENSES"
 $SUDO rm -rf "$work"
 elapsed=$((SECONDS - start))
 echo "$elapsed" | $SUDO tee "$kit/.complete" >/dev/null
