@@ -42,60 +42,71 @@ fingerprint=$({
 } | sha256sum | cut -c1-12)
 kit=$cache/qt-$qt_version-mingw64-$fingerprint
 
-if [[ -f $kit/.complete && ! -d $kit/LICENSES && -d $cache/build-$fingerprint/src ]]; then
-  # A kit made before its licences were kept: take them from the source still in the cache.
-  licences=$(find "$cache/build-$fingerprint/src" -mindepth 2 -maxdepth 2 -type d -name LICENSES | head -1)
-  [[ -n $licences ]] && $SUDO cp -r "$licences" "$kit/LICENSES"
-fi
 if [[ -f $kit/.complete ]]; then
   echo "windows kit: $kit is there (built in $(cat "$kit/.complete") s)" >&2
   echo "$kit"
   exit 0
 fi
 
-start=$SECONDS
-$SUDO mkdir -p "$cache"
-work=$cache/build-$fingerprint
-$SUDO rm -rf "$work" "$kit"
-$SUDO mkdir -p "$work/src"
-
 # The same qtbase as the Linux build: Debian's source package, with Debian's patches.
-if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: $qt_version"; then
-  echo "windows kit: adding a deb-src entry for Debian's mirror" >&2
-  uris=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
-  uris=${uris:-$(awk '$1 == "deb" {print $2; exit}' /etc/apt/sources.list 2>/dev/null)}
-  uris=${uris:-http://deb.debian.org/debian}
-  $SUDO tee /etc/apt/sources.list.d/vk6update-deb-src.sources >/dev/null <<EOF
+fetch_source() {
+  if ! apt-cache showsrc qt6-base 2>/dev/null | grep -q "^Version: $qt_version"; then
+    echo "windows kit: adding a deb-src entry for Debian's mirror" >&2
+    uris=$(sed -n 's/^URIs: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -1)
+    uris=${uris:-$(awk '$1 == "deb" {print $2; exit}' /etc/apt/sources.list 2>/dev/null)}
+    uris=${uris:-http://deb.debian.org/debian}
+    $SUDO tee /etc/apt/sources.list.d/vk6update-deb-src.sources >/dev/null <<EOF
 Types: deb-src
 URIs: $uris
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-  $SUDO apt-get update -qq
-fi
-(cd "$work/src" && $SUDO apt-get source -qq "qt6-base=$qt_version*" >/dev/null 2>&1 ||
-  $SUDO apt-get source -qq qt6-base >/dev/null)
-source_dir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -1)
-[[ -n $source_dir ]] || { echo "windows kit: no qtbase $qt_version source" >&2; exit 1; }
+    $SUDO apt-get update -qq
+  fi
+  (cd "$work/src" && $SUDO apt-get source -qq "qt6-base=$qt_version*" >/dev/null 2>&1 ||
+    $SUDO apt-get source -qq qt6-base >/dev/null)
+  source_dir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -1)
+  [[ -n $source_dir ]] || { echo "windows kit: no qtbase $qt_version source" >&2; exit 1; }
+}
 
-# The kit remembers its toolchain file: keep a copy with the kit, not a path into this clone.
-$SUDO mkdir -p "$kit"
-$SUDO cp "$toolchain" "$kit/mingw-w64-toolchain.cmake"
+start=$SECONDS
+$SUDO mkdir -p "$cache"
+work=$cache/build-$fingerprint
+# A build that was interrupted (a machine stopped, a killed job) goes on where it was.
+resume=0
+if [[ -f $work/build/build.ninja && -f $work/configured ]]; then
+  resume=1
+  echo "windows kit: resuming the build in $work" >&2
+else
+  $SUDO rm -rf "$work" "$kit"
+  $SUDO mkdir -p "$work/src"
+fi
+
+if ((!resume)); then
+  fetch_source
+  # The kit remembers its toolchain file: keep a copy with the kit, not a path into this clone.
+  $SUDO mkdir -p "$kit"
+  $SUDO cp "$toolchain" "$kit/mingw-w64-toolchain.cmake"
+fi
+source_dir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -1)
 $SUDO mkdir -p "$work/build"
 (
   cd "$work/build"
-  "$source_dir/configure" -prefix "$kit" "${configure_options[@]}" -- -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$kit/mingw-w64-toolchain.cmake" \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/configure.log" 2>&1 ||
-    { tail -40 "$work/configure.log" >&2; exit 1; }
+  if ((!resume)); then
+    "$source_dir/configure" -prefix "$kit" "${configure_options[@]}" -- -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$kit/mingw-w64-toolchain.cmake" \
+      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/configure.log" 2>&1 ||
+      { tail -40 "$work/configure.log" >&2; exit 1; }
+    touch "$work/configured"
+  fi
   cmake --build . --parallel >"$work/build.log" 2>&1 || { tail -40 "$work/build.log" >&2; exit 1; }
   cmake --install . >"$work/install.log" 2>&1 || { tail -40 "$work/install.log" >&2; exit 1; }
 )
 # The licences travel with the DLLs that a package copies from the kit.
-$SUDO cp -r "$source_dir/LICENSES" "$kit/LICENSES"
+$SUDO cp -rT "$source_dir/LICENSES" "$kit/LICENSES"
 $SUDO rm -rf "$work"
 elapsed=$((SECONDS - start))
 echo "$elapsed" | $SUDO tee "$kit/.complete" >/dev/null
-echo "windows kit: built $kit in $elapsed s ($(du -sh "$kit" | cut -f1))" >&2
+echo "windows kit: built $kit in $elapsed s$( ((resume)) && echo " (resumed)") ($(du -sh "$kit" | cut -f1))" >&2
 echo "$kit"
