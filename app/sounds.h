@@ -1,22 +1,22 @@
 // The two result sounds, held for the life of the main window and played without waiting.
 #pragma once
 
-#include <QObject>
+#include <memory>
 
-class QSoundEffect;
+#include "app/sound_player.h"
 
-class ResultSounds final : public QObject {
+class ResultSounds final {
   public:
-    explicit ResultSounds(QObject* parent = nullptr);
+    ResultSounds();
 
     // Fire and forget: without an audio device nothing plays and nothing waits.
     void PlayOk();
     void PlayNg();
 
-    QSoundEffect* Ok() const { return ok_; }
-    QSoundEffect* Ng() const { return ng_; }
+    const SoundPlayer* Ok() const { return ok_.get(); }
+    const SoundPlayer* Ng() const { return ng_.get(); }
 
   private:
-    QSoundEffect* ok_;
-    QSoundEffect* ng_;
+    std::unique_ptr<SoundPlayer> ok_;
+    std::unique_ptr<SoundPlayer> ng_;
 };

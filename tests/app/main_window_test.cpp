@@ -15,7 +15,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSoundEffect>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -25,6 +24,7 @@
 #include <map>
 
 #include "app/about_box.h"
+#include "app/sound_player.h"
 #include "app/sounds.h"
 #include "generated/vk6_version.h"
 #include "tests/app/main_window_fixture.h"
@@ -83,18 +83,32 @@ TEST_F(MainWindowTest, CreationHandsDefaultsSwitchesAndEmbeddedImageToController
 }
 
 TEST_F(MainWindowTest, SoundsComeFromTheEmbeddedWaveResources) {
-    ASSERT_NE(form.sounds(), nullptr);
-    EXPECT_EQ(form.sounds()->Ok()->source(), QUrl(QStringLiteral("qrc:/vk6/Sound_ring5.wav")));
-    EXPECT_EQ(form.sounds()->Ng()->source(), QUrl(QStringLiteral("qrc:/vk6/Sound_alarm1.wav")));
+    const ResultSounds* sounds = form.sounds();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->Ok()->Resource(), QStringLiteral(":/vk6/Sound_ring5.wav"));
+    EXPECT_EQ(sounds->Ng()->Resource(), QStringLiteral(":/vk6/Sound_alarm1.wav"));
     for (const char* path : {":/vk6/Sound_ring5.wav", ":/vk6/Sound_alarm1.wav"}) {
         QFile wave(QString::fromLatin1(path));
         ASSERT_TRUE(wave.open(QIODevice::ReadOnly)) << path;
         const QByteArray header = wave.read(12);
         EXPECT_TRUE(header.startsWith("RIFF") && header.endsWith("WAVE")) << path;
     }
-    // Without an audio device playing must neither block nor fail.
+    EXPECT_FALSE(sounds->Ok()->Started());
+    EXPECT_FALSE(sounds->Ng()->Started());
+    // Each sound sets its own clip going, without an audio device too, and neither blocks nor fails.
     form.PlayOkSound();
+    EXPECT_TRUE(sounds->Ok()->Started());
+    EXPECT_FALSE(sounds->Ng()->Started());
     form.PlayNgSound();
+    EXPECT_TRUE(sounds->Ng()->Started());
+}
+
+// A clip the resources do not hold never counts as started, and playing it neither blocks nor fails.
+TEST(SoundPlayer, AClipThatIsNotThereNeverStarts) {
+    const std::unique_ptr<SoundPlayer> player = MakeSoundPlayer(QStringLiteral(":/vk6/no_such_sound.wav"));
+    EXPECT_EQ(player->Resource(), QStringLiteral(":/vk6/no_such_sound.wav"));
+    player->Play();
+    EXPECT_FALSE(player->Started());
 }
 
 // --- menus ---------------------------------------------------------------------------------------------

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -79,8 +78,8 @@ ResultLook LookOf(TConfirm1Dlg& w, TRXProgAppForm& form) {
                            form.SPTMemo->isEnabled();
     look.facts = w.Label3->text();
     look.gauge = form.CGauge1->value();
-    look.okSound = form.sounds()->Ok()->isPlaying();
-    look.ngSound = form.sounds()->Ng()->isPlaying();
+    look.okSound = form.sounds()->Ok()->Started();
+    look.ngSound = form.sounds()->Ng()->Started();
     return look;
 }
 
