@@ -2,6 +2,7 @@
 #include "writer/device_lock.h"
 
 #include <QByteArrayList>
+#include <utility>
 
 QString LockFileName(const QString& realDevice) {
     QString name = realDevice.startsWith(QLatin1Char('/')) ? realDevice.mid(1) : realDevice;
@@ -65,11 +66,10 @@ DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : device_(std::move(other.device_)),
       lockFile_(std::move(other.lockFile_)),
       note_(std::move(other.note_)),
-      fd_(other.fd_),
-      nodeFd_(other.nodeFd_) {
-    other.fd_ = -1;
-    other.nodeFd_ = -1;
-}
+      fd_(std::exchange(other.fd_, -1)),
+      nodeFd_(std::exchange(other.nodeFd_, -1)),
+      lockObject_(std::exchange(other.lockObject_, nullptr)),
+      holderRecord_(std::exchange(other.holderRecord_, nullptr)) {}
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
     if (this != &other) {
@@ -77,10 +77,10 @@ DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
         device_ = std::move(other.device_);
         lockFile_ = std::move(other.lockFile_);
         note_ = std::move(other.note_);
-        fd_ = other.fd_;
-        nodeFd_ = other.nodeFd_;
-        other.fd_ = -1;
-        other.nodeFd_ = -1;
+        fd_ = std::exchange(other.fd_, -1);
+        nodeFd_ = std::exchange(other.nodeFd_, -1);
+        lockObject_ = std::exchange(other.lockObject_, nullptr);
+        holderRecord_ = std::exchange(other.holderRecord_, nullptr);
     }
     return *this;
 }

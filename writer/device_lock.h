@@ -1,8 +1,10 @@
 // One user per real device: an exclusive lock on the device behind a port, held for a whole run.
 // The terminal's exclusive mode does not bind root and does not see another name for the same device; this
 // lock does both. POSIX: flock on a file named after the real device in the lock directory, and flock on
-// the device node itself, which every process meets whatever lock directory it was given. Windows opens
-// COM ports exclusively itself. A lock that cannot be taken refuses the port: it fails closed.
+// the device node itself, which every process meets whatever lock directory it was given. Windows: a named
+// object per COM port in the machine's global namespace, which every account and session meets (the system
+// itself opens a COM port for one opener at a time; the lock keeps the port ours between the closes and
+// opens of one run, and names who holds it). A lock that cannot be taken refuses the port: it fails closed.
 #pragma once
 
 #include <QString>
@@ -76,7 +78,7 @@ class DeviceLock {
                                              LockRefusal* refusal);
 
     const QString& Device() const { return device_; }
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return fd_ >= 0 || lockObject_ != nullptr; }
     // Why nothing is held, or what was held with less than usual (for the debug log).
     const QString& Note() const { return note_; }
 
@@ -86,10 +88,13 @@ class DeviceLock {
     QString device_;    // the real device
     QString lockFile_;  // POSIX: the file whose flock is held
     QString note_;
-    int fd_ = -1;      // POSIX: the open lock file; Windows holds nothing
+    int fd_ = -1;      // POSIX: the open lock file
     int nodeFd_ = -1;  // POSIX: the device node, open and flocked (-1 when it is no terminal or not asked)
+    void* lockObject_ = nullptr;    // Windows: the named object whose existence is the lock
+    void* holderRecord_ = nullptr;  // Windows: the named memory that tells others our PID, when made
 };
 
 // The directory of the lock files: $VK6_LOCK_DIR when set (and then only that), else /run/lock when this user
-// may write there, else the user's runtime directory. Empty when there is none.
+// may write there, else the user's runtime directory. Empty when there is none, and on Windows, whose locks
+// are named objects, not files.
 QString LockDirectory();
