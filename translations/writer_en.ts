@@ -797,6 +797,10 @@
         <source>このポートを使う権限がありません。通常はデバイスの所有グループ「%1」への所属が必要です（例: sudo usermod -aG %1 $USER の後、ログインし直す）。</source>
         <translation>You do not have permission to use this port. Usually you must be a member of the device&apos;s group &apos;%1&apos; (for example: sudo usermod -aG %1 $USER, then log in again).</translation>
     </message>
+    <message>
+        <source>COM ポートを開けるのは同時に 1 つのプログラムだけです。「アクセスが拒否されました」のときは、他のプログラム (通信ソフトなど) がこのポートを開いています。</source>
+        <translation>Only one program at a time can open a COM port. When the system says &quot;Access is denied&quot;, another program (a terminal program, for example) has this port open.</translation>
+    </message>
 </context>
 <context>
     <name>TFlashWrRXCont</name>

@@ -5,11 +5,14 @@
 #include <QString>
 
 // On Linux, when the current user may not read and write `device`: a paragraph naming the group that owns
-// the device (membership of it is what normally grants access). Empty in every other case and elsewhere.
+// the device (membership of it is what normally grants access). On Windows, for a port the system has: a
+// paragraph saying that a port opens for one program at a time, so that "Access is denied" means another
+// program has it. Empty in every other case and elsewhere.
 QString PortAccessHint(const QString& device);
 
 // Whether the current user may read and write `device`; when not, the group that owns it (empty when the
 // system does not say). A device that does not exist counts as accessible: there is nothing to join.
+// Windows keeps no port from a user: always accessible there.
 struct PortAccess {
     bool allowed = true;
     QString group;
