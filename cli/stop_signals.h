@@ -1,7 +1,9 @@
 // Ctrl-C, kill and a closed terminal while the tool drives a module. The first SIGINT, SIGTERM or SIGHUP
-// (Ctrl-C, Ctrl-Break or a closed console on Windows) only asks the run to stop at its next safe point; a
-// second one ends the process at once, after removing the temporary files registered here. A closed output
-// pipe never ends a run: SIGPIPE is ignored and the write reports the error instead.
+// (Ctrl-C, Ctrl-Break or a closed console on Windows, under the same names and numbers) only asks the run to
+// stop at its next safe point; a second one ends the process at once, after removing the temporary files
+// registered here. A closed output pipe never ends a run: SIGPIPE is ignored and the write reports the
+// error instead. Windows gives a process whose console was closed a few seconds only: a run that needs
+// longer to reach its safe point is ended by the system.
 #pragma once
 
 #include <QString>
@@ -13,7 +15,7 @@ int StopSignal();
 bool WaitForStopSignal(int ms);
 // The exit status of a run a signal stopped: 128 + its number (130 SIGINT, 143 SIGTERM, 129 SIGHUP).
 int StopExitCode(int signal);
-// "SIGINT", "SIGTERM", "SIGHUP".
+// "SIGINT", "SIGTERM", "SIGHUP" (on Windows too: the JSON reads the same everywhere).
 QString StopSignalName(int signal);
 // The platform's handler reports each signal here: true for the first one (stop at a safe point), false
 // for any later one (end at once). Safe in a signal handler.
