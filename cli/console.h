@@ -66,3 +66,7 @@ class Console {
 // Platform: whether the stream is a terminal, and its width in columns (80 when unknown).
 bool IsTerminal(std::FILE* stream);
 int TerminalColumns(std::FILE* stream);
+// Platform: makes a console that shows the streams read what the tool writes, UTF-8. Windows sets the
+// console's output code page for the run (and gives the old one back at the end); POSIX terminals take the
+// bytes as they come.
+void UseUtf8Console();

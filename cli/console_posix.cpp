@@ -13,3 +13,5 @@ int TerminalColumns(std::FILE* stream) {
     if (ioctl(fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 80;
     return size.ws_col;
 }
+
+void UseUtf8Console() {}

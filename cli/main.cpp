@@ -55,6 +55,7 @@ bool ProgressBarWanted(const CliOptions& options) {
 int main(int argc, char** argv) {
     // Before anything opens a file: a closed stdout must not hand its number to a port.
     const bool stdoutClosed = ReserveStandardStreams();
+    UseUtf8Console();
     QCoreApplication app(argc, argv);
     // The same name as the window: the EEPROM backups land in the same data directory.
     QCoreApplication::setApplicationName(QStringLiteral("VK6Update"));
