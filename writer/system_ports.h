@@ -4,8 +4,9 @@
 
 #include <QStringList>
 
-// Windows: the value data under the registry key of serial ports, in registry order. Elsewhere: the
-// COMn links of $VK6_COM_DIR and the system's serial devices under the fixed COM mapping.
+// Windows: the value data under the registry key of serial ports (HARDWARE\DEVICEMAP\SERIALCOMM), each
+// once, in natural order. Elsewhere: the COMn links of $VK6_COM_DIR and the system's serial devices under the
+// fixed COM mapping.
 QStringList SystemPortTexts();
 
 // The links named COMn and the device paths that map to a COM number no link names (a link wins), in
