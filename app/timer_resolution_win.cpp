@@ -5,9 +5,9 @@
 #include "app/timer_resolution.h"
 
 void RaiseTimerResolution() {
-    // Ask for 1 ms; when the system cannot give that period, try the next larger one, up to 1000 ms.
-    // The period is never released: the process keeps it until it ends.
-    for (UINT period = 1; period <= 1000; ++period) {
-        if (timeBeginPeriod(period) != TIMERR_NOCANDO) return;
-    }
+    // The finest period the system offers, 1 ms where it can (nearly everywhere). The period is never
+    // released: the process keeps it until it ends, and the system drops it then.
+    TIMECAPS caps{};
+    const UINT finest = timeGetDevCaps(&caps, sizeof caps) == MMSYSERR_NOERROR ? caps.wPeriodMin : 1;
+    timeBeginPeriod(finest > 1 ? finest : 1);
 }
