@@ -67,9 +67,15 @@ void Win32SerialPort::SetFlowControl(FlowControl flow) {
 bool Win32SerialPort::ApplyLineSettings(QString* error) {
     DCB dcb{};
     dcb.DCBlength = sizeof(dcb);
+    // Every field that matters is set below: a driver that cannot report its state (Wine on a
+    // pseudo-terminal, whose modem lines cannot be read) still takes a whole new one.
     if (!GetCommState(AsHandle(handle_), &dcb)) {
-        if (error) *error = SystemMessage(GetLastError());
-        return false;
+        dcb = DCB{};
+        dcb.DCBlength = sizeof(dcb);
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        dcb.XonLim = 2048;
+        dcb.XoffLim = 512;
     }
     static constexpr BYTE kParity[] = {NOPARITY, ODDPARITY, EVENPARITY, MARKPARITY, SPACEPARITY};
     dcb.BaudRate = static_cast<DWORD>(baudRate_);  // any speed: the driver refuses what it cannot make
@@ -89,7 +95,7 @@ bool Win32SerialPort::ApplyLineSettings(QString* error) {
     dcb.fRtsControl = flow_ == FlowControl::Hardware ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
     dcb.fAbortOnError = FALSE;
     if (!SetCommState(AsHandle(handle_), &dcb)) {
-        if (error) *error = SystemMessage(GetLastError());
+        if (error) *error = QStringLiteral("SetCommState: ") + SystemMessage(GetLastError());
         return false;
     }
     return true;
@@ -110,7 +116,9 @@ bool Win32SerialPort::Open(QString* error) {
     SetupComm(handle, 16384, 16384);
     QString why;
     if (!ApplyLineSettings(&why) || !SetReadMode(ReadMode::AtOnce, 0)) {
-        if (error) *error = why.isEmpty() ? SystemMessage(GetLastError()) : why;
+        if (error)
+            *error =
+                why.isEmpty() ? QStringLiteral("SetCommTimeouts: ") + SystemMessage(GetLastError()) : why;
         Close();
         return false;
     }
