@@ -64,7 +64,9 @@ cli() { "$wine" "$win_build/cli/vk6update-cli.exe" "$@"; }
 start_sim
 cli ports >"$work/ports.txt" || true
 check ports-lists-com9 grep -q COM9 "$work/ports.txt"
-check update-ok cli update --port COM9 --json >"$work/update.json"
+status=0
+cli update --port COM9 --json >"$work/update.json" || status=$?
+check update-ok test "$status" -eq 0
 stop_sim
 check flash-is-the-image python3 - "$work/update.json" "$work/state/flash.bin" <<'EOF'
 import hashlib, json, sys

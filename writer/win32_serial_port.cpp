@@ -8,6 +8,9 @@
 
 namespace {
 
+// How often the event loop looks at the driver's queue while the port is open.
+constexpr int kArrivalPollMs = 2;
+
 HANDLE AsHandle(void* handle) {
     return static_cast<HANDLE>(handle);
 }
@@ -36,7 +39,21 @@ bool FinishOverlapped(HANDLE handle, OVERLAPPED* overlapped, DWORD waitMs, DWORD
 
 Win32SerialPort::Win32SerialPort()
     : readEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      writeEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+      writeEvent_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    arrivalPoll_.setTimerType(Qt::PreciseTimer);
+    arrivalPoll_.setInterval(kArrivalPollMs);
+    QObject::connect(&arrivalPoll_, &QTimer::timeout, &arrivalPoll_, [this] { PollArrival(); });
+}
+
+void Win32SerialPort::PollArrival() {
+    if (!IsOpen()) return;
+    const int64_t queued = pending_.isEmpty() ? QueuedBytes() : 1;
+    if (queued < 0) {
+        Fail(QStringLiteral("read"));
+        return;
+    }
+    if (queued > 0 && onArrival) onArrival();
+}
 
 Win32SerialPort::~Win32SerialPort() {
     Close();
@@ -127,10 +144,12 @@ bool Win32SerialPort::Open(QString* error) {
     pending_.clear();
     const QString lowLatency = RequestLowLatency(reinterpret_cast<qintptr>(handle));
     openNote_ = lowLatency.isEmpty() ? QString() : QStringLiteral("no low latency: ") + lowLatency;
+    arrivalPoll_.start();
     return true;
 }
 
 void Win32SerialPort::Close() {
+    arrivalPoll_.stop();
     if (handle_ == nullptr) return;
     CancelIoEx(AsHandle(handle_), nullptr);
     CloseHandle(AsHandle(handle_));

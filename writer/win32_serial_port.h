@@ -3,11 +3,13 @@
 // Reads are overlapped ReadFile calls in the two timeout forms that every serial driver honours (and Wine
 // on a pseudo-terminal as well): "return at once with what is queued" for ReadAvailable, and a one-byte read
 // bounded by a total timeout for WaitForArrival. Arrival events (WaitCommEvent) are not used: Wine does not
-// report EV_RXCHAR on a pseudo-terminal, and the controller polls anyway.
+// report EV_RXCHAR on a pseudo-terminal. Waits that only run the event loop (the bit-rate matching's pauses)
+// still hear of arrivals: a precise timer looks at the driver's queue while the port is open.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QTimer>
 
 #include "writer/serial_port.h"
 
@@ -45,6 +47,7 @@ class Win32SerialPort final : public SerialPort {
     // Queued bytes in the driver; -1 when the port failed.
     int64_t QueuedBytes();
     void Fail(const QString& what);
+    void PollArrival();
 
     QString device_;
     int32_t baudRate_ = 19200;
@@ -56,5 +59,6 @@ class Win32SerialPort final : public SerialPort {
     ReadMode readMode_ = ReadMode::None;
     int boundedMs_ = -1;
     QByteArray pending_;  // read by a wait, not yet handed out
+    QTimer arrivalPoll_;
     QString openNote_;
 };
