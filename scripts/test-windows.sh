@@ -54,6 +54,8 @@ start_sim() {
   sim_pid=$!
   for _ in $(seq 50); do [[ -e $VK6_COM_DIR/COM9 ]] && break; sleep 0.1; done
   ln -sfn "$(readlink "$VK6_COM_DIR/COM9")" "$WINEPREFIX/dosdevices/com9"
+  # A driver lists its port in the serial map; Wine fills it at start-up only (with COM1).
+  "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v VK6Sim9 /t REG_SZ /d COM9 /f >/dev/null 2>&1
 }
 stop_sim() {
   kill -INT "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
