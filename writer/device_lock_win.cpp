@@ -12,24 +12,13 @@
 #include <vector>
 
 #include "writer/device_lock.h"
+#include "writer/windows_error.h"
 
 namespace {
 
 // A holder that has just created the lock may not have published its PID yet: look again, this often.
 constexpr int kHolderReadAttempts = 50;
 constexpr DWORD kHolderReadPauseMs = 2;
-
-QString SystemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    QString message = length > 0 ? QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed()
-                                 : QStringLiteral("system error %1").arg(error);
-    LocalFree(text);
-    if (message.endsWith(QLatin1Char('.'))) message.chop(1);  // the reason texts add their own
-    return message;
-}
 
 std::wstring Wide(const QString& text) {
     return text.toStdWString();
@@ -169,7 +158,7 @@ std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, DeviceNodeL
             *refusal =
                 LockRefusal{LockRefusal::Kind::CannotLock,
                             {lock.device_, 0, {}},
-                            QStringLiteral("%1: %2").arg(LockName(lock.device_), SystemMessage(error))};
+                            QStringLiteral("%1: %2").arg(LockName(lock.device_), WindowsErrorText(error))};
             return std::nullopt;
         }
         if (const DWORD pid = ReadPid(lock.device_); pid != 0) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "writer/regular_file.h"
+#include "writer/windows_error.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ QString SystemMessage(DWORD error) {
     // The words the POSIX build gives for a missing file, the ones users and scripts know.
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME)
         return QStringLiteral("No such file or directory");
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    QString message = length > 0 ? QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed()
-                                 : QStringLiteral("system error %1").arg(error);
-    LocalFree(text);
-    if (message.endsWith(QLatin1Char('.'))) message.chop(1);
-    return message;
+    return WindowsErrorText(error);
 }
 
 std::wstring Native(const QString& path) {

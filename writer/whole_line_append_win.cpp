@@ -8,20 +8,9 @@
 #include <string>
 
 #include "writer/whole_line_append.h"
+#include "writer/windows_error.h"
 
 namespace {
-
-QString ErrorText(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    QString message = length > 0 ? QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed()
-                                 : QStringLiteral("system error %1").arg(error);
-    LocalFree(text);
-    if (message.endsWith(QLatin1Char('.'))) message.chop(1);
-    return message;
-}
 
 // The reason an open failed, in the words a user acts on: a missing folder is named, and so is a folder
 // where the file should be (the system only says "Access is denied" for it).
@@ -31,7 +20,7 @@ QString OpenProblem(const QString& path, DWORD error) {
         return QStringLiteral("the folder %1 does not exist").arg(QDir::toNativeSeparators(folder));
     }
     if (error == ERROR_ACCESS_DENIED && QFileInfo(path).isDir()) return QStringLiteral("Is a directory");
-    return ErrorText(error);
+    return WindowsErrorText(error);
 }
 
 class AppendFile {
@@ -129,7 +118,7 @@ QString AppendWholeLine(const QString& path, const QByteArray& line) {
             WriteFile(file.handle(), line.constData(), static_cast<DWORD>(line.size()), &written, &atEnd);
         const DWORD writeError = ok ? 0 : GetLastError();
         if (!ok || written != static_cast<DWORD>(line.size())) {
-            why = !ok ? ErrorText(writeError)
+            why = !ok ? WindowsErrorText(writeError)
                       : QStringLiteral(
                             "the file took only %1 of the line's %2 bytes (no space left, or a quota)")
                             .arg(written)
@@ -142,10 +131,10 @@ QString AppendWholeLine(const QString& path, const QByteArray& line) {
                 why += QStringLiteral(
                            "; the part written could not be cut off again (%1): the file ends in an "
                            "incomplete line")
-                           .arg(ErrorText(GetLastError()));
+                           .arg(WindowsErrorText(GetLastError()));
         }
     }  // the writers' lock goes here, the handle below
     if (!why.isEmpty()) return why;
     const DWORD closeError = file.Close();
-    return closeError == 0 ? QString() : ErrorText(closeError);
+    return closeError == 0 ? QString() : WindowsErrorText(closeError);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "writer/low_latency.h"
+#include "writer/windows_error.h"
 
 namespace {
 
@@ -13,17 +14,6 @@ constexpr int kArrivalPollMs = 2;
 
 HANDLE AsHandle(void* handle) {
     return static_cast<HANDLE>(handle);
-}
-
-QString SystemMessage(DWORD code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    QString message = length != 0 ? QString::fromWCharArray(text, static_cast<int>(length)).trimmed()
-                                  : QStringLiteral("error %1").arg(code);
-    if (text != nullptr) LocalFree(text);
-    return message;
 }
 
 // Waits for an overlapped operation at most waitMs; one that does not end then is cancelled, and its
@@ -112,7 +102,7 @@ bool Win32SerialPort::ApplyLineSettings(QString* error) {
     dcb.fRtsControl = flow_ == FlowControl::Hardware ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
     dcb.fAbortOnError = FALSE;
     if (!SetCommState(AsHandle(handle_), &dcb)) {
-        if (error) *error = QStringLiteral("SetCommState: ") + SystemMessage(GetLastError());
+        if (error) *error = QStringLiteral("SetCommState: ") + WindowsErrorText(GetLastError());
         return false;
     }
     return true;
@@ -126,7 +116,7 @@ bool Win32SerialPort::Open(QString* error) {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        if (error) *error = SystemMessage(GetLastError());
+        if (error) *error = WindowsErrorText(GetLastError());
         return false;
     }
     handle_ = handle;
@@ -135,7 +125,7 @@ bool Win32SerialPort::Open(QString* error) {
     if (!ApplyLineSettings(&why) || !SetReadMode(ReadMode::AtOnce, 0)) {
         if (error)
             *error =
-                why.isEmpty() ? QStringLiteral("SetCommTimeouts: ") + SystemMessage(GetLastError()) : why;
+                why.isEmpty() ? QStringLiteral("SetCommTimeouts: ") + WindowsErrorText(GetLastError()) : why;
         Close();
         return false;
     }
@@ -201,7 +191,7 @@ int64_t Win32SerialPort::QueuedBytes() {
 }
 
 void Win32SerialPort::Fail(const QString& what) {
-    const QString text = QStringLiteral("%1: %2").arg(what, SystemMessage(GetLastError()));
+    const QString text = QStringLiteral("%1: %2").arg(what, WindowsErrorText(GetLastError()));
     // A lost device would otherwise fail every later call the same way.
     Close();
     if (onError) onError(text);
