@@ -13,7 +13,11 @@ TEST(ControllerCreation, CopiesTheBlockAndSetsTheDefaultsInOrder) {
     auto& c = *s.controller;
     EXPECT_EQ(c.Block().portNumber, 1);  // port 0 means COM1 in the controller's copy
     EXPECT_EQ(s.settings.block.portNumber, 0);
+#ifdef _WIN32
+    EXPECT_EQ(s.port->device_, QStringLiteral("COM1"));
+#else
     EXPECT_EQ(s.port->device_, QStringLiteral("/dev/ttyS0"));
+#endif
     EXPECT_EQ(s.port->BaudRate(), 19200);
     EXPECT_FALSE(c.ReaderReady);
     EXPECT_FALSE(c.ReWriteMode);

@@ -3,7 +3,9 @@
 #include "writer/image_import.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -639,43 +641,55 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutOpeningIt) {
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(kImageFileMaxBytes + 1));  // sparse: costs no disk
     big.close();
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.hex")).constData(), 0600), 0);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.hex"));
+    struct Case {
+        QString path;
+        const char* problem;  // empty: readable
+    };
+    std::vector<Case> cases = {
+        {path("good.mot"), ""},
+        {path("missing.hex"), "No such file"},
+        {path("folder.hex"), "directory"},
+        {path("big.mot"), "larger than 64 MiB"},
+    };
+#ifdef _WIN32
+    // Device names are refused by their name: opening COM1 could already move its lines.
+    const QString notAFile = QStringLiteral("NUL.hex");
+    const char* const notAFileWord = "device";
+    cases.push_back({notAFile, "device"});
+    cases.push_back({QStringLiteral("\\\\.\\COM1"), "device"});
+    cases.push_back({path("COM1.hex"), "device"});
+#else
+    const QString notAFile = path("fifo.hex");
+    const char* const notAFileWord = "FIFO";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(notAFile).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.hex")));
     ASSERT_TRUE(QFile::link(path("good.mot"), path("link.mot")));
-    QDir(dir.path()).mkdir(QStringLiteral("folder.hex"));
-    const struct {
-        const char* name;
-        const char* problem;  // empty: readable
-    } cases[] = {
-        {"good.mot", ""},
-        {"link.mot", ""},  // links are followed
-        {"missing.hex", "No such file"},
-        {"folder.hex", "directory"},
-        {"fifo.hex", "FIFO"},  // a writer never comes: an open that waited would hang here
-        {"zero.hex", "device"},
-        {"big.mot", "larger than 64 MiB"},
-    };
+    cases.push_back({path("link.mot"), ""});  // links are followed
+    cases.push_back({notAFile, "FIFO"});      // a writer never comes: an open that waited would hang here
+    cases.push_back({path("zero.hex"), "device"});
+#endif
     for (const auto& c : cases) {
-        const QString problem = RegularFileProblem(path(c.name), kImageFileMaxBytes);
+        const std::string name = c.path.toStdString();
+        const QString problem = RegularFileProblem(c.path, kImageFileMaxBytes);
         QString error;
-        const auto bytes = ReadRegularFile(path(c.name), kImageFileMaxBytes, &error);
+        const auto bytes = ReadRegularFile(c.path, kImageFileMaxBytes, &error);
         if (*c.problem == 0) {
-            EXPECT_EQ(problem, QString()) << c.name;
-            ASSERT_TRUE(bytes) << c.name << ": " << error.toStdString();
-            EXPECT_EQ(*bytes, QByteArray("S00600004844521B\n")) << c.name;
+            EXPECT_EQ(problem, QString()) << name;
+            ASSERT_TRUE(bytes) << name << ": " << error.toStdString();
+            EXPECT_EQ(*bytes, QByteArray("S00600004844521B\n")) << name;
         } else {
-            EXPECT_TRUE(problem.contains(QLatin1String(c.problem)))
-                << c.name << ": " << problem.toStdString();
-            EXPECT_FALSE(bytes) << c.name;
-            EXPECT_EQ(error, problem) << c.name;
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << name << ": " << problem.toStdString();
+            EXPECT_FALSE(bytes) << name;
+            EXPECT_EQ(error, problem) << name;
         }
     }
     // The import says the same and leaves the image alone.
     ScriptedController s;
     s.controller->ImageLoadEmbedded(std::vector<uint8_t>(262144, 0x42));
     QString error;
-    EXPECT_EQ(s.controller->ImportImageFile(path("fifo.hex"), &error), 0);
-    EXPECT_TRUE(error.contains(QStringLiteral("FIFO")));
+    EXPECT_EQ(s.controller->ImportImageFile(notAFile, &error), 0);
+    EXPECT_TRUE(error.contains(QLatin1String(notAFileWord))) << error.toStdString();
     EXPECT_TRUE(s.controller->ImagePresent);
     EXPECT_EQ(s.controller->FirmwareImage, std::vector<uint8_t>(262144, 0x42));
     EXPECT_EQ(ImageFileProblem(path("good.bin")), ImageFileProblem(path("x.txt")));
@@ -709,6 +723,7 @@ class ForeignFiles : public ::testing::Test {
     std::vector<uint8_t> firmware_;
 };
 
+#ifndef _WIN32  // binutils and srecord are Linux programs here
 TEST_F(ForeignFiles, ObjcopyAndSrecCatFilesImportByteForByte) {
     Run(QStringLiteral("objcopy"), {"-I", "binary", "-O", "srec", "--srec-forceS3", "--change-addresses",
                                     "0xFFFC0000", Path("fw.bin"), Path("objcopy.mot")});
@@ -733,6 +748,8 @@ TEST_F(ForeignFiles, ObjcopyAndSrecCatFilesImportByteForByte) {
             << name;
     }
 }
+
+#endif
 
 TEST_F(ForeignFiles, IntelOverlaysOnlyAPresentImageOfTheSameRomRange) {
     QFile hex(Path("part.hex"));

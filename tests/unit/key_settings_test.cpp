@@ -1,7 +1,9 @@
 #include "writer/key_settings.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -104,22 +106,27 @@ TEST(KeySettings, AKeyFileThatIsNoSmallRegularFileIsAnError) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const auto path = [&](const char* name) { return QDir(dir.path()).filePath(QLatin1String(name)); };
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
     QFile big(path("big"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write(QByteArray(100 * 1024, '#'));  // comments only, but no key file is that long
     big.close();
-    const struct {
+    struct Case {
         QString path;
         const char* reason;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {QStringLiteral("/nonexistent/keys"), "No such file"},
-        {path("fifo"), "FIFO"},  // a FIFO without a writer used to hang the start
-        {path("zero"), "device"},
         {dir.path(), "directory"},
         {path("big"), "larger than 64 KiB"},
     };
+#ifdef _WIN32
+    cases.push_back({QStringLiteral("NUL"), "device"});
+#else
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+    cases.push_back({path("fifo"), "FIFO"});  // a FIFO without a writer used to hang the start
+    cases.push_back({path("zero"), "device"});
+#endif
     for (const auto& c : cases) {
         const auto result = LoadKeySettings(FakeEnvironment({{QStringLiteral("VK6_KEYS_FILE"), c.path}}));
         EXPECT_FALSE(result.keys) << c.reason;

@@ -39,6 +39,11 @@ TEST(PortTexts, PortNumbersOfTheScan) {
     EXPECT_EQ(ScanPortNumber(QStringLiteral("COMx")), std::nullopt);
 }
 
+#ifdef _WIN32
+TEST(ComPortDevice, OnWindowsThePortTextIsTheDevice) {
+    for (const int com : {1, 9, 10, 255}) EXPECT_EQ(ComPortDevice(com), ComPortName(com));
+}
+#else
 TEST(ComPortDevice, FixedLinuxMappingWithoutALinkDirectory) {
     qunsetenv("VK6_COM_DIR");
     const struct {
@@ -54,6 +59,7 @@ TEST(ComPortDevice, FixedLinuxMappingWithoutALinkDirectory) {
     }
     EXPECT_TRUE(ComPortDevice(97).isEmpty());
 }
+#endif
 
 TEST(HexDump, TwoUppercaseDigitsAndABlankPerByte) {
     const uint8_t bytes[] = {0x02, 0x00, 0x4F};

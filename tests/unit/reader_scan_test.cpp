@@ -16,7 +16,8 @@
 
 namespace {
 
-// A private VK6_COM_DIR with COMn links, so that every port text has a device of its own.
+// A private VK6_COM_DIR with COMn links, so that every port text has a device of its own. On Windows the
+// device of COMn is COMn itself.
 class ComDir {
   public:
     explicit ComDir(const QStringList& names) {
@@ -31,8 +32,16 @@ class ComDir {
         else
             qunsetenv(kComDirVar);
     }
-    QString Device(const QString& name) const { return dir_.filePath(name); }
-    QString Path() const { return dir_.path(); }
+    QString Device(const QString& name) const {
+#ifdef _WIN32
+        return name;
+#else
+        return dir_.filePath(name);
+#endif
+    }
+    QString Path() const {
+        return dir_.path();
+    }
 
   private:
     QTemporaryDir dir_;
@@ -117,6 +126,7 @@ TEST(PortTexts, NaturalOrderPutsCom2BeforeCom10) {
                                   QStringLiteral("COM100")}));
 }
 
+#ifndef _WIN32  // the links directory is the POSIX way to name ports; Windows lists the registry's map
 TEST(PortTexts, SystemPortsHoldTheLinksThatLeadSomewhereByNumber) {
     ComDir dir({QStringLiteral("COM5"), QStringLiteral("COM12")});
     QFile::link(dir.Path() + QStringLiteral("/gone"), dir.Path() + QStringLiteral("/COM7"));  // dangling
@@ -129,6 +139,7 @@ TEST(PortTexts, SystemPortsHoldTheLinksThatLeadSomewhereByNumber) {
     for (const QString& text : texts)
         EXPECT_TRUE(text.startsWith(QStringLiteral("COM"))) << text.toStdString();
 }
+#endif
 
 TEST(PortTexts, ListComPortsAppendsOnlyTextsWithCOM) {
     ScriptedController s;
