@@ -21,8 +21,18 @@ HANDLE AsHandle(void* handle) {
 bool FinishOverlapped(HANDLE handle, OVERLAPPED* overlapped, DWORD waitMs, DWORD* transferred) {
     if (WaitForSingleObject(overlapped->hEvent, waitMs) != WAIT_OBJECT_0) CancelIoEx(handle, overlapped);
     if (GetOverlappedResult(handle, overlapped, transferred, TRUE)) return true;
-    const DWORD code = GetLastError();
-    return code == ERROR_OPERATION_ABORTED;  // cancelled at its time limit: not a failure of the port
+    // Cancelled at its time limit, or ended by the port's own timeout: silence, not a failure of the port.
+    // Windows ends a timed-out read as a success with no bytes; Wine ends it with a timeout status.
+    switch (GetLastError()) {
+        case ERROR_OPERATION_ABORTED:
+        case ERROR_SEM_TIMEOUT:
+        case WAIT_TIMEOUT:
+        case ERROR_TIMEOUT:
+            *transferred = 0;
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
