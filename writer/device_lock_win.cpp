@@ -135,11 +135,13 @@ QString LockDirectory() {
 std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, DeviceNodeLock, LockRefusal* refusal) {
     DeviceLock lock;
     lock.device_ = RealDevicePath(device);
-    // A missing port cannot be opened either; there is nothing to guard.
-    if (lock.device_.isEmpty() || NoSuchPort(lock.device_)) {
+    if (lock.device_.isEmpty()) {
         lock.note_ = QStringLiteral("device lock: no device %1").arg(device);
         return lock;
     }
+    // The lock is taken whether or not the system lists the port now: the list can lag behind a port that
+    // opens (Wine's serial map, a driver that registers late), and a lock that stood aside for it would let
+    // a second run write to the same module.
     const std::wstring name = Wide(LockName(lock.device_));
     for (int attempt = 0; attempt < kHolderReadAttempts; ++attempt) {
         HANDLE object = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
@@ -155,6 +157,11 @@ std::optional<DeviceLock> DeviceLock::Acquire(const QString& device, DeviceNodeL
         if (object != nullptr) CloseHandle(object);
         const bool anotherAccount = object == nullptr && error == ERROR_ACCESS_DENIED;
         if (object == nullptr && (!anotherAccount || !ExistsForAnotherAccount(name))) {
+            // A missing port cannot be opened either: its open names the real problem.
+            if (NoSuchPort(lock.device_)) {
+                lock.note_ = QStringLiteral("device lock: no device %1").arg(device);
+                return lock;
+            }
             *refusal =
                 LockRefusal{LockRefusal::Kind::CannotLock,
                             {lock.device_, 0, {}},
