@@ -44,9 +44,31 @@ QString UpdateCommandLine(const QStringList& arguments, const QString& port, boo
     return words.join(QLatin1Char(' '));
 }
 
+// In double quotes where needed (blanks, quotes, the command prompt's & | < > ^ %), with the backslashes
+// before a quote and at the end doubled, so that the program gets the word back whole: C:\\My Files\\ is
+// "C:\\My Files\\\\", one word ending in a backslash.
+QString WindowsShellWord(const QString& word) {
+    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9_@+=:,./\\\\-]+$"));
+    if (kPlain.match(word).hasMatch()) return word;
+    QString quoted = QStringLiteral("\"");
+    qsizetype backslashes = 0;
+    for (const QChar c : word) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        quoted += QString(c == QLatin1Char('"') ? backslashes * 2 + 1 : backslashes, QLatin1Char('\\'));
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted += QString(backslashes * 2, QLatin1Char('\\'));
+    return quoted + QLatin1Char('"');
+}
+
 }  // namespace
 
-QString ShellWord(const QString& word) {
+QString ShellWord(const QString& word, ShellKind shell) {
+    if (shell == ShellKind::Windows) return WindowsShellWord(word);
     static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9_@%+=:,./-]+$"));
     if (kPlain.match(word).hasMatch()) return word;
     QString quoted = word;

@@ -16,5 +16,14 @@ QString RetryCommand(const QStringList& arguments, const QString& port);
 // The arguments with the bit rate fixed at `rate`: --bitrate (auto or not) and --bitrate-list give way.
 QStringList WithFixedBitRate(const QStringList& arguments, int32_t rate);
 
-// One word as a POSIX shell reads it back: quoted only when it needs to be.
-QString ShellWord(const QString& word);
+// The shell a user pastes the command into: a POSIX shell, or the Windows command prompt (whose programs
+// split their command line by the C runtime's rules).
+enum class ShellKind { Posix, Windows };
+#ifdef _WIN32
+inline constexpr ShellKind kNativeShell = ShellKind::Windows;
+#else
+inline constexpr ShellKind kNativeShell = ShellKind::Posix;
+#endif
+
+// One word as that shell reads it back: quoted only when it needs to be.
+QString ShellWord(const QString& word, ShellKind shell = kNativeShell);

@@ -36,6 +36,28 @@ TEST(RecoveryCommand, KeepsWhatDecidesTheWriteAndDropsTheRest) {
     for (const auto& c : cases) EXPECT_EQ(RecoveryCommand(c.arguments, c.port), c.expected) << c.name;
 }
 
+// The same words for the Windows command prompt: paths with backslashes stay plain; the C runtime's rules
+// give each quoted word back whole.
+TEST(RecoveryCommand, WordsForTheWindowsCommandPrompt) {
+    const struct {
+        const char* word;
+        const char* quoted;
+    } cases[] = {
+        {"COM5", "COM5"},
+        {"C:\\fw\\vk6.mot", "C:\\fw\\vk6.mot"},
+        {"C:\\My Files\\fw.mot", "\"C:\\My Files\\fw.mot\""},
+        {"C:\\My Files\\", "\"C:\\My Files\\\\\""},  // the closing quote stays a quote
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},  // a\" : the backslash and the quote both come back
+        {"fw's.hex", "\"fw's.hex\""},
+        {"100%.mot", "\"100%.mot\""},
+        {"a&b", "\"a&b\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShellWord(QString::fromUtf8(c.word), ShellKind::Windows), QString::fromUtf8(c.quoted))
+            << c.word;
+}
+
 // The same update again keeps re-write mode only where the user chose it; a scan that found a module in
 // its boot program hands on its options to the re-write.
 TEST(RecoveryCommand, RetryAndTheRewriteAfterAScan) {
