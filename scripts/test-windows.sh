@@ -220,12 +220,10 @@ if [[ -f $setup ]]; then
   menu=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/VK6\ Firmware\ Update
   uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\vk6update'
   "$wine" "$setup" /S
-  /usr/lib/wine/wineserver -w
   check installer-installs test -f "$installed/vk6update-cli.exe" -a -f "$installed/platforms/qwindows.dll" \
     -a -f "$menu/VK6 Firmware Update.lnk"
-  check installer-registers "$wine" reg query "$uninstall_key" /v DisplayVersion
-  "$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "$version" ||
-    { echo "FAIL installer-version"; failures=$((failures + 1)); }
+  registered() { "$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | grep -q "REG_SZ *$version"; }
+  check installer-registers-its-version registered
   # The installed programs on their own: no kit, no compiler runtime from outside their folder.
   start_sim --no-wire-timing
   status=0
@@ -235,12 +233,13 @@ if [[ -f $setup ]]; then
   check installed-cli-updates json installed 'j["result"] == "OK"'
   stop_sim
   check installed-flash-is-the-image flash_is_image installed
-  # The uninstaller runs from a copy in the temporary folder; wait for it to end.
+  # The uninstaller runs from a copy in the temporary folder: wait for its work to be done.
   "$wine" "$installed/uninstall.exe" /S
-  /usr/lib/wine/wineserver -w
+  for _ in $(seq 150); do [[ -e $installed ]] || break; sleep 0.2; done
   check uninstall-leaves-no-folder test ! -e "$installed"
   check uninstall-leaves-no-menu test ! -e "$menu"
-  check uninstall-leaves-no-key bash -c "! '$wine' reg query '$uninstall_key' >/dev/null 2>&1"
+  unregistered() { ! "$wine" reg query "$uninstall_key" >/dev/null 2>&1; }
+  check uninstall-leaves-no-key unregistered
 else
   echo "FAIL installer: $setup is missing (scripts/package-windows.sh builds it)"
   failures=$((failures + 1))
