@@ -66,6 +66,22 @@ DESCRIPTION
 COMMANDS
 )";
 
+// After the command list, which the command table gives: the environment and the ports of this system.
+#ifdef _WIN32
+const char* const kToolEnd = R"(
+    vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
+
+ENVIRONMENT
+    VK6_LANG         ja or en: the language when --lang is not given
+    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
+    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
+
+SERIAL PORTS
+    Ports are the system's COMn, as the serial drivers list them (the Device Manager shows the same
+    names). A COM port opens for one program at a time: one that another program has open is refused
+    ("Access is denied"), one that another run of this tool holds is refused naming its process.
+)";
+#else
 // After the command list, which the command table gives.
 const char* const kToolEnd = R"(
     vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
@@ -84,6 +100,7 @@ SERIAL PORT ACCESS
     Serial devices belong to a group, usually dialout; a user outside it cannot open them. `ports` marks
     such a port with the group to join. Join it with `sudo usermod -aG dialout $USER`, then log in again.
 )";
+#endif
 
 const char* const kPorts = R"(NAME
     vk6update-cli ports - list the serial ports

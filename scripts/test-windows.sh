@@ -105,6 +105,10 @@ EOF
 }
 fast=(--reset-wait 50)
 
+run help --help
+windows_help() { ! grep -qE 'dialout|/run/lock|VK6_COM_DIR' "$work/help.out" && grep -q 'SERIAL PORTS' "$work/help.out"; }
+check help-speaks-of-windows windows_help
+
 start_sim --no-wire-timing
 run ports ports
 check ports-lists-com9 grep -q '^COM9' "$work/ports.out"
