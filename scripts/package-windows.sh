@@ -17,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 (cd "$work" && unzip -q "$zip")
 folder=$work/vk6update-$version-win64
 for needed in vk6update.exe vk6update-cli.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll \
-  qt.conf libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll licences/vk6update.txt; do
+  styles/qwindowsvistastyle.dll qt.conf libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll \
+  licences/vk6update.txt translations/qtbase_ja.qm; do
   [[ -f $folder/$needed ]] || { echo "package-windows: the ZIP has no $needed" >&2; exit 1; }
 done
 makensis -V2 -DVERSION="$version" -DSOURCE_DIR="$folder" -DOUTPUT="$setup" \

@@ -73,6 +73,7 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${PRODUCT}"
   ; Only what the installer put there: the folder of the ZIP, then the uninstaller itself.
   RMDir /r "$INSTDIR\platforms"
+  RMDir /r "$INSTDIR\styles"
   RMDir /r "$INSTDIR\translations"
   RMDir /r "$INSTDIR\licences"
   Delete "$INSTDIR\*.exe"
