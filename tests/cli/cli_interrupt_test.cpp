@@ -207,17 +207,20 @@ TEST(CliStop, ALostStdoutNeverStopsTheUpdate) {
         const char* name;
         const char* shell;  // runs the tool ("$0" "$@") with stderr to '%1'
         bool json;
+        // On a paced wire the writing takes long enough for the reader to be gone before the tool's next
+        // lines: unpaced, they could all fit the pipe first. The others fail at the first write anyway.
+        bool paced;
     } cases[] = {
         {"PipeClosedMidway", "\"$0\" \"$@\" 2>'%1' | grep -m1 'イレース' >/dev/null; exit ${PIPESTATUS[0]}",
-         false},
-        {"StdoutClosed", "\"$0\" \"$@\" 2>'%1' >&-", true},
+         false, true},
+        {"StdoutClosed", "\"$0\" \"$@\" 2>'%1' >&-", true, false},
         // Only the JSON object goes to stdout: its own write is the one that fails.
-        {"StdoutFull", "\"$0\" \"$@\" 2>'%1' >/dev/full", true},
+        {"StdoutFull", "\"$0\" \"$@\" 2>'%1' >/dev/full", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CliRig rig;
-        SimProcess& sim = rig.AddSim(kCom, {QStringLiteral("--restart-ms"), QStringLiteral("10")}, true);
+        SimProcess& sim = rig.AddSim(kCom, {QStringLiteral("--restart-ms"), QStringLiteral("10")}, c.paced);
         ASSERT_TRUE(sim.Started());
         QTemporaryDir dir;
         const QString errFile = QDir(dir.path()).filePath(QStringLiteral("err.txt"));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "sim/simulator.h"
@@ -101,4 +103,17 @@ inline const std::vector<FaultCase>& FaultCases() {
          Outcome::Ok, Stage::None, "", false},
     };
     return cases;
+}
+
+// A case's name as a test name: letters and digits, the rest as "_" ("page 7 CRC-blind": page_7_CRC_blind).
+inline std::string FaultCaseTestName(const FaultCase& c) {
+    std::string name = c.name;
+    for (char& ch : name)
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9'))) ch = '_';
+    return name;
+}
+
+// GoogleTest names the case by its name, not by its bytes.
+inline void PrintTo(const FaultCase& c, std::ostream* out) {
+    *out << c.name;
 }

@@ -24,53 +24,57 @@ void ExpectAdviceEndsTheLog(const QStringList& log, const FaultCase& c, const Up
     EXPECT_EQ(log.mid(log.size() - ending.size()), ending);
 }
 
-TEST(FaultMatrix, EveryFaultThroughTheController) {
-    for (const FaultCase& c : FaultCases()) {
-        SCOPED_TRACE(c.name);
-        vk6sim::SimConfig config;
-        c.configure(config);
-        SimUpdateRig rig(config);
-        rig.settings.main.eepromRestore = c.eepromRestore;
+// One test per fault, so that CTest spreads them over the cores and one can be run alone.
+class FaultMatrix : public ::testing::TestWithParam<FaultCase> {};
 
-        QElapsedTimer timer;
-        timer.start();
-        const UpdateOutcome outcome = rig.Update();
-        EXPECT_LT(timer.elapsed(), kRunBoundMs) << "the run must end by itself";
+TEST_P(FaultMatrix, ThroughTheController) {
+    const FaultCase& c = GetParam();
+    vk6sim::SimConfig config;
+    c.configure(config);
+    SimUpdateRig rig(config);
+    rig.settings.main.eepromRestore = c.eepromRestore;
 
-        EXPECT_TRUE(outcome.ran);
-        const bool flashGood = rig.FlashBelowCrcEndEqualsImage();
-        if (outcome.ok) {
-            EXPECT_TRUE(flashGood) << "OK reported with the wrong flash";
-        }
-        if (c.outcome != Outcome::Either) {
-            EXPECT_EQ(outcome.ok, c.outcome == Outcome::Ok) << rig.log.lines.join(u'\n').toStdString();
-            EXPECT_EQ(outcome.stage, c.stage);
-            EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason))
-                << outcome.failure.detail.English().toStdString();
-            // Scripts and the audit trail read the detail in English, whatever the operator's language.
-            EXPECT_FALSE(outcome.failure.detail.English().contains(
-                QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
-                << outcome.failure.detail.English().toStdString();
-            ExpectAdviceEndsTheLog(rig.log.lines, c, outcome);
-            EXPECT_EQ(rig.ui.outcome, outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
-        }
-        EXPECT_TRUE(rig.sim->stats().violations.empty()) << "nothing touched the boot program's area";
+    QElapsedTimer timer;
+    timer.start();
+    const UpdateOutcome outcome = rig.Update();
+    EXPECT_LT(timer.elapsed(), kRunBoundMs) << "the run must end by itself";
 
-        // Power cycled without the fault: the module comes up in its boot program exactly when the run
-        // left the firmware damaged, and an update (re-write mode then) restores it.
-        rig.RestartSimulator(vk6sim::SimConfig{});
-        const bool damaged = rig.sim->mode() == vk6sim::Mode::BootProgram;
-        if (c.outcome != Outcome::Either) {
-            EXPECT_EQ(damaged, c.damagesFirmware);
-        }
-        rig.controller->ReWriteMode = damaged;
-        rig.log.lines.clear();
-        rig.settings.main.eepromRestore = false;
-        const UpdateOutcome again = rig.Update();
-        EXPECT_TRUE(again.ok) << rig.log.lines.join(u'\n').toStdString();
-        EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
-        EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));
+    EXPECT_TRUE(outcome.ran);
+    const bool flashGood = rig.FlashBelowCrcEndEqualsImage();
+    if (outcome.ok) {
+        EXPECT_TRUE(flashGood) << "OK reported with the wrong flash";
     }
+    if (c.outcome != Outcome::Either) {
+        EXPECT_EQ(outcome.ok, c.outcome == Outcome::Ok) << rig.log.lines.join(u'\n').toStdString();
+        EXPECT_EQ(outcome.stage, c.stage);
+        EXPECT_EQ(QLatin1String(LinkFailureToken(outcome.failure.kind)), QLatin1String(c.reason))
+            << outcome.failure.detail.English().toStdString();
+        // Scripts and the audit trail read the detail in English, whatever the operator's language.
+        EXPECT_FALSE(
+            outcome.failure.detail.English().contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
+            << outcome.failure.detail.English().toStdString();
+        ExpectAdviceEndsTheLog(rig.log.lines, c, outcome);
+        EXPECT_EQ(rig.ui.outcome, outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+    }
+    EXPECT_TRUE(rig.sim->stats().violations.empty()) << "nothing touched the boot program's area";
+
+    // Power cycled without the fault: the module comes up in its boot program exactly when the run
+    // left the firmware damaged, and an update (re-write mode then) restores it.
+    rig.RestartSimulator(vk6sim::SimConfig{});
+    const bool damaged = rig.sim->mode() == vk6sim::Mode::BootProgram;
+    if (c.outcome != Outcome::Either) {
+        EXPECT_EQ(damaged, c.damagesFirmware);
+    }
+    rig.controller->ReWriteMode = damaged;
+    rig.log.lines.clear();
+    rig.settings.main.eepromRestore = false;
+    const UpdateOutcome again = rig.Update();
+    EXPECT_TRUE(again.ok) << rig.log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    EXPECT_EQ(rig.sim->romVersion(), std::optional<std::string>(vk6sim::kSampleVersionNew));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, FaultMatrix, ::testing::ValuesIn(FaultCases()),
+                         [](const auto& info) { return FaultCaseTestName(info.param); });
 
 }  // namespace
