@@ -3,16 +3,16 @@
 #include "app/user_settings.h"
 
 namespace {
-constexpr const char* kKey = "language";
+constexpr const char* kLanguageKey = "language";
 
 }  // namespace
 
 QString RememberedLanguage() {
-    return UserSettings().value(QString::fromLatin1(kKey)).toString();
+    return UserSettings().value(QString::fromLatin1(kLanguageKey)).toString();
 }
 
 void RememberLanguage(Language language) {
     QSettings settings = UserSettings();
-    settings.setValue(QString::fromLatin1(kKey), LanguageCode(language));
+    settings.setValue(QString::fromLatin1(kLanguageKey), LanguageCode(language));
     settings.sync();
 }

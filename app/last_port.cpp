@@ -3,13 +3,13 @@
 #include "app/user_settings.h"
 
 namespace {
-constexpr const char* kKey = "lastPort";
+constexpr const char* kLastPortKey = "lastPort";
 constexpr int kHighestPort = 255;  // a port number goes into a byte of the settings
 }  // namespace
 
 std::optional<int> RememberedPort() {
     bool ok = false;
-    const int port = UserSettings().value(QString::fromLatin1(kKey)).toInt(&ok);
+    const int port = UserSettings().value(QString::fromLatin1(kLastPortKey)).toInt(&ok);
     if (!ok || port < 1 || port > kHighestPort) return std::nullopt;
     return port;
 }
@@ -17,6 +17,6 @@ std::optional<int> RememberedPort() {
 void RememberPort(int portNumber) {
     if (portNumber < 1 || portNumber > kHighestPort) return;
     QSettings settings = UserSettings();
-    settings.setValue(QString::fromLatin1(kKey), portNumber);
+    settings.setValue(QString::fromLatin1(kLastPortKey), portNumber);
     settings.sync();
 }

@@ -17,7 +17,11 @@ gtest_src=/usr/src/googletest
 [[ -d $gtest_src ]] || { echo "build-windows: $gtest_src missing (package googletest)" >&2; exit 1; }
 
 # -O2 as the Linux build: GCC 12 at -O3 warns falsely about std::optional (maybe-uninitialized).
+# A unity build: each target's sources compiled in a few batches parse Qt's headers a few times instead of
+# once per file, which makes a clean build about three times as fast. Names at file scope must then be
+# unique within a target, even in anonymous namespaces.
 cmake -S "$root" -B "$win_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+  -DCMAKE_UNITY_BUILD=ON \
   -DCMAKE_TOOLCHAIN_FILE="$kit/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64-toolchain.cmake" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
