@@ -21,18 +21,15 @@ HANDLE AsHandle(void* handle) {
 bool FinishOverlapped(HANDLE handle, OVERLAPPED* overlapped, DWORD waitMs, DWORD* transferred) {
     if (WaitForSingleObject(overlapped->hEvent, waitMs) != WAIT_OBJECT_0) CancelIoEx(handle, overlapped);
     if (GetOverlappedResult(handle, overlapped, transferred, TRUE)) return true;
-    // Cancelled at its time limit, or ended by the port's own timeout: silence, not a failure of the port.
-    // Windows ends a timed-out read as a success with no bytes; Wine ends it with a timeout status.
-    switch (GetLastError()) {
-        case ERROR_OPERATION_ABORTED:
-        case ERROR_SEM_TIMEOUT:
-        case WAIT_TIMEOUT:
-        case ERROR_TIMEOUT:
-            *transferred = 0;
-            return true;
-        default:
-            return false;
-    }
+    return GetLastError() ==
+           ERROR_OPERATION_ABORTED;  // cancelled at its time limit: not a failure of the port
+}
+
+// Whether a read that failed was only ended by the port's read timeout. Windows ends such a read as a
+// success with no bytes; Wine ends it with a timeout status. Either way it is silence, not a lost port. (A
+// write that times out stays a failure: the line is stalled.)
+bool EndedByReadTimeout(DWORD error) {
+    return error == ERROR_SEM_TIMEOUT || error == WAIT_TIMEOUT || error == ERROR_TIMEOUT;
 }
 
 }  // namespace
@@ -189,7 +186,8 @@ int64_t Win32SerialPort::OverlappedRead(char* into, size_t count, int waitMs) {
     DWORD got = 0;
     if (ReadFile(AsHandle(handle_), into, static_cast<DWORD>(count), &got, &overlapped)) return got;
     if (GetLastError() != ERROR_IO_PENDING) return -1;
-    if (!FinishOverlapped(AsHandle(handle_), &overlapped, static_cast<DWORD>(waitMs), &got)) return -1;
+    if (!FinishOverlapped(AsHandle(handle_), &overlapped, static_cast<DWORD>(waitMs), &got))
+        return EndedByReadTimeout(GetLastError()) ? 0 : -1;
     return got;
 }
 
