@@ -32,23 +32,19 @@ WindowOptions ParseWindowOptions(const QStringList& args) {
 
 namespace {
 
+// The environment (what the system adds between the language and the codes), then how ports work here.
 #ifdef _WIN32
-const char* const kEnvironment = R"(ENVIRONMENT
-    VK6_LANG         ja or en: the language when --lang is not given
-    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
-    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
-
+const char* const kSystemEnvironment = "";
+const char* const kSystemPorts = R"(
 SERIAL PORTS
     Ports are the system's COMn, as the serial drivers list them (the Device Manager shows the same
     names). A COM port opens for one program at a time: close the program that holds it.
 )";
 #else
-const char* const kEnvironment = R"(ENVIRONMENT
-    VK6_LANG         ja or en: the language when --lang is not given
-    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
-    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
-    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
-
+const char* const kSystemEnvironment =
+    R"(    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there)
+)";
+const char* const kSystemPorts = R"(
 SERIAL PORT ACCESS
     Serial devices belong to a group, usually dialout; a user outside it cannot open them, and the
     message says which group owns the port. Join it with `sudo usermod -aG dialout $USER`, then log in
@@ -75,7 +71,13 @@ OPTIONS
                      file menu, which takes effect at the next start)
     --help           this text; --version the product version
 
-)") + QString::fromUtf8(kEnvironment) +
+ENVIRONMENT
+    VK6_LANG         ja or en: the language when --lang is not given
+)") + QString::fromUtf8(kSystemEnvironment) +
+           QStringLiteral(
+               R"(    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
+    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
+)") + QString::fromUtf8(kSystemPorts) +
            QStringLiteral(R"(
 SEE ALSO
     vk6update-cli(1), vk6sim(1)

@@ -66,41 +66,38 @@ DESCRIPTION
 COMMANDS
 )";
 
-// After the command list, which the command table gives: the environment and the ports of this system.
-#ifdef _WIN32
+// After the command list, which the command table gives: the environment, then how ports work here.
 const char* const kToolEnd = R"(
     vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
 
 ENVIRONMENT
-    VK6_LANG         ja or en: the language when --lang is not given
-    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
-    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
-
+)";
+#ifdef _WIN32
+const char* const kSystemEnvironment = "";
+const char* const kSystemPorts = R"(
 SERIAL PORTS
     Ports are the system's COMn, as the serial drivers list them (the Device Manager shows the same
     names). A COM port opens for one program at a time: one that another program has open is refused
     ("Access is denied"), one that another run of this tool holds is refused naming its process.
 )";
 #else
-// After the command list, which the command table gives.
-const char* const kToolEnd = R"(
-    vk6update-cli help COMMAND (or COMMAND --help) shows a command's page.
-
-ENVIRONMENT
-    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there); a link that
+const char* const kSystemEnvironment =
+    R"(    VK6_COM_DIR      directory of COMn links (the simulated R/W puts its link there); a link that
                      appears after the start counts
     VK6_LOCK_DIR     directory of the device lock files (default /run/lock when writable, else the
                      user's runtime directory). The lock binds every run whatever its directory (the
                      device itself is locked too); one that cannot be taken refuses the port
-    VK6_LANG         ja or en: the language when --lang is not given
-    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
-    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
-
+)";
+const char* const kSystemPorts = R"(
 SERIAL PORT ACCESS
     Serial devices belong to a group, usually dialout; a user outside it cannot open them. `ports` marks
     such a port with the group to join. Join it with `sudo usermod -aG dialout $USER`, then log in again.
 )";
 #endif
+const char* const kCommonEnvironment = R"(    VK6_LANG         ja or en: the language when --lang is not given
+    VK6_PROGRAM_MODE_CODE, VK6_PRIMARY_ID_CODE, VK6_ALTERNATE_ID_CODE, VK6_DIAGNOSTIC_ID_CODE,
+    VK6_KEYS_FILE    the codes of the R/W and its chip (the file: NAME=VALUE lines of those names)
+)";
 
 const char* const kPorts = R"(NAME
     vk6update-cli ports - list the serial ports
@@ -426,8 +423,11 @@ QString EepromPage() {
 }
 
 QString HelpText(std::optional<Command> command) {
-    const QString page = command ? CommandRowFor(*command).page()
-                                 : QString::fromUtf8(kToolHead) + CommandList() + QString::fromUtf8(kToolEnd);
+    const QString page = command
+                             ? CommandRowFor(*command).page()
+                             : QString::fromUtf8(kToolHead) + CommandList() + QString::fromUtf8(kToolEnd) +
+                                   QString::fromUtf8(kSystemEnvironment) +
+                                   QString::fromUtf8(kCommonEnvironment) + QString::fromUtf8(kSystemPorts);
     return page + QString::fromUtf8(kCommon);
 }
 
