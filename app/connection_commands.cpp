@@ -19,7 +19,7 @@ void TRXProgAppForm::Clsoe1Click() {
 void TRXProgAppForm::Rom1Click() {
     // A failure is already in the log as the command's own timeout line.
     if (!controller_->GetRomVersion(false)) return;
-    MainLog(QStringLiteral("ROM Verision : ") + ReplyText(controller_->RomVersionText), true);
+    MainLog(QStringLiteral("ROM Verision : ") + ReplyText(controller_->RomVersionText()), true);
 }
 
 void TRXProgAppForm::Boot1Click() {

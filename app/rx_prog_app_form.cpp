@@ -48,7 +48,7 @@ TRXProgAppForm::TRXProgAppForm(const KeySettings& keys, QWidget* parent)
     // 7. the controller is created with switch values of its own; the window's are the ones that count
     controller_->ApplyDisplaySwitches(settings_.main);
     // A close asked for during the start-up scan or a menu command ends that operation at a safe point.
-    controller_->StopRequested = [this] { return closePending_ && !updateRunning_; };
+    controller_->SetStopRequest([this] { return closePending_ && !updateRunning_; });
     // 8. the sample image built into the program
     controller_->ImageLoadBuiltIn();
 }
@@ -199,7 +199,7 @@ void TRXProgAppForm::ProcessEvents() {
 }
 
 bool TRXProgAppForm::ControllerInUse() const {
-    return processEventsDepth_ > 0 || (controller_ && controller_->InWait());
+    return processEventsDepth_ > 0 || (controller_ && controller_->Link().InWait());
 }
 
 void TRXProgAppForm::DeferCloseUntilIdle() {

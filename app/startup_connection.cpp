@@ -54,7 +54,7 @@ void TRXProgAppForm::ReconnectClick() {
     if (updateRunning_ || ControllerInUse() || !controller_) return;
     MainLog(QString(), true);
     // Every reconnect starts as the first start does: re-write mode is chosen again or not at all.
-    controller_->ReWriteMode = false;
+    controller_->SetReWriteMode(false);
     Connect(false);
 }
 
@@ -69,42 +69,41 @@ void TRXProgAppForm::Connect(bool atStart) {
         atStart,
     });
     // Closing the scan's progress window stops the scan as a close of the main window does.
-    const std::function<bool()> stopRequested = controller_->StopRequested;
-    controller_->StopRequested = [&ui, stopRequested] {
-        return ui.ProgressClosedByUser() || (stopRequested && stopRequested());
-    };
+    const std::function<bool()> stopRequested = controller_->StopRequestAsked();
+    controller_->SetStopRequest(
+        [&ui, stopRequested] { return ui.ProgressClosedByUser() || (stopRequested && stopRequested()); });
     const int found = controller_->StartupConnect(ui, settings_.block.rwSpeedIndex);
-    controller_->StopRequested = stopRequested;
+    controller_->SetStopRequest(stopRequested);
     // After Cancel at start the window is closing and releases the controller: nothing more is asked of
     // it; a reconnect given up leaves everything as it was. A close asked for during the scan stopped it;
     // the window closes as soon as this returns.
     if (ui.MainWindowClosing() || closePending_) return;
     if (!found && ui.ProgressClosedByUser()) {
         // Nothing was found, and nothing more is probed: the operator asked the scan to stop.
-        controller_->ReaderReady = false;
+        controller_->Reader().SetReaderReady(false);
         SetUpdateCommandEnabled(false);
         MainLog(tr("R/Wの検索を中止しました。R/Wは見つかっていません。"), true);
         return;
     }
-    if (!found && !controller_->ReWriteMode) OfferReWriteForBootProgram(ui);
+    if (!found && !controller_->ReWriteMode()) OfferReWriteForBootProgram(ui);
     if (closePending_) return;
     controller_->ReadinessCheck(found, ui);
-    if (found && !controller_->ReaderReady) RefuseUnsupportedModule();
+    if (found && !controller_->ReaderReady()) RefuseUnsupportedModule();
     // A reconnect after a failure or a late plug-in brings the command back as soon as a module answers.
-    SetUpdateCommandEnabled(controller_->ReaderReady);
-    if (found && controller_->ReaderReady) RememberPort(settings_.block.portNumber);
+    SetUpdateCommandEnabled(controller_->ReaderReady());
+    if (found && controller_->ReaderReady()) RememberPort(settings_.block.portNumber);
 }
 
 void TRXProgAppForm::OfferReWriteForBootProgram(StartupUi& ui) {
     // A module whose update broke off after the erase starts in its boot program: the reader scan cannot
     // see it, but the bit-rate matching's zeros (and nothing after them) get its answer.
-    if (controller_->ScannedPorts().empty()) return;
+    if (controller_->Reader().ScannedPorts().empty()) return;
     std::optional<uint8_t> port;
     std::optional<int32_t> speed;
     {
         ui.OpenProgress(tr("しばらくお待ちください"), tr("ブートプログラムで応答するR/Wを探しています..."));
         const MessagesToLog quiet(*this);  // a port that would not open has been reported by the scan
-        for (const uint8_t scanned : controller_->ScannedPorts()) {
+        for (const uint8_t scanned : controller_->Reader().ScannedPorts()) {
             if (closePending_) break;
             if ((speed = BootProgramAnswerSpeed(*controller_, scanned))) {
                 port = scanned;
@@ -137,7 +136,7 @@ void TRXProgAppForm::OfferReWriteForBootProgram(StartupUi& ui) {
 void TRXProgAppForm::RefuseUnsupportedModule() {
     // The box alone is gone once closed: the log keeps which module it was, and the update command is
     // greyed so that it cannot be started on a module this tool does not serve.
-    const QString model = QString::fromLatin1(controller_->ModelNameText.data()).trimmed();
+    const QString model = QString::fromLatin1(controller_->ModelNameText().data()).trimmed();
     MainLog(tr("対応外のR/Wモジュールのため、アップデートできません（機種名: %1）。")
                 .arg(model.isEmpty() ? QStringLiteral("-") : model),
             true);

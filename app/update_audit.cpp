@@ -18,17 +18,17 @@ AuditRecord WindowAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outc
     const UsbIdentity usb = UsbIdentityOf(a.device);
     a.usbSerial = usb.serialNumber;
     a.usbIds = usb.ids;
-    a.module = ReplyText(c.ModelNameText).trimmed();
+    a.module = ReplyText(c.ModelNameText()).trimmed();
     a.cpu = CpuKindName(c.Block().cpuKind);
     a.romSize = RomSizeLabel(c.Block().romSizeIndex);
     a.romVersionBefore = facts.romVersionBefore;
     for (const UpdateStepResult& step : outcome.steps) {
         if (QLatin1String(step.name) == QLatin1String("rom-version") && step.ok)
-            a.romVersionAfter = ReplyText(c.RomVersionText);
+            a.romVersionAfter = ReplyText(c.RomVersionText());
         if (!step.ok && a.failedStep.isEmpty()) a.failedStep = QString::fromLatin1(step.name);
     }
     a.image = facts.imageFile.isEmpty() ? QStringLiteral("embedded") : facts.imageFile;
-    a.imageBytes = facts.imageFile.isEmpty() ? 0 : c.ImportedBytes;
+    a.imageBytes = facts.imageFile.isEmpty() ? 0 : c.Image().ImportedBytes();
     a.imageCrc = c.ImageCrc();
     a.imageSha256 = c.ImageSha256();
     a.bitRate = outcome.bitRate;

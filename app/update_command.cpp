@@ -128,7 +128,7 @@ void TRXProgAppForm::TB_WriteClick() {
     // A shortcut can reach here while its menu is greyed (Ctrl+U of a disabled menu); one run at a time,
     // and none while another operation (the start-up scan) has let events run.
     if (!updateCommandEnabled_ || updateRunning_ || ControllerInUse() || !controller_) return;
-    if (!controller_->ReaderReady) {
+    if (!controller_->ReaderReady()) {
         controller_->ShowErrorBox();
         return;
     }
@@ -143,14 +143,14 @@ void TRXProgAppForm::TB_WriteClick() {
     closeRefusalLogged_ = false;
     logArea_->FollowNewest();
     {
-        WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText),
+        WindowRunFacts facts{settings_.block.portNumber, ReplyText(controller_->RomVersionText()),
                              DropFileName};
         WindowUpdateUi ui(*this);
         // The line is written as soon as the outcome is known, not after the user's confirmation.
         ui.onOutcome = [this, &facts, &ui](const UpdateOutcome& outcome) {
             facts.durationMs = outcome.durationMs;
             ui.SetResultFacts(ResultFactsText(ComPortName(facts.portNumber), outcome, facts.romVersionBefore,
-                                              ReplyText(controller_->RomVersionText)));
+                                              ReplyText(controller_->RomVersionText())));
             if (settings_.main.auditLog && outcome.ran) WriteAuditLine(outcome, facts);
         };
         const UpdateOutcome outcome = UpdateRun(

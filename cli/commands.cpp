@@ -165,7 +165,7 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     const QString port = plan.Ports().size() == 1 ? plan.Ports().front().text : QString();
     const ConnectOutcome outcome = ConnectReader(session, port, false);
     TFlashWrRXCont& c = session.Controller();
-    if (!outcome.ready && !session.Host().Messages().contains(c.ErrorText)) console.Error(c.ErrorText);
+    if (!outcome.ready && !session.Host().Messages().contains(c.ErrorText())) console.Error(c.ErrorText());
     // Why, before the boot-program probe below meets failures of its own.
     const FailureReason why = outcome.ready ? FailureReason{} : NotReadyReason(c, outcome.found != 0);
     if (!outcome.ready) session.MainLog(FailureReasonLine({LinkFailureKind::StepFailed, why.detail}), true);
@@ -188,9 +188,9 @@ int RunScanCommand(const CliOptions& options, const KeySettings& keys, Console& 
     json[QStringLiteral("speed")] = outcome.found ? QJsonValue(s.block.speed) : QJsonValue();
     json[QStringLiteral("rom_version")] = outcome.found ? QJsonValue(outcome.romVersion) : QJsonValue();
     json[QStringLiteral("module")] =
-        outcome.found ? QJsonValue(ReplyText(c.ModelNameText).trimmed()) : QJsonValue();
+        outcome.found ? QJsonValue(ReplyText(c.ModelNameText()).trimmed()) : QJsonValue();
     if (!outcome.ready) {
-        json[QStringLiteral("error")] = c.ErrorText;
+        json[QStringLiteral("error")] = c.ErrorText();
         json[QStringLiteral("failure_reason")] = why.token;
         json[QStringLiteral("failure_detail")] = session.Shown(why.detail.English());
     }
@@ -218,20 +218,20 @@ int RunImageCommand(const CliOptions& options, const KeySettings& keys, Console&
     if (imported.kind == FileImportResult::Kind::Imported) {
         console.Result(QStringLiteral("%1: %2 bytes from the file, the rest %3, CRC %4")
                            .arg(options.file)
-                           .arg(c.ImportedBytes)
-                           .arg(ImageBaseName(c.LastImportBase), crc));
-        if (c.ImageFileWithoutData)
-            reason = NoFileDataReason(c.Map(), c.LastImportBase);
+                           .arg(c.Image().ImportedBytes())
+                           .arg(ImageBaseName(c.Image().LastImportBase()), crc));
+        if (c.Image().FileWithoutData())
+            reason = NoFileDataReason(c.Map(), c.Image().LastImportBase());
         else if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None)
-            reason = RefusalReason(refusal, c.FirmwareLayout, c.Map());
+            reason = RefusalReason(refusal, c.Image().Layout(), c.Map());
     }
     const int exitCode = reason.isEmpty() ? 0 : 1;
     if (exitCode) console.Error(options.file + QStringLiteral(": ") + reason);
     QJsonObject json = CommandJson(QStringLiteral("image"), exitCode == 0, exitCode);
     json[QStringLiteral("file")] = options.file;
-    json[QStringLiteral("bytes")] = static_cast<qint64>(c.ImportedBytes);
-    json[QStringLiteral("image_bytes_from_file")] = static_cast<qint64>(c.ImportedBytes);
-    json[QStringLiteral("image_base")] = ImageBaseName(c.LastImportBase);
+    json[QStringLiteral("bytes")] = static_cast<qint64>(c.Image().ImportedBytes());
+    json[QStringLiteral("image_bytes_from_file")] = static_cast<qint64>(c.Image().ImportedBytes());
+    json[QStringLiteral("image_base")] = ImageBaseName(c.Image().LastImportBase());
     json[QStringLiteral("image_crc")] = crc;
     if (exitCode) json[QStringLiteral("error")] = options.file + QStringLiteral(": ") + reason;
     return Report(console, options.json, json);
@@ -242,7 +242,7 @@ int RunRomVersionCommand(const CliOptions& options, const KeySettings& keys, Con
     return RunOnThePort(options, keys, console, plan, [&](Session& session, int port, QJsonObject* fields) {
         TFlashWrRXCont& c = session.Controller();
         const bool ok = session.OpenAt(port, options.speed) && c.GetRomVersion(false);
-        const QString version = ok ? ReplyText(c.RomVersionText) : QString();
+        const QString version = ok ? ReplyText(c.RomVersionText()) : QString();
         if (ok) {
             session.MainLog(QStringLiteral("ROM Verision : ") + version, true);
             if (options.quiet) console.Result(version);

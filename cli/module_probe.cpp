@@ -34,7 +34,7 @@ ProbeResult ModuleProbe::Probe() {
     // The waiting is reported by the station, once; a message box per probe would flood the terminal.
     TerminalHost::MutedMessages muted(session_.Host());
     if (!session_.OpenAt(number, speed_)) {
-        result.answer = c.DeviceInUse() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
+        result.answer = c.Link().DeviceInUse() ? ProbeAnswer::InUse : ProbeAnswer::NotOpened;
         // The station puts the port as given in front.
         // The station's own lines around it are English.
         QString detail = c.LastFailure().detail.English();
@@ -43,7 +43,7 @@ ProbeResult ModuleProbe::Probe() {
         result.detail = session_.Shown(detail);
     } else if (c.GetRomVersion(false)) {
         result.answer = ProbeAnswer::Answered;
-        result.romVersion = ReplyText(c.RomVersionText);
+        result.romVersion = ReplyText(c.RomVersionText());
     } else {
         result.answer = ProbeAnswer::Silent;
     }

@@ -20,8 +20,8 @@ Session::Session(const CliOptions& options, const KeySettings& keys, Console& co
     controller_ = std::make_unique<TFlashWrRXCont>(&log_, settings_, host_, std::move(port), clock_, keys);
     // As the main window does right after creating it: its own switches count.
     controller_->ApplyDisplaySwitches(settings_.main);
-    if (!portList.isEmpty()) controller_->SystemPorts = [portList] { return portList; };
-    controller_->StopRequested = [] { return StopSignal() != 0; };
+    if (!portList.isEmpty()) controller_->Reader().SetSystemPorts([portList] { return portList; });
+    controller_->SetStopRequest([] { return StopSignal() != 0; });
     const TargetMap& map = controller_->Map();
     progress_.SetPageRange(map.romStart, static_cast<int>((uint64_t{map.crcEnd} + 1 - map.romStart) / 256));
     controller_->ImageLoadBuiltIn();
@@ -65,7 +65,7 @@ uint64_t Session::BytesReceived() const {
 }
 
 int Session::DataPagesBefore(size_t offset) const {
-    const auto& image = controller_->FirmwareImage;
+    const auto& image = controller_->Image().Bytes();
     int pages = 0;
     for (size_t at = 0; at < offset && at < image.size(); at += 256) {
         const size_t n = std::min<size_t>(256, image.size() - at);

@@ -31,7 +31,7 @@ FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found) {
     if (failure) return {QString::fromLatin1(LinkFailureToken(failure.kind)), failure.detail};
     return {QStringLiteral("unsupported-module"),
             DetailText(QT_TRANSLATE_NOOP("LinkFailure", "モジュールは機種名 \"%1\" を返します"))
-                .Arg(ReplyText(c.ModelNameText))};
+                .Arg(ReplyText(c.ModelNameText()))};
 }
 
 ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reWriteMode) {
@@ -40,8 +40,8 @@ ConnectOutcome ConnectReader(Session& session, const QString& portText, bool reW
     ConnectOutcome outcome;
     outcome.found = c.StartupConnect(ui, session.Settings().block.rwSpeedIndex);
     c.ReadinessCheck(outcome.found, ui);
-    outcome.ready = c.ReaderReady;
-    if (outcome.found) outcome.romVersion = ReplyText(c.RomVersionText);
+    outcome.ready = c.ReaderReady();
+    if (outcome.found) outcome.romVersion = ReplyText(c.RomVersionText());
     return outcome;
 }
 
@@ -74,18 +74,18 @@ ImageVerdict JudgeImage(Session& session, const CliOptions& options) {
                            options.imageFile + QStringLiteral(": ") + imported.reason);
         // A file without data below the protected top would flash the rest of the image (the built-in
         // firmware under an Intel file) under the file's name.
-        if (c.ImageFileWithoutData) {
+        if (c.Image().FileWithoutData()) {
             session.MainLog(NoFileDataLogLine(), true);
             return refused(NoFileDataToken(), options.imageFile + QStringLiteral(": ") +
-                                                  NoFileDataReason(c.Map(), c.LastImportBase));
+                                                  NoFileDataReason(c.Map(), c.Image().LastImportBase()));
         }
     }
     if (const ImageRefusal refusal = c.UpdateRefusal(); refusal != ImageRefusal::None) {
-        session.MainLog(RefusalLogLine(refusal, c.FirmwareLayout, c.Map()), true);
+        session.MainLog(RefusalLogLine(refusal, c.Image().Layout(), c.Map()), true);
         const QString image =
             options.imageFile.isEmpty() ? QStringLiteral("built-in image") : options.imageFile;
         return refused(RefusalToken(refusal),
-                       image + QStringLiteral(": ") + RefusalReason(refusal, c.FirmwareLayout, c.Map()));
+                       image + QStringLiteral(": ") + RefusalReason(refusal, c.Image().Layout(), c.Map()));
     }
     return v;
 }
@@ -160,7 +160,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
             }
         r.imageCrc = c.ImageCrc();
         r.imageSha256 = c.ImageSha256();
-        r.module = QString::fromLatin1(c.ModelNameText.data()).trimmed();
+        r.module = QString::fromLatin1(c.ModelNameText().data()).trimmed();
         const SerialTargetBlock& block = session.Settings().block;
         r.cpu = CpuKindName(block.cpuKind);
         r.romSize = RomSizeLabel(block.romSizeIndex);
@@ -189,11 +189,11 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     c.RestoreImage(prepared.image);
     const ImageVerdict& image = prepared.verdict;
     r.imageSource = QStringLiteral("embedded");
-    r.imageBase = ImageBaseName(c.FirmwareOrigin);
+    r.imageBase = ImageBaseName(c.Image().Origin());
     if (!options.imageFile.isEmpty()) {
         r.imageSource = options.imageFile;
-        r.imageBytesFromFile = c.ImportedBytes;
-        r.imageBase = ImageBaseName(c.LastImportBase);
+        r.imageBytesFromFile = c.Image().ImportedBytes();
+        r.imageBase = ImageBaseName(c.Image().LastImportBase());
     }
     if (image.importStep) r.steps.push_back({QStringLiteral("image"), *image.importStep});
     if (image.kind == ImageVerdict::Kind::Unreadable) {
@@ -225,9 +225,9 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     if (port) r.port = port->given;  // as the user named it, found or not
     r.device = port ? CurrentDevice(*port)
                     : (r.port.isEmpty() ? QString() : ComPortDevice(settings.block.portNumber));
-    if (!c.ReaderReady) {
+    if (!c.ReaderReady()) {
         // The update command with the R/W not ready: the window shows the kept error text, once.
-        if (!session.Host().Messages().contains(c.ErrorText)) c.ShowErrorBox();
+        if (!session.Host().Messages().contains(c.ErrorText())) c.ShowErrorBox();
         // Why, before the boot-program probe below meets failures of its own.
         const FailureReason why = NotReadyReason(c, connected.found != 0);
         r.failureReason = why.token;
@@ -266,12 +266,12 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     if (!outcome.ran) {
         // Checked above already; the run's own check stands behind it.
         return refuse(RefusalToken(outcome.refusal),
-                      RefusalReason(outcome.refusal, c.FirmwareLayout, c.Map()));
+                      RefusalReason(outcome.refusal, c.Image().Layout(), c.Map()));
     }
     for (const auto& step : outcome.steps) {
         r.steps.push_back({QString::fromLatin1(step.name), step.ok});
         if (QLatin1String(step.name) == QLatin1String("rom-version") && step.ok)
-            r.romVersionAfter = ReplyText(c.RomVersionText);
+            r.romVersionAfter = ReplyText(c.RomVersionText());
         if (QLatin1String(step.name) == QLatin1String("write")) {
             const TargetMap& map = c.Map();
             bool ok = false;

@@ -755,16 +755,8 @@
         <translation>no erase plan for the ROM range %1-%2 on this CPU</translation>
     </message>
     <message>
-        <source>チェックサム要求 (0x9F)</source>
-        <translation>checksum request (0x9F)</translation>
-    </message>
-    <message>
         <source>モジュールのチェックサムは 0x%1、イメージは 0x%2 です</source>
         <translation>the module&apos;s checksum is 0x%1, the image&apos;s 0x%2</translation>
-    </message>
-    <message>
-        <source>リスタート (0x9D)</source>
-        <translation>restart (0x9D)</translation>
     </message>
     <message>
         <source>%1 により安全な位置で止めました</source>
@@ -785,6 +777,38 @@
     <message>
         <source>モジュールは機種名 &quot;%1&quot; を返します</source>
         <translation>the module answers with the model name &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>ユーザブート領域ブランクチェック</source>
+        <translation>user-boot-area blank check</translation>
+    </message>
+    <message>
+        <source>メモリリード (別コード)</source>
+        <translation>memory read (alternate code)</translation>
+    </message>
+    <message>
+        <source>リードロックビットステータス</source>
+        <translation>read lock-bit status</translation>
+    </message>
+    <message>
+        <source>ロックビット無効</source>
+        <translation>lock-bit disable</translation>
+    </message>
+    <message>
+        <source>ロックビットプログラム</source>
+        <translation>lock-bit program</translation>
+    </message>
+    <message>
+        <source>ロックビット有効</source>
+        <translation>lock-bit enable</translation>
+    </message>
+    <message>
+        <source>チェックサム要求</source>
+        <translation>checksum request</translation>
+    </message>
+    <message>
+        <source>リスタート</source>
+        <translation>restart</translation>
     </message>
 </context>
 <context>

@@ -42,3 +42,22 @@ std::optional<int32_t> SlowerRateToName(const std::vector<int32_t>& rates, int32
     if (const std::optional<int32_t> next = NextSlowerRate(rates, failed)) return next;
     return NextSlowerRate(StandardBitRates(), failed);
 }
+
+std::vector<int32_t> BitRatesToPrepare(const SerialTargetBlock& block,
+                                       const std::vector<int32_t>& autoRates) {
+    return autoRates.empty() ? std::vector<int32_t>{block.newBitRate} : autoRates;
+}
+
+CheckedBitRateSettings CheckBitRate(const SerialTargetBlock& block, int32_t rate) {
+    SerialTargetBlock tried = block;
+    tried.newBitRate = rate;
+    return CheckBitRateSettings(tried);
+}
+
+std::optional<FrameValueProblem> FirstUnfitBitRate(const SerialTargetBlock& block,
+                                                   const std::vector<int32_t>& rates) {
+    for (const int32_t rate : rates)
+        if (CheckedBitRateSettings checked = CheckBitRate(block, rate); checked.problem)
+            return checked.problem;
+    return std::nullopt;
+}

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "writer/frame_values.h"
+
 struct WriterSettings;
 
 // Tried from the first: the fastest the R/W's boot program may accept, down to the usual default.
@@ -28,3 +30,12 @@ std::vector<int32_t> StandardBitRates();
 // else the next slower standard rate, so that the advice never names the failed rate again (a list of one
 // rate has none slower); nullopt when no standard rate is slower either.
 std::optional<int32_t> SlowerRateToName(const std::vector<int32_t>& rates, int32_t failed);
+
+// The rates a boot preparation tries, in order: the automatic ones, or (empty) the block's fixed rate.
+std::vector<int32_t> BitRatesToPrepare(const SerialTargetBlock& block, const std::vector<int32_t>& autoRates);
+// The block's new-bit-rate frame values with `rate` in place of its own.
+CheckedBitRateSettings CheckBitRate(const SerialTargetBlock& block, int32_t rate);
+// The first of the rates a new-bit-rate frame cannot carry with the block's other values; nullopt when
+// every one fits. Checked before the first byte goes out: a value is refused, never cut down to fit.
+std::optional<FrameValueProblem> FirstUnfitBitRate(const SerialTargetBlock& block,
+                                                   const std::vector<int32_t>& rates);

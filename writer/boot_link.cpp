@@ -1,124 +1,136 @@
 // The boot link: bit-rate matching, acknowledgement and reply waits, the two command primitives.
 #include "writer/boot_decoders.h"
 #include "writer/boot_frame.h"
-#include "writer/flash_wr_rx_cont.h"
+#include "writer/boot_protocol.h"
 #include "writer/timeouts.h"
 
-int TFlashWrRXCont::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
-    if (!frame.empty()) NameBootExchange(frame[0]);
-    return SendBytes(frame, true, secret);
+BootProtocol::BootProtocol(SerialLink& link, const WriterLog& log, Clock& clock, Host& host,
+                           const SerialTargetBlock& block, const StopRequest& stop)
+    : link_(link), log_(log), clock_(clock), host_(host), block_(block), stop_(stop) {}
+
+void BootProtocol::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
+    if (!frame.empty()) link_.NameBootExchange(frame[0]);
+    link_.SendBytes(frame, true, secret);
 }
 
-int TFlashWrRXCont::SendMatchingZeros(bool stopEarly) {
+bool BootProtocol::SendMatchingZeros(bool stopEarly) {
     clock_.SleepMs(timeouts::kMatchFirstPauseMs);
     const uint8_t zero = boot::kMatchByte;
-    for (int attempt = 0; attempt < boot::kMatchTries && RxAvailable() == 0; ++attempt) {
-        if (stopEarly && Stopping()) break;
-        SendBytes({&zero, 1}, false);
+    for (int attempt = 0; attempt < boot::kMatchTries && link_.RxAvailable() == 0; ++attempt) {
+        if (stopEarly && stop_()) break;
+        link_.SendBytes({&zero, 1}, false);
         clock_.SleepMs(timeouts::kMatchBytePauseMs);
         host_.ProcessEvents();
     }
-    return RxAvailable() >= 1 ? 1 : 0;
+    return link_.RxAvailable() >= 1;
 }
 
-int TFlashWrRXCont::BitRateMatch() {
+bool BootProtocol::BitRateMatch() {
     const DetailText matching(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み"));
-    NameExchange(matching);
+    link_.NameExchange(matching);
     if (!SendMatchingZeros(false)) {
-        NoteFailure(
+        link_.NoteFailure(
             LinkFailureKind::Timeout,
             DetailText(QT_TRANSLATE_NOOP("LinkFailure",
                                          "0x00 を %1 回送ってもビットレート合わせ込みの応答がありません"))
                 .Arg(boot::kMatchTries));
-        return 0;
+        return false;
     }
-    if (const uint8_t got = RxGetByte(); got != boot::kMatchByte) {
-        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(matching, boot::kMatchByte, got));
-        return 0;
+    if (const uint8_t got = link_.RxGetByte(); got != boot::kMatchByte) {
+        link_.NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(matching, boot::kMatchByte, got));
+        return false;
     }
-    RxClear();
+    link_.RxClear();
     const uint8_t confirm = boot::kMatchConfirm;
-    NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み確認 (0x55)")));
-    SendBytes({&confirm, 1}, true);
+    link_.NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み確認 (0x55)")));
+    link_.SendBytes({&confirm, 1}, true);
     // A zero sent while the answer to an earlier one was still on its way gets its own answer, which can
     // arrive after the clear: such zeros come before the confirmation's answer and say nothing against it.
-    TimeoutStart();
+    link_.TimeoutStart();
     uint8_t answer = boot::kMatchByte;
     while (answer == boot::kMatchByte) {
-        if (!KeepWaitingUntil(timeouts::kBootReplyMs, [this] { return RxAvailable() >= 1; })) return 0;
-        answer = RxGetByte();
+        if (!link_.KeepWaitingUntil(timeouts::kBootReplyMs, [this] { return link_.RxAvailable() >= 1; }))
+            return false;
+        answer = link_.RxGetByte();
     }
-    if (answer == boot::kMatchConfirmed) return 1;
-    NoteFailure(LinkFailureKind::WrongAnswer,
-                WrongAnswerDetail(ExchangeName(), boot::kMatchConfirmed, answer));
-    return 0;
+    if (answer == boot::kMatchConfirmed) return true;
+    link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                      WrongAnswerDetail(link_.ExchangeName(), boot::kMatchConfirmed, answer));
+    return false;
 }
 
-int TFlashWrRXCont::WaitAck(uint8_t expected, uint32_t ms) {
-    if (!WaitForBytes(ms, 1)) return 0;
-    const uint8_t got = RxGetByte();
-    if (got == expected) return 1;
+bool BootProtocol::WaitAck(uint8_t expected, uint32_t ms) {
+    if (!link_.WaitForBytes(ms, 1)) return false;
+    const uint8_t got = link_.RxGetByte();
+    if (got == expected) return true;
     // Anything else starts an error response: its second byte is the error code.
-    if (!KeepWaitingUntil(ms, [this] { return RxAvailable() >= 1; })) {
-        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), expected, got));
-        return 0;
+    if (!link_.KeepWaitingUntil(ms, [this] { return link_.RxAvailable() >= 1; })) {
+        link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                          WrongAnswerDetail(link_.ExchangeName(), expected, got));
+        return false;
     }
-    const uint8_t code = RxGetByte();
-    AddLog(ErrorCodeLine(code), false);
-    NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(ExchangeName(), code));
-    return 0;
+    const uint8_t code = link_.RxGetByte();
+    log_.Add(ErrorCodeLine(code), false);
+    link_.NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(link_.ExchangeName(), code));
+    return false;
 }
 
-int TFlashWrRXCont::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
-                                   size_t* totalLength) {
+bool BootProtocol::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
+                                  size_t* totalLength) {
     const size_t header = 1 + static_cast<size_t>(sizeBytes);
-    if (!WaitForBytes(ms, header)) return 0;
-    if (const uint8_t got = RxPeek(0); got != code) {  // an error response ends here, at once
-        if (RxAvailable() >= 2 && (got & 0x80))
-            NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(ExchangeName(), RxPeek(1)));
+    if (!link_.WaitForBytes(ms, header)) return false;
+    if (const uint8_t got = link_.RxPeek(0); got != code) {  // an error response ends here, at once
+        if (link_.RxAvailable() >= 2 && (got & 0x80))
+            link_.NoteFailure(LinkFailureKind::ErrorResponse,
+                              ErrorResponseDetail(link_.ExchangeName(), link_.RxPeek(1)));
         else
-            NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), code, got));
-        return 0;
+            link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                              WrongAnswerDetail(link_.ExchangeName(), code, got));
+        return false;
     }
     uint64_t size = 0;
-    for (size_t i = 1; i < header; ++i) size = (size << 8) | RxPeek(i);
+    for (size_t i = 1; i < header; ++i) size = (size << 8) | link_.RxPeek(i);
     const uint64_t total = size + header + 1;  // code, size field, data, sum
     // A size the buffer cannot hold can never be taken: fail now rather than wait for bytes that
     // would overrun it. They stay in the ring for the next clear.
     if (total > buffer.size()) {
-        NoteFailure(LinkFailureKind::WrongAnswer,
-                    DetailText(QT_TRANSLATE_NOOP("LinkFailure",
-                                                 "%1 の応答が %2 バイトを予告しました (どの応答よりも長い)"))
-                        .Arg(ExchangeName())
-                        .Arg(total));
-        return 0;
+        link_.NoteFailure(
+            LinkFailureKind::WrongAnswer,
+            DetailText(
+                QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が %2 バイトを予告しました (どの応答よりも長い)"))
+                .Arg(link_.ExchangeName())
+                .Arg(total));
+        return false;
     }
-    if (!KeepWaitingUntil(ms, [this, total] { return RxAvailable() >= total; })) return 0;
+    if (!link_.KeepWaitingUntil(ms, [this, total] { return link_.RxAvailable() >= total; })) return false;
     *totalLength = static_cast<size_t>(total);
-    for (size_t i = 0; i < total; ++i) buffer[i] = RxGetByte();
-    if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return 1;
-    NoteFailure(LinkFailureKind::BadChecksum,
-                DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のチェックサムが合いません"))
-                    .Arg(ExchangeName()));
-    return 0;
+    for (size_t i = 0; i < total; ++i) buffer[i] = link_.RxGetByte();
+    if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return true;
+    link_.NoteFailure(LinkFailureKind::BadChecksum,
+                      DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のチェックサムが合いません"))
+                          .Arg(link_.ExchangeName()));
+    return false;
 }
 
-int TFlashWrRXCont::ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength,
-                                     std::span<uint8_t> buffer) {
+bool BootProtocol::ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength,
+                                    std::span<uint8_t> buffer) {
     return ReadSizedReply(code, ms, 1, buffer, totalLength);
 }
 
-int TFlashWrRXCont::ReadLongReply(uint8_t code, uint32_t ms, size_t* totalLength) {
-    return ReadSizedReply(code, ms, 4, ReplyBuffer, totalLength);
+bool BootProtocol::ReadLongReply(uint8_t code, uint32_t ms, size_t* totalLength) {
+    return ReadSizedReply(code, ms, 4, replyBuffer_, totalLength);
 }
 
-int TFlashWrRXCont::SimpleCommand(uint8_t command, uint8_t expected) {
+bool BootProtocol::SimpleCommand(uint8_t command) {
+    const BootCommandInfo* row = FindBootCommand(command);
+    if (row == nullptr || row->sizeBytes != 0) return false;  // not a one-byte command: nothing is sent
     SendBootFrame({&command, 1});
-    return WaitAck(expected, timeouts::kBootReplyMs);
+    return WaitAck(row->reply, row->timeoutMs);
 }
 
-int TFlashWrRXCont::InquiryCommand(uint8_t command, uint8_t code, size_t* totalLength,
-                                   std::span<uint8_t> buffer) {
+bool BootProtocol::Inquiry(uint8_t command, size_t* totalLength, std::span<uint8_t> buffer) {
+    const BootCommandInfo* row = FindBootCommand(command);
+    if (row == nullptr || row->sizeBytes != 1) return false;  // not an inquiry: nothing is sent
     SendBootFrame({&command, 1});
-    return ReadInquiryReply(code, timeouts::kBootReplyMs, totalLength, buffer);
+    return ReadInquiryReply(row->reply, row->timeoutMs, totalLength, buffer);
 }

@@ -12,9 +12,9 @@ namespace {
 
 using Item = BootMenuItem;
 using C = TFlashWrRXCont;
-using Inquiry = int (C::*)(size_t*, std::span<uint8_t>);
+using Inquiry = uint8_t;  // the inquiry's command byte (a row of boot_command_table.cpp)
 using Decoder = QStringList (*)(std::span<const uint8_t>);
-using Send = int (*)(C&);
+using Send = bool (*)(C&);
 
 constexpr uint32_t kLockBitAddress = 0xFFFEFFFFu;
 constexpr uint32_t kMemoryReadStart = 0xFFFA0000u;
@@ -24,7 +24,7 @@ constexpr uint8_t kMemoryReadArea = 0x01;
 // How an item that is one fixed frame runs: an inquiry whose reply becomes the detail lines, or a command
 // that only its acknowledgement answers. An item with neither has its own case in RunOwnCase.
 struct Frame {
-    Inquiry inquiry = nullptr;
+    Inquiry inquiry = 0;
     Decoder decode = nullptr;
     Send send = nullptr;
 };
@@ -32,7 +32,7 @@ constexpr Frame Ask(Inquiry inquiry, Decoder decode) {
     return {inquiry, decode, nullptr};
 }
 constexpr Frame Acked(Send send) {
-    return {nullptr, nullptr, send};
+    return {0, nullptr, send};
 }
 constexpr Frame kOwnCase = {};
 
@@ -46,88 +46,90 @@ constexpr Row kRows[] = {
      kOwnCase},
     {{Item::SupportDevice, "MnSupportDevice", "support-device",
       QT_TRANSLATE_NOOP("BootMenu", "サポートデバイス問い合わせ ")},
-     Ask(&C::SupportedDeviceInquiry, DecodeSupportedDevices)},
+     Ask(boot::cmd::kSupportedDevice, DecodeSupportedDevices)},
     {{Item::DeviceSelect, "MnDeviceSelect", "device-select", QT_TRANSLATE_NOOP("BootMenu", "デバイス選択")},
-     Acked([](C& c) { return c.DeviceSelection(DeviceCodeFor(cpu_kind::kRX231)); })},  // whatever the CPU
+     Acked([](C& c) {
+         return c.Boot().DeviceSelection(DeviceCodeFor(cpu_kind::kRX231));
+     })},  // whatever the CPU
     {{Item::ClockInfo, "MnClockInfo", "clock-info",
       QT_TRANSLATE_NOOP("BootMenu", "クロックモード問い合わせ ")},
-     Ask(&C::ClockModeInquiry, DecodeClockMode)},
+     Ask(boot::cmd::kClockModeInquiry, DecodeClockMode)},
     {{Item::SelectClockMode, "MnSelectClockMode", "clock-select",
       QT_TRANSLATE_NOOP("BootMenu", "クロックモード選択")},
-     Acked([](C& c) { return c.ClockModeSelection(0); })},
+     Acked([](C& c) { return c.Boot().ClockModeSelection(0); })},
     {{Item::TeibaiInfo, "MnTeibaiInfo", "ratio-info", QT_TRANSLATE_NOOP("BootMenu", "逓倍比問い合わせ")},
-     Ask(&C::MultiplicationRatioInquiry, DecodeMultiplicationRatios)},
+     Ask(boot::cmd::kMultiplicationRatio, DecodeMultiplicationRatios)},
     {{Item::GetClockInfo, "MnGetClockInfo", "freq-info",
       QT_TRANSLATE_NOOP("BootMenu", "動作周波数問い合わせ")},
-     Ask(&C::OperatingFrequencyInquiry, DecodeOperatingFrequencies)},
+     Ask(boot::cmd::kOperatingFrequency, DecodeOperatingFrequencies)},
     {{Item::SelectBitRate, "MnSelectBitRate", "new-bitrate",
       QT_TRANSLATE_NOOP("BootMenu", "新ビットレート選択")},
      kOwnCase},
     {{Item::BootAreaInfo, "MnBootAreaInfo", "boot-area-info",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域情報問い合わせ")},
-     Ask(&C::UserBootAreaInfoInquiry, DecodeAreas)},
+     Ask(boot::cmd::kUserBootAreaInfo, DecodeAreas)},
     {{Item::UserAreaInfo, "MnUserAreaInfo", "user-area-info",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域情報問い合わせ ユーザ領域の個数")},
-     Ask(&C::UserAreaInfoInquiry, DecodeAreas)},
+     Ask(boot::cmd::kUserAreaInfo, DecodeAreas)},
     {{Item::DataAreaChk, "MnDataAreaChk", "data-area-check",
       QT_TRANSLATE_NOOP("BootMenu", "データ領域有無問い合わせ")},
-     Ask(&C::DataAreaAvailabilityInquiry, DecodeDataAreaAvailability)},
+     Ask(boot::cmd::kDataAreaAvailability, DecodeDataAreaAvailability)},
     {{Item::DataAreaInfo, "MnDataAreaInfo", "data-area-info",
       QT_TRANSLATE_NOOP("BootMenu", "データ領域情報問い合わせ")},
-     Ask(&C::DataAreaInfoInquiry, DecodeDataAreaInfo)},
+     Ask(boot::cmd::kDataAreaInfo, DecodeDataAreaInfo)},
     {{Item::EraseBlockInfo, "MnEraseBlockInfo", "erase-block-info",
       QT_TRANSLATE_NOOP("BootMenu", "消去ブロック情報問い合わせ")},
-     Ask(&C::EraseBlockInfoInquiry, DecodeAreas)},
+     Ask(boot::cmd::kEraseBlockInfo, DecodeAreas)},
     {{Item::WriteSizeInfo, "MnWriteSizeinfo", "write-size-info",
       QT_TRANSLATE_NOOP("BootMenu", "// 書き込みサイズ問い合わせ")},
-     Ask(&C::ProgrammingSizeInquiry, DecodeProgrammingSize)},
+     Ask(boot::cmd::kProgrammingSize, DecodeProgrammingSize)},
     {{Item::EraseStatusSet, "MnEraseStatusSet", "erase-status",
       QT_TRANSLATE_NOOP("BootMenu", "書き込み消去ステータス遷移")},
      kOwnCase},
     {{Item::BootProgInfo, "MnBootProgInfo", "status",
       QT_TRANSLATE_NOOP("BootMenu", "ブートプログラムステータス問い合わせ")},
-     Ask(&C::BootProgramStatusInquiry, DecodeBootProgramStatus)},
+     Ask(boot::cmd::kBootProgramStatus, DecodeBootProgramStatus)},
     {{Item::SelUserArea, "MnSelUSerArea", "user-area-select",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域書き込み選択")},
-     Acked([](C& c) { return c.UserAreaProgrammingSelection(); })},
+     Acked([](C& c) { return c.Boot().UserAreaProgrammingSelection(); })},
     {{Item::SelUserBootArea, "MnSelUserBootArea", "user-boot-select",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域書き込み選択")},
-     Acked([](C& c) { return c.UserBootAreaProgrammingSelection(); })},
+     Acked([](C& c) { return c.Boot().UserBootAreaProgrammingSelection(); })},
     {{Item::Write256Bytes, "MnWrite256Bytes", "program-end",
       QT_TRANSLATE_NOOP("BootMenu", "256バイト書き込み")},
-     Acked([](C& c) { return c.Program256Bytes(boot::kEndAddress, {}); })},
+     Acked([](C& c) { return c.Boot().Program256Bytes(boot::kEndAddress, {}); })},
     {{Item::SelErase, "MnSelErase", "erase-select", QT_TRANSLATE_NOOP("BootMenu", "消去選択")},
-     Acked([](C& c) { return c.ErasureSelection(); })},
+     Acked([](C& c) { return c.Boot().ErasureSelection(); })},
     {{Item::BlockErase, "MnBlockErase", "block-erase-end", QT_TRANSLATE_NOOP("BootMenu", "ブロック消去")},
-     Acked([](C& c) { return c.BlockErasure(boot::kEndBlock); })},
+     Acked([](C& c) { return c.Boot().BlockErasure(boot::kEndBlock); })},
     {{Item::MemRead, "MnMemRead", "memory-read", QT_TRANSLATE_NOOP("BootMenu", "メモリリード")}, kOwnCase},
     {{Item::UserAreaBlankCheck, "MnUserAreaBlankCheck", "blank-check",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域ブランクチェック")},
-     Acked([](C& c) { return c.UserAreaBlankCheck(); })},
+     Acked([](C& c) { return c.Boot().UserAreaBlankCheck(); })},
     {{Item::UserBootBlankCheck, "MnUserBootBlankCheck", "user-boot-blank-check",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域ブランクチェック")},
-     Acked([](C& c) { return c.UserBootAreaBlankCheck(); })},
+     Acked([](C& c) { return c.Boot().UserBootAreaBlankCheck(); })},
     {{Item::UserBootSumCheck, "MnUserBootSumCheck", "user-boot-sum",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザブート領域サムチェック")},
-     Ask(&C::UserBootAreaSumCheck, DecodeSum)},
+     Ask(boot::cmd::kUserBootAreaSumCheck, DecodeSum)},
     {{Item::UserAreaSumCheck, "MnUserAreaSumCheck", "user-sum",
       QT_TRANSLATE_NOOP("BootMenu", "ユーザ領域サムチェック")},
-     Ask(&C::UserAreaSumCheck, DecodeSum)},
+     Ask(boot::cmd::kUserAreaSumCheck, DecodeSum)},
     {{Item::DataSumCheck, "MnDataSumCheck", "data-sum",
       QT_TRANSLATE_NOOP("BootMenu", "データ領域チェックサム")},
-     Ask(&C::DataAreaSumCheck, DecodeSum)},
+     Ask(boot::cmd::kDataAreaSumCheck, DecodeSum)},
     {{Item::ReadLockBitStatus, "MnReadLockBitStatus", "lock-status",
       QT_TRANSLATE_NOOP("BootMenu", "リードロックビットステータス")},
      kOwnCase},
     {{Item::ProgLockBit, "MnProgLockBit", "lock-program",
       QT_TRANSLATE_NOOP("BootMenu", "ロックビットプログラム")},
-     Acked([](C& c) { return c.LockBitProgram(kLockBitAddress); })},
+     Acked([](C& c) { return c.Boot().LockBitProgram(kLockBitAddress); })},
     {{Item::EnLockBit, "MnEnLockBit", "lock-enable", QT_TRANSLATE_NOOP("BootMenu", "ロックビット有効")},
-     Acked([](C& c) { return c.LockBitEnable(); })},
+     Acked([](C& c) { return c.Boot().LockBitEnable(); })},
     {{Item::DisaLockBit, "MnDisaLockBit", "lock-disable", QT_TRANSLATE_NOOP("BootMenu", "ロックビット無効")},
-     Acked([](C& c) { return c.LockBitDisable(); })},
+     Acked([](C& c) { return c.Boot().LockBitDisable(); })},
     {{Item::IdCheck, "MnIDCheck", "id-check", QT_TRANSLATE_NOOP("BootMenu", "ID コードチェック")},
-     Acked([](C& c) { return c.IdCodeCheck(c.Keys().diagnosticIdCode); })},
+     Acked([](C& c) { return c.Boot().IdCodeCheck(c.Keys().diagnosticIdCode); })},
     {{Item::CmdCheck, "MnCmdCheck", "check", nullptr}, kOwnCase},
 };
 
@@ -160,7 +162,7 @@ struct Outcome {
 Outcome RunInquiry(TFlashWrRXCont& c, Inquiry inquiry, Decoder decode) {
     std::array<uint8_t, 258> reply{};
     size_t total = 0;
-    Outcome outcome = (c.*inquiry)(&total, reply);
+    Outcome outcome = c.Boot().Inquiry(inquiry, &total, reply) ? 1 : 0;
     if (outcome.ok)
         outcome.details = decode(std::span<const uint8_t>(reply.data(), std::min(total, reply.size())));
     return outcome;
@@ -177,20 +179,20 @@ Outcome RunOwnCase(TFlashWrRXCont& c, Item item) {
             const CheckedBitRateSettings checked = CheckBitRateSettings(main.block);
             if (!checked.arguments) return Outcome::Refused(FrameValueLogLine(*checked.problem));
             const NewBitRateArguments& a = *checked.arguments;
-            return {c.NewBitRateSelection(a.rate100, a.frequency100, a.ratio1, a.ratio2)};
+            return {c.Boot().NewBitRateSelection(a.rate100, a.frequency100, a.ratio1, a.ratio2)};
         }
         case Item::EraseStatusSet: {
             uint8_t status = 0;
-            return {c.ProgramEraseStateTransition(&status)};
+            return {c.Boot().ProgramEraseStateTransition(&status)};
         }
         case Item::MemRead: {
             size_t total = 0;
-            return {c.MemoryRead(kMemoryReadArea, kMemoryReadStart, kMemoryReadSize, main.main.userBootMode,
-                                 &total)};
+            return {c.Boot().MemoryRead(kMemoryReadArea, kMemoryReadStart, kMemoryReadSize,
+                                        main.main.userBootMode, &total)};
         }
         case Item::ReadLockBitStatus: {
             uint8_t status = 0;
-            Outcome outcome{c.ReadLockBitStatus(kLockBitAddress, &status)};
+            Outcome outcome{c.Boot().ReadLockBitStatus(kLockBitAddress, &status)};
             if (outcome.ok) outcome.details = DecodeLockBitStatus(status);
             return outcome;
         }
@@ -200,7 +202,7 @@ Outcome RunOwnCase(TFlashWrRXCont& c, Item item) {
 }
 
 Outcome Run(TFlashWrRXCont& c, const Row& row) {
-    if (row.frame.inquiry) return RunInquiry(c, row.frame.inquiry, row.frame.decode);
+    if (row.frame.decode) return RunInquiry(c, row.frame.inquiry, row.frame.decode);
     if (row.frame.send) return {row.frame.send(c)};
     return RunOwnCase(c, row.entry.item);
 }

@@ -13,7 +13,7 @@ std::optional<int32_t> BootProgramAnswerSpeed(TFlashWrRXCont& c, uint8_t portNum
     for (const int32_t speed : kProbeSpeeds) {
         if (c.Stopping()) break;
         if (!c.OpenPortAt(portNumber, speed)) break;  // a port that does not open at one speed opens at none
-        const bool answered = c.SendMatchingZeros(true) && c.RxGetByte() == boot::kMatchByte;
+        const bool answered = c.Boot().SendMatchingZeros(true) && c.Link().RxGetByte() == boot::kMatchByte;
         c.ClosePort();
         if (answered) return speed;
     }

@@ -125,7 +125,7 @@ using eeprom::Block;
 
 bool ReadBlock(TFlashWrRXCont& rw, uint8_t kind, Block* block) {
     std::vector<uint8_t> bytes;
-    if (!rw.EepromRead(kind, eeprom::kBlockStartWord, eeprom::kBlockWords, &bytes)) return false;
+    if (!rw.Reader().EepromRead(kind, eeprom::kBlockStartWord, eeprom::kBlockWords, &bytes)) return false;
     if (bytes.size() != block->size()) return false;
     std::copy(bytes.begin(), bytes.end(), block->begin());
     return true;
@@ -135,7 +135,7 @@ bool WriteBytes(TFlashWrRXCont& rw, uint8_t kind, const Block& block, size_t fro
     std::vector<uint16_t> words(count / 2);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = static_cast<uint16_t>(block[from + 2 * i] | (block[from + 2 * i + 1] << 8));
-    return rw.EepromWrite(kind, eeprom::kBlockStartWord, words) != 0;
+    return rw.Reader().EepromWrite(kind, eeprom::kBlockStartWord, words) != 0;
 }
 
 // One new file per run; a second run within the same second gets a numbered name.
@@ -165,17 +165,17 @@ QString WriteBackup(const QString& directory, const Block& factory, const Block&
 }  // namespace
 
 int ReadPowerValues(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
-    if (!rw.TXON_OFF_CMD(1)) return 0;
+    if (!rw.Reader().TXON_OFF_CMD(1)) return 0;
     const uint8_t data[] = {0x84, 0x00};
     size_t length = 15;
     std::vector<uint8_t> kept;  // reply bytes 3 to 14
-    if (!rw.PassThroughCmd(0x4F, data, &length, &kept)) return 0;
+    if (!rw.Reader().PassThroughCmd(0x4F, data, &length, &kept)) return 0;
     const uint16_t power = static_cast<uint16_t>(kept[3] + 256 * kept[4]);
     mainLog(QStringLiteral("POWER       : ") + QString::number(power), false);
     const uint16_t reference = static_cast<uint16_t>(kept[5] + 256 * kept[6]);
     mainLog(QStringLiteral("REF POWER   : ") + QString::number(reference), false);
     const uint16_t stored[] = {eeprom::ClampReferencePower(reference)};
-    return rw.EepromWrite(eeprom::kAllEepromData, eeprom::kReferencePowerWord, stored);
+    return rw.Reader().EepromWrite(eeprom::kAllEepromData, eeprom::kReferencePowerWord, stored);
 }
 
 int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& backupDir) {
@@ -189,7 +189,7 @@ int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& b
     const QString backup = WriteBackup(backupDir, factory, all);
     if (backup.isEmpty()) {
         mainLog(QStringLiteral("EEPROM BACKUP : NG ") + QDir::toNativeSeparators(backupDir), true);
-        rw.NoteFailure(
+        rw.Link().NoteFailure(
             LinkFailureKind::StepFailed,
             DetailText(QT_TRANSLATE_NOOP("LinkFailure", "EEPROMのバックアップを %1 に書き込めませんでした"))
                 .Arg(QDir::toNativeSeparators(backupDir)));
@@ -202,7 +202,7 @@ int RestoreEeprom(TFlashWrRXCont& rw, const MainLogFn& mainLog, const QString& b
 
 int WriteBackEeprom(TFlashWrRXCont& rw, Block factory, Block all) {
     Block after{};
-    if (!rw.EepromInit(false, rw.MainSettings().main.scanModeInit)) return 0;
+    if (!rw.Reader().EepromInit(false, rw.MainSettings().main.scanModeInit)) return 0;
     if (!ReadBlock(rw, eeprom::kFactoryData, &after)) return 0;
     eeprom::TakeInitialisedBytes(after, &factory, &all);
     if (!WriteBytes(rw, eeprom::kAllEepromData, factory, 0, eeprom::kBlockBytes)) return 0;
@@ -217,7 +217,7 @@ int WriteBackEeprom(TFlashWrRXCont& rw, Block factory, Block all) {
     const auto readsBack = [&rw, &after](uint8_t kind, const Block& written) {
         if (!ReadBlock(rw, kind, &after)) return false;
         if (after == written) return true;
-        rw.NoteFailure(
+        rw.Link().NoteFailure(
             LinkFailureKind::WrongAnswer,
             DetailText(QT_TRANSLATE_NOOP("LinkFailure", "EEPROMから書き込んだ内容が読み出せません")));
         return false;
@@ -240,7 +240,7 @@ int RunGetPowerCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
 }
 
 int RunEepromInitCommand(TFlashWrRXCont& rw, const MainLogFn& mainLog) {
-    const int result = rw.EepromInit(false, false);
+    const int result = rw.Reader().EepromInit(false, false);
     mainLog(QStringLiteral("TxInitEEPROM") + Outcome(result), true);
     return result;
 }
@@ -271,7 +271,7 @@ bool BackupIsThisModules(TFlashWrRXCont& rw, const eeprom::BackupBlocks& backup)
     if (!ReadBlock(rw, eeprom::kFactoryData, &factory)) return false;
     const std::optional<size_t> at = eeprom::FactoryDifference(backup.factory, factory);
     if (!at) return true;
-    rw.NoteFailure(
+    rw.Link().NoteFailure(
         LinkFailureKind::BackupMismatch,
         DetailText(QT_TRANSLATE_NOOP("LinkFailure",
                                      "バックアップの工場データがモジュールのものとバイト %1 で異なります "

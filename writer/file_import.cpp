@@ -13,7 +13,7 @@ FileImportResult ImportAndLog(TFlashWrRXCont& c, const QString& path, const Main
     }
     if (imported) {
         log(QStringLiteral("OK: Read ROM Data"), true);
-        log(ImportSummaryLine(c.ImportedBytes, c.LastImportBase), true);
+        log(ImportSummaryLine(c.Image().ImportedBytes(), c.Image().LastImportBase()), true);
         result.kind = FileImportResult::Kind::Imported;
         return result;
     }
@@ -23,8 +23,8 @@ FileImportResult ImportAndLog(TFlashWrRXCont& c, const QString& path, const Main
         log(UnknownImageTypeLogLine(), true);
         result.reason = ImageFileProblem(path);
     } else {
-        log(ImportFailureLogLine(c.LastImport, c.Map()), true);
-        result.reason = ImportFailureReason(c.LastImport, c.Map());
+        log(ImportFailureLogLine(c.Image().LastImport(), c.Map()), true);
+        result.reason = ImportFailureReason(c.Image().LastImport(), c.Map());
     }
     return result;
 }

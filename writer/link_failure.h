@@ -39,9 +39,6 @@ struct LinkFailure {
 // "step-failed", "backup-mismatch"; empty for None.
 const char* LinkFailureToken(LinkFailureKind kind);
 
-// The name of a boot-mode command byte as failure texts show it ("program 256 bytes (0x50)").
-DetailText BootCommandName(uint8_t command);
-
 // Texts of the details, so that the same failure reads the same wherever it is noted.
 DetailText TimeoutDetail(const DetailText& what, uint32_t ms);
 DetailText ErrorResponseDetail(const DetailText& what, uint8_t code);

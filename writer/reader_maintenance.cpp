@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "writer/flash_wr_rx_cont.h"
 #include "writer/reader_frame.h"
+#include "writer/reader_protocol.h"
 #include "writer/timeouts.h"
 
 namespace {
@@ -39,37 +39,37 @@ KindInfo InfoFor(uint8_t kind) {
 
 }  // namespace
 
-int TFlashWrRXCont::ReaderAck(size_t count) {
+bool ReaderProtocol::ReaderAck(size_t count) {
     // The status is the third byte: never accept fewer than three.
-    if (!WaitForReaderReply(timeouts::kReaderAckMs, std::max<size_t>(count, 3))) return 0;
-    RxGetByte();
-    RxGetByte();
-    return ReaderAccepted(RxGetByte());
+    if (!WaitForReaderReply(timeouts::kReaderAckMs, std::max<size_t>(count, 3))) return false;
+    link_.RxGetByte();
+    link_.RxGetByte();
+    return ReaderAccepted(link_.RxGetByte());
 }
 
-int TFlashWrRXCont::TXON_OFF_CMD(uint8_t value) {
+bool ReaderProtocol::TXON_OFF_CMD(uint8_t value) {
     const uint8_t data[] = {0x9E, value};
     SendReaderFrame(ReaderFrame(reader::kLetterN, data), QStringLiteral("TXON_OFF_CMD: "), false, false);
     return ReaderAck(9);
 }
 
-int TFlashWrRXCont::PassThroughCmd(uint8_t letter, std::span<const uint8_t> data, size_t* replyLength,
-                                   std::vector<uint8_t>* out) {
+bool ReaderProtocol::PassThroughCmd(uint8_t letter, std::span<const uint8_t> data, size_t* replyLength,
+                                    std::vector<uint8_t>* out) {
     // Fewer than three bytes hold no status; a frame's length byte holds at most 255 data bytes.
-    if (*replyLength < 3 || data.size() > 255) return 0;
+    if (*replyLength < 3 || data.size() > 255) return false;
     SendReaderFrame(ReaderFrame(letter, data), QStringLiteral("PassThroughCmd: "), false, false);
     const size_t length = *replyLength;
-    if (!WaitForReaderReply(timeouts::kReaderAckMs, length)) return 0;
+    if (!WaitForReaderReply(timeouts::kReaderAckMs, length)) return false;
     std::vector<uint8_t> reply(length);
-    for (auto& byte : reply) byte = RxGetByte();
-    if (!ReaderAccepted(reply[reader::kStatusIndex])) return 0;
+    for (auto& byte : reply) byte = link_.RxGetByte();
+    if (!ReaderAccepted(reply[reader::kStatusIndex])) return false;
     out->assign(reply.begin() + 3, reply.end());
     *replyLength = length - 3;
-    return 1;
+    return true;
 }
 
-int TFlashWrRXCont::EepromWrite(uint8_t kind, uint8_t startWord, std::span<const uint16_t> words) {
-    if (words.size() > eeprom::kMaxWriteWords) return 0;
+bool ReaderProtocol::EepromWrite(uint8_t kind, uint8_t startWord, std::span<const uint16_t> words) {
+    if (words.size() > eeprom::kMaxWriteWords) return false;
     std::vector<uint8_t> data{kEepromSubCode, kind, startWord, static_cast<uint8_t>(words.size())};
     for (const uint16_t word : words) {
         data.push_back(static_cast<uint8_t>(word & 0xFF));
@@ -80,7 +80,7 @@ int TFlashWrRXCont::EepromWrite(uint8_t kind, uint8_t startWord, std::span<const
     return ReaderAck(8);
 }
 
-int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, std::vector<uint8_t>* out) {
+bool ReaderProtocol::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, std::vector<uint8_t>* out) {
     const KindInfo info = InfoFor(kind);
     std::vector<uint8_t> data{info.readSubCode};
     if (info.readSubCode == kEepromSubCode) data.push_back(kind);
@@ -88,22 +88,22 @@ int TFlashWrRXCont::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, s
     data.push_back(count);
     SendReaderFrame(ReaderFrame(reader::kLetterO, data), QString::fromUtf8(info.readTitle), false, false);
     const size_t dataLength = 2u * count;
-    if (!WaitForReaderReply(timeouts::kReaderAckMs, dataLength + 10)) return 0;
+    if (!WaitForReaderReply(timeouts::kReaderAckMs, dataLength + 10)) return false;
     uint8_t header[kReplyHeader];
-    for (auto& byte : header) byte = RxGetByte();
-    if (!ReaderAccepted(header[reader::kStatusIndex])) return 0;
+    for (auto& byte : header) byte = link_.RxGetByte();
+    if (!ReaderAccepted(header[reader::kStatusIndex])) return false;
     if (header[4] != info.readSubCode || header[5] != startWord || header[6] != count) {
-        NoteFailure(LinkFailureKind::WrongAnswer,
-                    DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が別のワード範囲のものです"))
-                        .Arg(ExchangeName()));
-        return 0;
+        link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                          DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が別のワード範囲のものです"))
+                              .Arg(link_.ExchangeName()));
+        return false;
     }
     out->resize(dataLength);
-    for (auto& byte : *out) byte = RxGetByte();
-    return 1;
+    for (auto& byte : *out) byte = link_.RxGetByte();
+    return true;
 }
 
-int TFlashWrRXCont::EepromInit(bool factory, bool scanModeByte) {
+bool ReaderProtocol::EepromInit(bool factory, bool scanModeByte) {
     std::vector<uint8_t> data;
     if (factory)
         data = {0x6F};

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "writer/flash_wr_rx_cont.h"
 #include "writer/port_names.h"
+#include "writer/reader_protocol.h"
 #include "writer/system_ports.h"
 
 namespace {
@@ -30,7 +30,7 @@ class ProgressWindow {
   public:
     ProgressWindow(StartupUi& ui, Host& host) : ui_(ui) {
         const QString text = QStringLiteral("------- Check VK6 R/W ----------");
-        ui_.OpenProgress(TFlashWrRXCont::tr("しばらくお待ちください"), text);
+        ui_.OpenProgress(ReaderProtocol::tr("しばらくお待ちください"), text);
         ui_.SetStatusText(text);
         host.ProcessEvents();
     }
@@ -63,7 +63,7 @@ int PreselectedPort(const QStringList& ports, int portNumber) {
     const QString wanted = QStringLiteral("COM") + QString::number(portNumber);
     for (int i = 0; i < ports.size(); ++i)
         if (ports[i].contains(wanted)) return i;
-    return 0;
+    return false;
 }
 
 int SpeedItemFor(int32_t speed) {
@@ -77,88 +77,87 @@ int32_t SpeedForItem(int item) {
     return kSpeedItems[item >= 0 && item < last ? item : last];
 }
 
-void TFlashWrRXCont::ListComPorts(QStringList* list) const {
-    for (const QString& text : SystemPorts ? SystemPorts() : SystemPortTexts())
+void ReaderProtocol::ListComPorts(QStringList* list) const {
+    for (const QString& text : systemPorts_ ? systemPorts_() : SystemPortTexts())
         if (text.contains(QStringLiteral("COM"))) list->append(text);
 }
 
-int TFlashWrRXCont::SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui) {
-    if (Stopping()) return 0;  // the rest of the scan runs through without touching a port
+bool ReaderProtocol::SpeedAttempt(uint8_t port, int32_t speed, const QString& label, StartupUi& ui) {
+    if (stop_()) return false;  // the rest of the scan runs through without touching a port
     block_.speed = speed;
     ui.SetProgressText(label);
-    ApplySerialSettings();
-    if (!OpenPort(port)) return 0;  // OpenPort has shown or held its message
+    link_.ApplySettings(block_);
+    if (!link_.OpenPort(port)) return false;  // OpenPort has shown or held its message
     return ProbeReader();
 }
 
-void TFlashWrRXCont::StoreFoundPort(uint8_t port) {
+void ReaderProtocol::StoreFoundPort(uint8_t port) {
     block_.portNumber = port;
-    block_.speed = port_->BaudRate();
+    block_.speed = link_.Port().BaudRate();
     mainSettings_.block = block_;
-    AddLog(QStringLiteral("Find VK6 R/W "), true);
-    AddLog(QLatin1String(kFoundPortPrefix) + QString::number(block_.portNumber), true);
-    AddLog(QStringLiteral("Speed  : ") + QString::number(block_.speed), true);
+    log_.Add(QStringLiteral("Find VK6 R/W "), true);
+    log_.Add(QLatin1String(kFoundPortPrefix) + QString::number(block_.portNumber), true);
+    log_.Add(QStringLiteral("Speed  : ") + QString::number(block_.speed), true);
 }
 
-int TFlashWrRXCont::ScanHoldingOpenFailures(const std::function<int()>& scan, bool logEach) {
-    heldOpenFailures_.emplace();
-    logHeldOpenFailures_ = logEach;
-    const int found = scan();
-    const QStringList held = std::exchange(heldOpenFailures_, std::nullopt).value_or(QStringList{});
+bool ReaderProtocol::ScanHoldingOpenFailures(const std::function<bool()>& scan, bool logEach) {
+    link_.HoldOpenFailures(logEach);
+    const bool found = scan();
+    const QStringList held = link_.TakeHeldOpenFailures();
     // After the progress window has gone, so that the box is not under it.
-    if (!found && !Stopping() && !held.isEmpty())
+    if (!found && !stop_() && !held.isEmpty())
         host_.ShowMessage(held.join(QStringLiteral("\n\n")), Host::MessageKind::Plain);
     return found;
 }
 
-int TFlashWrRXCont::ReaderScan(const QStringList& ports, StartupUi& ui) {
+bool ReaderProtocol::ReaderScan(const QStringList& ports, StartupUi& ui) {
     // Several ports: the log keeps each failure, the R/W found on another port or not.
     return ScanHoldingOpenFailures([&] { return ScanEveryPort(ports, ui); }, true);
 }
 
-int TFlashWrRXCont::ReaderScanPort(const QString& text, StartupUi& ui) {
+bool ReaderProtocol::ReaderScanPort(const QString& text, StartupUi& ui) {
     // One port: its box says it (the command-line tool prints it once, not once more as a log line).
     return ScanHoldingOpenFailures([&] { return ScanOnePort(text, ui); }, false);
 }
 
-int TFlashWrRXCont::ScanEveryPort(const QStringList& ports, StartupUi& ui) {
+bool ReaderProtocol::ScanEveryPort(const QStringList& ports, StartupUi& ui) {
     ProgressWindow progress(ui, host_);
     for (const QString& text : ports) {
         host_.ProcessEvents();
         const auto port = ScanPortNumber(text);
-        if (!port) return 0;  // a text that names no port ends the scan
+        if (!port) return false;  // a text that names no port ends the scan
         const QString prefix = CheckPrefix(*port);
-        AddLog(prefix, false);
+        log_.Add(prefix, false);
         for (const ScanSpeed& speed : kAllPortsOrder) {
             if (SpeedAttempt(*port, speed.bitsPerSecond, prefix + QLatin1String(speed.suffix), ui)) {
                 StoreFoundPort(*port);
-                return 1;
+                return true;
             }
-            if (lockRefused_)
+            if (link_.LockRefused())
                 break;  // the lock refused it (another user's port): said once, the others tried
         }
     }
-    return 0;
+    return false;
 }
 
-int TFlashWrRXCont::ScanOnePort(const QString& text, StartupUi& ui) {
+bool ReaderProtocol::ScanOnePort(const QString& text, StartupUi& ui) {
     ProgressWindow progress(ui, host_);
     const auto port = ScanPortNumber(text);
-    if (!port) return 0;
+    if (!port) return false;
     const QString prefix = CheckPrefix(*port);
-    AddLog(prefix, false);
+    log_.Add(prefix, false);
     for (const ScanSpeed& speed : kOnePortOrder) {
         host_.ProcessEvents();
         if (SpeedAttempt(*port, speed.bitsPerSecond, prefix + QLatin1String(speed.suffix), ui)) {
             StoreFoundPort(*port);
-            return 1;
+            return true;
         }
-        if (lockRefused_) return 0;  // no speed opens a port the lock refuses
+        if (link_.LockRefused()) return false;  // no speed opens a port the lock refuses
     }
-    return 0;
+    return false;
 }
 
-int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
+bool ReaderProtocol::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
     PortChoiceRequest request;
     request.caption = tr("シリアルポートのオープン");
     request.autoCheck = false;
@@ -170,43 +169,44 @@ int TFlashWrRXCont::StartupConnect(StartupUi& ui, int writeSpeedIndex) {
     SortAsListBox(&request.ports);
     request.preselected = PreselectedPort(request.ports, block_.portNumber);
     request.speedItem = SpeedItemFor(block_.speed);
-    request.reWriteMode = ReWriteMode;
+    request.reWriteMode = reWriteMode_;
 
     const PortChoiceResult choice = ui.ChoosePort(request);
-    ReWriteMode = choice.reWriteMode;
+    reWriteMode_ = choice.reWriteMode;
     scannedPorts_.clear();
     if (!choice.ok) {
         ui.CloseMainWindow();
-        return 0;
+        return false;
     }
     // With no port listed there is nothing to open or probe.
     const int selected =
         (choice.selected >= 0 && choice.selected < request.ports.size()) ? choice.selected : 0;
-    if (ReWriteMode) {
+    if (reWriteMode_) {
         const auto port = request.ports.isEmpty() ? std::nullopt : ScanPortNumber(request.ports[selected]);
         if (!port) {
-            AddLog(tr("再書き込みモードで、ファームのアップデートを実行します。"), true);
-            return 0;
+            log_.Add(tr("再書き込みモードで、ファームのアップデートを実行します。"), true);
+            return false;
         }
         UseReWriteMode(*port, SpeedForItem(choice.speedItem));
-        return 0;
+        return false;
     }
-    if (request.ports.isEmpty()) return 0;
+    if (request.ports.isEmpty()) return false;
     for (const QString& text : choice.autoCheck ? request.ports : QStringList{request.ports[selected]})
         if (const auto port = ScanPortNumber(text)) scannedPorts_.push_back(*port);
-    ApplySerialSettings();
+    link_.ApplySettings(block_);
     if (choice.autoCheck) return ReaderScan(request.ports, ui);
     return ReaderScanPort(request.ports[selected], ui);
 }
 
-void TFlashWrRXCont::UseReWriteMode(uint8_t port, int32_t speed) {
-    ReWriteMode = true;
+void ReaderProtocol::UseReWriteMode(uint8_t port, int32_t speed) {
+    reWriteMode_ = true;
     // The port is named: a re-write on a port the operator did not mean writes some other module.
-    AddLog(tr("再書き込みモードで、%1 のファームのアップデートを実行します。").arg(ComPortName(port)), true);
+    log_.Add(tr("再書き込みモードで、%1 のファームのアップデートを実行します。").arg(ComPortName(port)),
+             true);
     block_.portNumber = port;
     block_.speed = speed;
-    ApplySerialSettings();
-    OpenPort(port);
+    link_.ApplySettings(block_);
+    (void)link_.OpenPort(port);  // a port that would not open has shown its message
     // The update run opens the port of the main window's settings: it must be the chosen one.
     mainSettings_.block.portNumber = block_.portNumber;
     mainSettings_.block.speed = block_.speed;

@@ -1,20 +1,67 @@
 // The byte layer: port, receive ring, dumps and timed waits.
-#include "writer/flash_wr_rx_cont.h"
+#include "writer/serial_link.h"
+
+#include <utility>
+
 #include "writer/port_access_hint.h"
 #include "writer/port_names.h"
 #include "writer/timeouts.h"
 
-bool TFlashWrRXCont::LockDevice(const QString& device, LockRefusal* refusal) {
+SerialLink::SerialLink(std::unique_ptr<SerialPort> port, Clock& clock, Host& host, const WriterLog& log)
+    : clock_(clock), host_(host), log_(log), port_(std::move(port)) {
+    port_->onArrival = [this] { CommX1RxChar(); };
+    port_->onError = [this](const QString& text) { CommX1Error(text); };
+}
+
+SerialLink::~SerialLink() {
+    port_->onArrival = nullptr;
+    port_->onError = nullptr;
+    ClosePort();
+}
+
+void SerialLink::ApplySettings(const SerialTargetBlock& block) {
+    portNumber_ = block.portNumber;
+    port_->SetDevice(ComPortDevice(block.portNumber));
+    port_->SetBaudRate(block.speed);
+    const int parity = block.parity & 0xFF;
+    port_->SetParity(parity <= 4 ? static_cast<SerialPort::Parity>(parity) : SerialPort::Parity::None);
+    switch (block.flowControl) {
+        case 1:
+            port_->SetFlowControl(SerialPort::FlowControl::Hardware);
+            break;
+        case 2:
+            port_->SetFlowControl(SerialPort::FlowControl::Software);
+            break;
+        default:
+            port_->SetFlowControl(SerialPort::FlowControl::None);
+            break;
+    }
+}
+
+DetailText SerialLink::ExchangeName() const {
+    return exchangeCommand_ ? BootCommandName(*exchangeCommand_) : exchange_;
+}
+
+void SerialLink::HoldOpenFailures(bool logEach) {
+    heldOpenFailures_.emplace();
+    logHeldOpenFailures_ = logEach;
+}
+
+QStringList SerialLink::TakeHeldOpenFailures() {
+    return std::exchange(heldOpenFailures_, std::nullopt).value_or(QStringList{});
+}
+
+bool SerialLink::LockDevice(const QString& device, LockRefusal* refusal) {
     if (lock_ && lock_->Held() && lock_->Device() == RealDevicePath(device)) return true;
     lock_.reset();  // the previous device's lock goes before another is taken
     lock_ = DeviceLock::Acquire(device, port_->OpensDevice() ? DeviceNodeLock::Take : DeviceNodeLock::Skip,
                                 refusal);
     if (!lock_) return false;
-    if (!lock_->Note().isEmpty()) AddLog(lock_->Note(), false);
+    if (!lock_->Note().isEmpty()) log_.Add(lock_->Note(), false);
     return true;
 }
 
-int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
+bool SerialLink::OpenPort(uint8_t portNumber) {
     if (port_->IsOpen()) port_->Close();
     ring_.Clear();
     portNumber_ = portNumber;
@@ -34,7 +81,7 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
         ShowOpenFailure(
             tr("%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。").arg(name) +
             (reason.isEmpty() ? QString() : QStringLiteral("\n  ") + reason) + PortAccessHint(device));
-        return 0;
+        return false;
     };
     if (device.isEmpty()) {
         lock_.reset();
@@ -56,18 +103,18 @@ int TFlashWrRXCont::OpenPort(uint8_t portNumber) {
         // The device is not even opened: whoever holds it keeps it undisturbed, and nothing is sent.
         ShowOpenFailure(tr("%1がオープン出来ません!!").arg(name) + QStringLiteral("\n\n  ") +
                         reason.Translated());
-        return 0;
+        return false;
     }
     port_->SetDevice(device);
     QString error;
     if (!port_->Open(&error))
         return openFailed(portReason(nameAndDevice, DetailText::Verbatim(error)), error);
     if (const QString note = port_->OpenNote(); !note.isEmpty())
-        AddLog(name + QStringLiteral(": ") + note, false);
-    return port_->IsOpen() ? 1 : 0;
+        log_.Add(name + QStringLiteral(": ") + note, false);
+    return port_->IsOpen();
 }
 
-void TFlashWrRXCont::ShowOpenFailure(const QString& text) {
+void SerialLink::ShowOpenFailure(const QString& text) {
     if (!heldOpenFailures_) {
         host_.ShowMessage(text, Host::MessageKind::Plain);
         return;
@@ -79,30 +126,30 @@ void TFlashWrRXCont::ShowOpenFailure(const QString& text) {
     QStringList lines;
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         lines.append(line.trimmed());
-    AddLog(lines.join(QLatin1Char(' ')), true);
+    log_.Add(lines.join(QLatin1Char(' ')), true);
 }
 
-int TFlashWrRXCont::OpenPortAt(uint8_t portNumber, int32_t speed) {
+bool SerialLink::OpenPortAt(uint8_t portNumber, int32_t speed) {
     port_->SetBaudRate(speed);
-    const int opened = OpenPort(portNumber);
+    const bool opened = OpenPort(portNumber);
     RxClear();
     return opened;
 }
 
-QString TFlashWrRXCont::PortName() const {
+QString SerialLink::PortName() const {
     return ComPortName(portNumber_);
 }
 
-void TFlashWrRXCont::ClosePort() {
+void SerialLink::ClosePort() {
     if (port_->IsOpen()) port_->Close();
 }
 
-void TFlashWrRXCont::ReleasePort() {
+void SerialLink::ReleasePort() {
     ClosePort();
     lock_.reset();
 }
 
-int TFlashWrRXCont::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret) {
+int SerialLink::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, SecretSpan secret) {
     if (clearFirst) RxClear();
     if (!port_->IsOpen()) {
         NoteFailure(LinkFailureKind::PortLost,
@@ -110,47 +157,48 @@ int TFlashWrRXCont::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, S
         return 0;
     }
     const int64_t written = port_->Write(bytes.data(), bytes.size());
-    if (TransmitLog) AddLog(HexDump(QStringLiteral("TX: "), bytes.data(), bytes.size(), secret), false);
+    if (log_.TransmitLog())
+        log_.Add(HexDump(QStringLiteral("TX: "), bytes.data(), bytes.size(), secret), false);
     return written > 0 ? static_cast<int>(written) : 0;
 }
 
-void TFlashWrRXCont::RxClear() {
+void SerialLink::RxClear() {
     while (ring_.Available() > 0) ring_.Get();
     ring_.Clear();
 }
 
-void TFlashWrRXCont::CommX1RxChar() {
+void SerialLink::CommX1RxChar() {
     const QByteArray bytes = port_->ReadAvailable();
     if (bytes.isEmpty()) return;
     for (const char byte : bytes) ring_.Put(static_cast<uint8_t>(byte));
-    if (ReceiveLog)
-        AddLog(HexDump(QStringLiteral("RX: "), reinterpret_cast<const uint8_t*>(bytes.constData()),
-                       static_cast<size_t>(bytes.size())),
-               false);
+    if (log_.ReceiveLog())
+        log_.Add(HexDump(QStringLiteral("RX: "), reinterpret_cast<const uint8_t*>(bytes.constData()),
+                         static_cast<size_t>(bytes.size())),
+                 false);
 }
 
-void TFlashWrRXCont::CommX1Error(const QString& text) {
-    AddLog(text, false);
+void SerialLink::CommX1Error(const QString& text) {
+    log_.Add(text, false);
     if (!port_->IsOpen()) NoteFailure(LinkFailureKind::PortLost, DetailText::Verbatim(text));
 }
 
-void TFlashWrRXCont::NoteFailure(LinkFailureKind kind, const DetailText& detail) {
+void SerialLink::NoteFailure(LinkFailureKind kind, const DetailText& detail) {
     // A port that went away explains every silence after it.
     if (failure_.kind == LinkFailureKind::PortLost && kind == LinkFailureKind::Timeout) return;
     if (failure_.kind == LinkFailureKind::PortLost && kind == LinkFailureKind::PortLost) return;
     failure_ = {kind, detail};
 }
 
-void TFlashWrRXCont::TimeoutStart() {
+void SerialLink::TimeoutStart() {
     timeoutStart_ = clock_.TickMs();
 }
 
-int TFlashWrRXCont::TimeoutExpired(uint32_t ms) {
+bool SerialLink::TimeoutExpired(uint32_t ms) const {
     const uint32_t elapsed = clock_.TickMs() - timeoutStart_;  // modulo 2^32: survives the counter's wrap
-    return elapsed >= ms ? 1 : 0;
+    return elapsed >= ms;
 }
 
-void TFlashWrRXCont::PollStep(const std::function<bool()>& condition) {
+void SerialLink::PollStep(const std::function<bool()>& condition) {
     // Sleeps at most one poll period, waking as soon as bytes arrive; a condition that already
     // holds needs no sleep at all.
     if (condition()) return;
@@ -160,12 +208,12 @@ void TFlashWrRXCont::PollStep(const std::function<bool()>& condition) {
         clock_.SleepMs(timeouts::kPollSleepMs);
 }
 
-int TFlashWrRXCont::WaitUntil(uint32_t ms, const std::function<bool()>& condition) {
+bool SerialLink::WaitUntil(uint32_t ms, const std::function<bool()>& condition) {
     TimeoutStart();
     return KeepWaitingUntil(ms, condition);
 }
 
-int TFlashWrRXCont::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition) {
+bool SerialLink::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition) {
     struct Depth {
         int& depth;
         explicit Depth(int& d) : depth(d) { ++depth; }
@@ -174,18 +222,18 @@ int TFlashWrRXCont::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& c
     for (;;) {
         host_.ProcessEvents();
         PollStep(condition);
-        if (condition()) return 1;
+        if (condition()) return true;
         host_.ProcessEvents();
         // The events just handled may have brought the bytes: a host that stalled past the timeout must not
         // call a reply that is already here missing.
         if (TimeoutExpired(ms)) {
-            if (condition()) return 1;
+            if (condition()) return true;
             NoteFailure(LinkFailureKind::Timeout, TimeoutDetail(ExchangeName(), ms));
-            return 0;
+            return false;
         }
     }
 }
 
-int TFlashWrRXCont::WaitForBytes(uint32_t ms, size_t count) {
+bool SerialLink::WaitForBytes(uint32_t ms, size_t count) {
     return WaitUntil(ms, [this, count] { return ring_.Available() >= count; });
 }

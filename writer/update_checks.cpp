@@ -31,12 +31,12 @@ DetailText ShortReadDetail(const DetailText& exchange, uint32_t address, size_t 
 bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
     size_t total = 0;
     std::array<uint8_t, boot::kReplyBufferSize> reply{};
-    if (!UserAreaSumCheck(&total, reply)) return false;
+    if (!boot_.Inquiry(boot::cmd::kUserAreaSumCheck, &total, reply)) return false;
     if (total < 7 || reply[1] < 4) {
-        NoteFailure(
+        link_.NoteFailure(
             LinkFailureKind::WrongAnswer,
             DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のデータが %2 バイトです (期待値 4)"))
-                .Arg(ExchangeName())
+                .Arg(link_.ExchangeName())
                 .Arg(reply[1]));
         return false;
     }
@@ -48,16 +48,16 @@ bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
 int TFlashWrRXCont::MeasureTopSumAfterErase() {
     topSum_.reset();
     // Blank below the top: the user-area sum is then 0xFF per byte there plus the top's own bytes.
-    if (!UserAreaBlankCheck()) {
-        if (!failure_)
-            NoteFailure(
+    if (!boot_.UserAreaBlankCheck()) {
+        if (!link_.LastFailure())
+            link_.NoteFailure(
                 LinkFailureKind::StepFailed,
                 DetailText(QT_TRANSLATE_NOOP("LinkFailure", "消去後のユーザ領域がブランクではありません")));
         return 0;
     }
     uint32_t sum = 0;
     if (!ReadUserAreaSum(&sum)) return 0;
-    const uint32_t blankBelowTop = static_cast<uint32_t>(WrittenPart(FirmwareImage, map_).size()) * 0xFFu;
+    const uint32_t blankBelowTop = static_cast<uint32_t>(WrittenPart(image_.Bytes(), map_).size()) * 0xFFu;
     topSum_ = sum - blankBelowTop;
     return 1;
 }
@@ -67,14 +67,16 @@ int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
     uint32_t sum = 0;
     for (uint64_t address = kTopStart; address <= kRomEnd; address += boot::kPageSize) {
         size_t total = 0;
-        if (!MemoryRead(kUserArea, static_cast<uint32_t>(address), boot::kPageSize, alternateCode, &total))
+        if (!boot_.MemoryRead(kUserArea, static_cast<uint32_t>(address), boot::kPageSize, alternateCode,
+                              &total))
             return 0;
         if (total != boot::kPageSize + kLongReplyHeader + 1) {
-            NoteFailure(LinkFailureKind::WrongAnswer,
-                        ShortReadDetail(ExchangeName(), static_cast<uint32_t>(address), total));
+            link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                              ShortReadDetail(link_.ExchangeName(), static_cast<uint32_t>(address), total));
             return 0;
         }
-        sum += ByteSum(std::span<const uint8_t>(ReplyBuffer).subspan(kLongReplyHeader, boot::kPageSize));
+        sum +=
+            ByteSum(std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(kLongReplyHeader, boot::kPageSize));
     }
     topSum_ = sum;
     return 1;
@@ -82,27 +84,28 @@ int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
 
 int TFlashWrRXCont::VerifyUserAreaSum() {
     if (!topSum_) {
-        NoteFailure(
+        link_.NoteFailure(
             LinkFailureKind::StepFailed,
             DetailText(QT_TRANSLATE_NOOP(
                 "LinkFailure", "保護された先頭部のサムが不明です: ユーザ領域のサムを確認できません")));
         return 0;
     }
-    const uint32_t expected = *topSum_ + ByteSum(WrittenPart(FirmwareImage, map_));
+    const uint32_t expected = *topSum_ + ByteSum(WrittenPart(image_.Bytes(), map_));
     uint32_t sum = 0;
     if (!ReadUserAreaSum(&sum)) return 0;
     if (sum == expected) return 1;
-    NoteFailure(LinkFailureKind::SumMismatch,
-                DetailText(QT_TRANSLATE_NOOP("LinkFailure",
-                                             "モジュールのユーザ領域サムは 0x%1、イメージからは 0x%2 です"))
-                    .Arg(HexDigits(sum, 8))
-                    .Arg(HexDigits(expected, 8)));
+    link_.NoteFailure(
+        LinkFailureKind::SumMismatch,
+        DetailText(
+            QT_TRANSLATE_NOOP("LinkFailure", "モジュールのユーザ領域サムは 0x%1、イメージからは 0x%2 です"))
+            .Arg(HexDigits(sum, 8))
+            .Arg(HexDigits(expected, 8)));
     return 0;
 }
 
 int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText) {
     host_.SetGauge(0);
-    const std::span<const uint8_t> written = WrittenPart(FirmwareImage, map_);
+    const std::span<const uint8_t> written = WrittenPart(image_.Bytes(), map_);
     const size_t pages = written.size() / boot::kPageSize;
     for (size_t p = 0; p < pages; ++p) {
         if (Stopping()) return 0;
@@ -111,19 +114,20 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
             const uint32_t address = map_.romStart + static_cast<uint32_t>(p * boot::kPageSize);
             if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
             size_t total = 0;
-            if (!MemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
+            if (!boot_.MemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
             if (total != boot::kPageSize + kLongReplyHeader + 1) {
-                NoteFailure(LinkFailureKind::WrongAnswer, ShortReadDetail(ExchangeName(), address, total));
+                link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                                  ShortReadDetail(link_.ExchangeName(), address, total));
                 return 0;
             }
             const std::span<const uint8_t> read =
-                std::span<const uint8_t>(ReplyBuffer).subspan(kLongReplyHeader, boot::kPageSize);
+                std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(kLongReplyHeader, boot::kPageSize);
             const auto [imageAt, readAt] = std::mismatch(page.begin(), page.end(), read.begin());
             if (imageAt != page.end()) {
                 const auto at = static_cast<uint32_t>(imageAt - page.begin());
                 const auto differing = std::inner_product(page.begin(), page.end(), read.begin(), size_t{0},
                                                           std::plus<>(), std::not_equal_to<>());
-                NoteFailure(
+                link_.NoteFailure(
                     LinkFailureKind::ReadbackMismatch,
                     DetailText(QT_TRANSLATE_NOOP("LinkFailure",
                                                  "%1 のページの読み出しが %2 バイト異なります。最初は %3: "
@@ -143,17 +147,18 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
 }
 
 int TFlashWrRXCont::CheckRomVersionAgainstImage() {
-    const std::optional<QString> expected = ImageRomVersion(FirmwareImage, map_);
+    const std::optional<QString> expected = ImageRomVersion(image_.Bytes(), map_);
     if (!expected) {
         AddLog(tr("ＲＯＭデータにバージョン情報がないため、ＲＯＭバージョンは照合しません"), true);
         return 1;
     }
-    const QString reported = QString::fromLatin1(RomVersionText.data(), 9);
+    const QString reported = QString::fromLatin1(reader_.RomVersionText().data(), 9);
     if (reported == *expected) return 1;
-    NoteFailure(LinkFailureKind::VersionMismatch,
-                DetailText(QT_TRANSLATE_NOOP("LinkFailure",
-                                             "モジュールのROMバージョンは %1、書き込んだイメージは %2 です"))
-                    .Arg(reported)
-                    .Arg(*expected));
+    link_.NoteFailure(
+        LinkFailureKind::VersionMismatch,
+        DetailText(
+            QT_TRANSLATE_NOOP("LinkFailure", "モジュールのROMバージョンは %1、書き込んだイメージは %2 です"))
+            .Arg(reported)
+            .Arg(*expected));
     return 0;
 }

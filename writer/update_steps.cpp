@@ -13,8 +13,6 @@
 namespace {
 
 constexpr uint32_t kProtectedTop = 16384;
-constexpr uint8_t kChecksumCommand = 0x9F;
-constexpr uint8_t kRestartCommand = 0x9D;
 
 // "#,##0.00": thousands separators, two decimals.
 QString GroupedTwoDecimals(double value) {
@@ -31,30 +29,26 @@ int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
     bootBitRate_ = 0;
     fixedRateToUse_ = 0;
     rateNotCarried_ = false;
-    const std::vector<int32_t> rates = bitRates.empty() ? std::vector<int32_t>{block_.newBitRate} : bitRates;
+    const std::vector<int32_t> rates = BitRatesToPrepare(block_, bitRates);
     const bool choosing = !bitRates.empty();
     // Settings the frame cannot carry are refused before the first byte, never cut down to fit.
-    for (const int32_t rate : rates) {
-        SerialTargetBlock tried = block_;
-        tried.newBitRate = rate;
-        if (const CheckedBitRateSettings checked = CheckBitRateSettings(tried); !checked.arguments) {
-            AddLog(FrameValueLogLine(*checked.problem), true);
-            AddLog(tr("NG: 新ビットレート選択"), true);
-            return 0;
-        }
+    if (const std::optional<FrameValueProblem> problem = FirstUnfitBitRate(block_, rates)) {
+        AddLog(FrameValueLogLine(*problem), true);
+        AddLog(tr("NG: 新ビットレート選択"), true);
+        return 0;
     }
     int ok = BitRateMatch();
     if (!ok) AddLog(tr("NG: ビットレート合わせ込み"), false);
     if (ok) {
-        ok = DeviceSelection(map_.deviceCode);
+        ok = boot_.DeviceSelection(map_.deviceCode);
         if (!ok) AddLog(tr("NG: デバイス選択"), false);
     }
     const BootClock& bootClock = Cpu().clock;
     if (ok && bootClock.selectsClockMode) {
         size_t total = 0;
-        ok = ClockModeInquiry(&total, ReplyBuffer);
+        ok = boot_.Inquiry(boot::cmd::kClockModeInquiry, &total, boot_.ReplyBuffer());
         if (ok) {
-            ok = ClockModeSelection(ReplyBuffer[2]);  // the first clock mode the chip lists
+            ok = boot_.ClockModeSelection(boot_.ReplyBuffer()[2]);  // the first clock mode the chip lists
             if (!ok) AddLog(tr("NG: クロックモード選択"), false);
         }
     }
@@ -66,12 +60,10 @@ int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
         block_.ratio2 = bootClock.fixedRatios->ratio2;
     }
     for (size_t k = 0; k < rates.size(); ++k) {
-        SerialTargetBlock tried = block_;
-        tried.newBitRate = rates[k];
-        const NewBitRateArguments arguments = *CheckBitRateSettings(tried).arguments;
+        const NewBitRateArguments arguments = *CheckBitRate(block_, rates[k]).arguments;
         const uint16_t rate100 = arguments.rate100;
         const uint16_t frequency100 = bootClock.sendsInputFrequency ? arguments.frequency100 : 0;
-        const BitRateChange change = ChangeBitRate(rate100, frequency100, block_.ratio1, block_.ratio2);
+        const BitRateChange change = boot_.ChangeBitRate(rate100, frequency100, block_.ratio1, block_.ratio2);
         AddLog(QStringLiteral("SPEED :%1").arg(uint32_t{rate100} * 100), false);
         AddLog(
             QStringLiteral("FREQ :") + GroupedTwoDecimals(block_.inputFrequencyMHz) + QStringLiteral("MHz"),
@@ -105,45 +97,47 @@ void TFlashWrRXCont::NoteRateNotCarried(const std::vector<int32_t>& rates, int32
     const std::optional<int32_t> slower = SlowerRateToName(rates, rate);
     rateNotCarried_ = true;
     fixedRateToUse_ = slower.value_or(0);
-    const DetailText reason = failure_.detail;
+    const DetailText reason = link_.LastFailure().detail;
     if (slower) {
         AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
                   "ビットレートを %2 bit/s に固定して書き込んでください。")
                    .arg(rate)
                    .arg(*slower),
                true);
-        NoteFailure(failure_.kind,
-                    DetailText(QT_TRANSLATE_NOOP(
-                                   "LinkFailure",
-                                   "R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。"
-                                   "電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、%3 bit/s "
-                                   "に固定して書き込んでください"))
-                        .Arg(rate)
-                        .Arg(reason)
-                        .Arg(*slower));
+        link_.NoteFailure(
+            link_.LastFailure().kind,
+            DetailText(
+                QT_TRANSLATE_NOOP("LinkFailure",
+                                  "R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。"
+                                  "電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、%3 bit/s "
+                                  "に固定して書き込んでください"))
+                .Arg(rate)
+                .Arg(reason)
+                .Arg(*slower));
     } else {
         AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
                   "より低いビットレートに固定して書き込んでください。")
                    .arg(rate),
                true);
-        NoteFailure(failure_.kind,
-                    DetailText(QT_TRANSLATE_NOOP(
-                                   "LinkFailure",
-                                   "R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。"
-                                   "電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、より低い"
-                                   "ビットレートに固定して書き込んでください"))
-                        .Arg(rate)
-                        .Arg(reason));
+        link_.NoteFailure(
+            link_.LastFailure().kind,
+            DetailText(
+                QT_TRANSLATE_NOOP("LinkFailure",
+                                  "R/Wは %1 bit/s を受け付けましたが、回線がその速度を通しません (%2)。"
+                                  "電源の入れ直しでしか戻りません: R/Wの電源を入れ直し、より低い"
+                                  "ビットレートに固定して書き込んでください"))
+                .Arg(rate)
+                .Arg(reason));
     }
 }
 
 int TFlashWrRXCont::TryIdCode(const std::array<uint8_t, 16>& idCode) {
-    return IdCodeCheck(idCode);
+    return boot_.IdCodeCheck(idCode);
 }
 
 int TFlashWrRXCont::EnterProgramState() {
     uint8_t status = 0;
-    int ok = ProgramEraseStateTransition(&status);
+    int ok = boot_.ProgramEraseStateTransition(&status);
     if (ok && status == boot::kIdProtected) {
         ok = TryIdCode(keys_.primaryIdCode);
         if (!ok) ok = TryIdCode(keys_.alternateIdCode);
@@ -159,9 +153,9 @@ int TFlashWrRXCont::EraseUserRom() {
     const ErasePlan& plan = Cpu().erase;
     const std::optional<EraseSeries> series = PlanErase(plan, map_);
     const std::optional<uint32_t> uncovered =
-        series ? FirstPageOutsideErase(*series, FirmwareImage, map_) : std::nullopt;
+        series ? FirstPageOutsideErase(*series, image_.Bytes(), map_) : std::nullopt;
     if (!series || uncovered) {
-        NoteFailure(
+        link_.NoteFailure(
             LinkFailureKind::StepFailed,
             series ? DetailText(QT_TRANSLATE_NOOP("LinkFailure",
                                                   "%1 のページが消去計画の消去するブロックの外にあります"))
@@ -173,12 +167,12 @@ int TFlashWrRXCont::EraseUserRom() {
         AddLog(tr("NG: 消去"), false);
         return 0;
     }
-    if (UserAreaBlankCheck()) {
+    if (boot_.UserAreaBlankCheck()) {
         AddLog(QStringLiteral("User ROM : BLANK"), false);
         return 1;
     }
     AddLog(QStringLiteral("User ROM : NO BLANK"), false);
-    if (!ErasureSelection()) {
+    if (!boot_.ErasureSelection()) {
         AddLog(tr("NG: 消去選択"), false);
         return 0;
     }
@@ -206,8 +200,8 @@ int TFlashWrRXCont::EraseUserRom() {
 }
 
 int TFlashWrRXCont::EraseBlock(const ErasePlan& plan, uint32_t target) {
-    return plan.addressing == EraseAddressing::BlockNumber ? BlockErasure(static_cast<uint8_t>(target))
-                                                           : BlockErasureByAddress(target);
+    return plan.addressing == EraseAddressing::BlockNumber ? boot_.BlockErasure(static_cast<uint8_t>(target))
+                                                           : boot_.BlockErasureByAddress(target);
 }
 
 int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
@@ -218,7 +212,7 @@ int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
 
 int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     host_.SetGauge(0);
-    if (!UserAreaProgrammingSelection()) {
+    if (!boot_.UserAreaProgrammingSelection()) {
         AddLog(tr("NG: ユーザ領域書き込み選択"), false);
         return 0;
     }
@@ -237,11 +231,11 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
         // The page as the image holds it; a page the image does not reach counts as erased.
         std::array<uint8_t, boot::kPageSize> page;
         page.fill(0xFF);
-        if (offset < FirmwareImage.size()) {
-            const size_t n = std::min(boot::kPageSize, FirmwareImage.size() - offset);
-            std::copy_n(FirmwareImage.begin() + static_cast<std::ptrdiff_t>(offset), n, page.begin());
+        if (offset < image_.Bytes().size()) {
+            const size_t n = std::min(boot::kPageSize, image_.Bytes().size() - offset);
+            std::copy_n(image_.Bytes().begin() + static_cast<std::ptrdiff_t>(offset), n, page.begin());
         }
-        if (PageHasData(page) && !Program256Bytes(address, page)) {
+        if (PageHasData(page) && !boot_.Program256Bytes(address, page)) {
             AddLog(tr("Write 失敗"), false);
             ok = 0;
             break;
@@ -251,41 +245,19 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     }
     // Ends programming after every page went in, and after a stop between pages (the chip then leaves
     // the programming sequence cleanly); a failed page gets no end frame.
-    if (ok || stopped) Program256Bytes(boot::kEndAddress, {});
+    if (ok || stopped) (void)boot_.Program256Bytes(boot::kEndAddress, {});
     AddLog(ok ? QStringLiteral("OK: Prog") : QStringLiteral("NG: Prog"), false);
     return ok;
-}
-
-bool TFlashWrRXCont::ReadModuleChecksum(uint16_t* value) {
-    const uint8_t command = kChecksumCommand;
-    SendBootFrame({&command, 1});
-    NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "チェックサム要求 (0x9F)")));
-    if (!WaitForBytes(timeouts::kChecksumReplyMs, 3)) return false;
-    if (const uint8_t got = RxGetByte(); got != kChecksumCommand) {
-        NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(ExchangeName(), kChecksumCommand, got));
-        return false;
-    }
-    const uint16_t high = RxGetByte();
-    *value = static_cast<uint16_t>((high << 8) | RxGetByte());
-    AddLog(QStringLiteral("CRC Data: 0x") + HexDigits(*value, 4), false);
-    return true;
 }
 
 int TFlashWrRXCont::VerifyByChecksum() {
     uint16_t value = 0;
     if (!ReadModuleChecksum(&value)) return 0;
     if (value == ImageCrc()) return 1;
-    NoteFailure(
+    link_.NoteFailure(
         LinkFailureKind::CrcMismatch,
         DetailText(QT_TRANSLATE_NOOP("LinkFailure", "モジュールのチェックサムは 0x%1、イメージは 0x%2 です"))
             .Arg(HexDigits(value, 4))
             .Arg(HexDigits(ImageCrc(), 4)));
     return 0;
-}
-
-void TFlashWrRXCont::RestartTarget() {
-    const uint8_t command = kRestartCommand;
-    SendBootFrame({&command, 1});
-    NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "リスタート (0x9D)")));
-    WaitAck(kRestartCommand, timeouts::kRestartReplyMs);  // the outcome does not decide the update
 }

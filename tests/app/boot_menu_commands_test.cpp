@@ -33,7 +33,7 @@ class BootMenuWindowTest : public SimWindowTest {
         ASSERT_EQ(LogLines(), (QStringList{QStringLiteral("Open COM%1 : OK").arg(kCom),
                                            QStringLiteral("SetProgMode :  : OK")}));
         form.settings().main.debugDisplay = true;
-        form.controller()->DebugDisplay = true;
+        form.controller()->Log().SetDebugDisplay(true);
     }
 
     QStringList Run(const char* item) {
@@ -67,7 +67,7 @@ TEST_F(BootMenuWindowTest, ItemsDriveTheBootProgramStepByStep) {
 TEST_F(BootMenuWindowTest, RefusedCommandLogsItsForcedLineOnly) {
     ASSERT_EQ(Run("MnBitRate"), QStringList{QStringLiteral("OK: ビットレート合わせ込み")});
     form.settings().main.debugDisplay = false;
-    form.controller()->DebugDisplay = false;
+    form.controller()->Log().SetDebugDisplay(false);
     // Before the device selection the boot program accepts no ID code; both items run the same check.
     for (const char* item : {"MnIDCheck", "MnRX210_IDCheck"}) {
         SCOPED_TRACE(item);

@@ -108,9 +108,9 @@ TEST_F(MainWindowTest, SettingsDialogOkStoresEveryControlAndUpdatesController) {
     EXPECT_EQ(form.settings().main, main);
     EXPECT_EQ(form.controller()->Block(), block);
     EXPECT_EQ(form.controller()->Map(), TargetMapFor(cpu_kind::kRX630, 14));
-    EXPECT_FALSE(form.controller()->DebugDisplay);
-    EXPECT_TRUE(form.controller()->TransmitLog);
-    EXPECT_TRUE(form.controller()->ReceiveLog);
+    EXPECT_FALSE(form.controller()->Log().DebugDisplay());
+    EXPECT_TRUE(form.controller()->Log().TransmitLog());
+    EXPECT_TRUE(form.controller()->Log().ReceiveLog());
 }
 
 TEST_F(MainWindowTest, SettingsDialogCancelKeepsEverything) {
@@ -133,9 +133,9 @@ TEST_F(MainWindowTest, SettingsDialogCancelKeepsEverything) {
     EXPECT_EQ(form.settings().main, before.main);
     EXPECT_EQ(form.controller()->Block(), before.block);
     EXPECT_EQ(form.controller()->Map(), TargetMapFor(cpu_kind::kRX231, 11));
-    EXPECT_FALSE(form.controller()->DebugDisplay);
-    EXPECT_FALSE(form.controller()->TransmitLog);
-    EXPECT_FALSE(form.controller()->ReceiveLog);
+    EXPECT_FALSE(form.controller()->Log().DebugDisplay());
+    EXPECT_FALSE(form.controller()->Log().TransmitLog());
+    EXPECT_FALSE(form.controller()->Log().ReceiveLog());
 }
 
 TEST_F(MainWindowTest, SettingsDialogRatiosKeepTheCutValue) {

@@ -49,10 +49,10 @@ TEST_F(ConnectionCommandsTest, OpenUsesLowEightBitsOfPortNumberAt19200) {
         SCOPED_TRACE(portNumber);
         form.MnClearClick();
         form.settings().block.portNumber = portNumber;
-        form.controller()->Port().SetBaudRate(115200);
+        form.controller()->Link().Port().SetBaudRate(115200);
         form.action("Open1")->trigger();
         EXPECT_TRUE(form.controller()->PortIsOpen());
-        EXPECT_EQ(form.controller()->Port().BaudRate(), 19200);
+        EXPECT_EQ(form.controller()->Link().Port().BaudRate(), 19200);
         EXPECT_EQ(LogLines(), QStringList{"Open COM7 : OK"});
         EXPECT_TRUE(messages.empty());
     }
@@ -95,7 +95,7 @@ TEST_F(ConnectionCommandsTest, RomVersionReplyIsLogged) {
 TEST_F(ConnectionCommandsTest, RomVersionWithoutReaderLogsNoLineOfItsOwn) {
     OpenPort();
     form.settings().main.debugDisplay = true;
-    form.controller()->DebugDisplay = true;
+    form.controller()->Log().SetDebugDisplay(true);
     form.Rom1Click();  // the silent port costs the command's 1 s timeout
     EXPECT_EQ(LogLines(), (QStringList{"Open COM7 : OK", "Time Over(10)"}));
 }
@@ -113,7 +113,7 @@ TEST_F(ConnectionCommandsTest, BootModeLogsResultOfProgramModeSwitch) {
         form.action("Boot1")->trigger();
         EXPECT_EQ(peer.Join().size(), 17);
         EXPECT_EQ(LogLines(), QStringList{QString::fromLatin1(c.line)});
-        EXPECT_EQ(form.controller()->Port().BaudRate(), 19200);
+        EXPECT_EQ(form.controller()->Link().Port().BaudRate(), 19200);
     }
 }
 
@@ -121,9 +121,9 @@ TEST_F(ConnectionCommandsTest, CommandMenuEntriesWithoutActionChangeNothing) {
     OpenPort();
     // Every log switch on: anything sent or received would leave a line.
     form.settings().main.debugDisplay = true;
-    form.controller()->DebugDisplay = true;
-    form.controller()->TransmitLog = true;
-    form.controller()->ReceiveLog = true;
+    form.controller()->Log().SetDebugDisplay(true);
+    form.controller()->Log().SetTransmitLog(true);
+    form.controller()->Log().SetReceiveLog(true);
     const WriterSettings settings = form.settings();
     const SerialTargetBlock block = form.controller()->Block();
     const QStringList log = LogLines();

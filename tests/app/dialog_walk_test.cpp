@@ -123,7 +123,7 @@ void DialogWalk::Walk() {
     vk6sim::SimConfig config;
     config.faults.nakErase = 3;
     StartSimulator(config);
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    form.controller()->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
     answerPortChoice = [this](TOpenCom1Dlg& choice) {
         choice.show();
         Screen(QStringLiteral("port choice"), ShownTexts(choice), &choice);
@@ -140,7 +140,7 @@ void DialogWalk::Walk() {
     });
     form.show();
     QApplication::processEvents();
-    ASSERT_TRUE(form.controller()->ReaderReady);
+    ASSERT_TRUE(form.controller()->ReaderReady());
     // The log's own lines are the document's (Find VK6 R/W, PORT, Speed ...); what the operator must read
     // in it after a failure is walked below.
     QStringList windowTexts = ShownTexts(form);

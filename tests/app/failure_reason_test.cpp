@@ -154,11 +154,11 @@ TEST_P(HeldPortTest, AtStartUpTheScanSaysWhoHoldsThePortAndToCloseIt) {
     StartSimulator();
     const PortHolder holder(QString::fromStdString(sim->slavePath()));
     ASSERT_TRUE(holder.Held());
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    form.controller()->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
     form.show();
     QApplication::processEvents();
 
-    EXPECT_FALSE(form.controller()->ReaderReady);
+    EXPECT_FALSE(form.controller()->ReaderReady());
     ASSERT_FALSE(messages.empty());
     EXPECT_TRUE(messages.front().text.endsWith(HeldText(holder))) << messages.front().text.toStdString();
     const QStringList log = LogLines();
@@ -174,11 +174,11 @@ TEST_P(HeldPortTest, AnUpdateOnAHeldPortAdvisesClosingTheOtherProgram) {
     StartSimulator();
     const PortHolder holder(QString::fromStdString(sim->slavePath()));
     ASSERT_TRUE(holder.Held());
-    form.controller()->ReWriteMode = true;
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    form.controller()->SetReWriteMode(true);
+    form.controller()->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
     form.show();
     QApplication::processEvents();
-    ASSERT_TRUE(form.controller()->ReaderReady);
+    ASSERT_TRUE(form.controller()->ReaderReady());
     form.SetResultWindowConfirm([](TConfirm1Dlg&) {});
     form.MnClearClick();
     messages.clear();

@@ -61,7 +61,7 @@ class FileDropTest : public MainWindowTest {
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         form.settings().main.debugDisplay = true;
-        form.controller()->DebugDisplay = true;
+        form.controller()->Log().SetDebugDisplay(true);
     }
 
     QString Write(const QString& name, const QByteArray& content) {
@@ -101,11 +101,11 @@ TEST_F(FileDropTest, MotorolaFileDroppedOnWindowOrLogReplacesTheImage) {
     for (QWidget* target : {static_cast<QWidget*>(&form), form.SPTMemo->viewport()}) {
         SCOPED_TRACE(target->objectName().toStdString());
         form.MnClearClick();
-        form.controller()->FirmwareImage.assign(kImageSize, 0x00);
+        form.controller()->Image().MutableBytes().assign(kImageSize, 0x00);
         ASSERT_TRUE(Drop({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}, target));
         EXPECT_EQ(form.DropFileName, first);
-        EXPECT_EQ(form.controller()->FirmwareImage, expected);
-        EXPECT_TRUE(form.controller()->ImagePresent);
+        EXPECT_EQ(form.controller()->Image().Bytes(), expected);
+        EXPECT_TRUE(form.controller()->Image().Present());
         EXPECT_EQ(
             LogLines(),
             (QStringList{QStringLiteral("プログラムデータ読み込み終了[4096Bytes]"), CrcLine(expected),
@@ -123,7 +123,7 @@ TEST_F(FileDropTest, UnreadableFileIsReportedAndChangesNothing) {
     const QString cases[] = {
         dir.filePath(QStringLiteral("gone.hex")), dir.filePath(QStringLiteral("folder.HEX")),
         dir.filePath(QStringLiteral("pipe.mot")), dir.filePath(QStringLiteral("zero.hex"))};
-    const std::vector<uint8_t> before = form.controller()->FirmwareImage;
+    const std::vector<uint8_t> before = form.controller()->Image().Bytes();
     for (const QString& path : cases) {
         SCOPED_TRACE(path.toStdString());
         messages.clear();
@@ -133,17 +133,17 @@ TEST_F(FileDropTest, UnreadableFileIsReportedAndChangesNothing) {
         EXPECT_TRUE(messages[0].text.startsWith(QDir::toNativeSeparators(path) + QStringLiteral("\n\n")));
         EXPECT_GT(messages[0].text.size(), QDir::toNativeSeparators(path).size() + 2) << "no reason given";
         EXPECT_EQ(LogLines(), QStringList{});
-        EXPECT_EQ(form.controller()->FirmwareImage, before);
-        EXPECT_TRUE(form.controller()->ImagePresent);
+        EXPECT_EQ(form.controller()->Image().Bytes(), before);
+        EXPECT_TRUE(form.controller()->Image().Present());
     }
 }
 
 TEST_F(FileDropTest, OtherFileTypeIsRefusedWithoutCrcLine) {
-    const std::vector<uint8_t> before = form.controller()->FirmwareImage;
+    const std::vector<uint8_t> before = form.controller()->Image().Bytes();
     ASSERT_TRUE(Drop({QUrl::fromLocalFile(Write(QStringLiteral("image.bin"), QByteArray(16, '\0')))}));
     EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("NG: Read ROM Data"),
                                        QStringLiteral("読み込めるのは .HEX と .MOT のファイルだけです")}));
-    EXPECT_EQ(form.controller()->FirmwareImage, before);
+    EXPECT_EQ(form.controller()->Image().Bytes(), before);
 }
 
 // An Intel HEX record of any type with its checksum.
@@ -159,7 +159,7 @@ QByteArray Intel(uint8_t type, uint16_t offset, const std::vector<uint8_t>& data
 }
 
 TEST_F(FileDropTest, IntelDropsSayWhatTheRestOfTheImageIs) {
-    const std::vector<uint8_t> embedded = form.controller()->FirmwareImage;
+    const std::vector<uint8_t> embedded = form.controller()->Image().Bytes();
     // A byte of the built-in image that is neither erased (FF) nor wiped (00), away from the file's bytes.
     size_t probe = 0x200;
     while (embedded[probe] == 0xFF || embedded[probe] == 0x00) ++probe;
@@ -203,15 +203,15 @@ TEST_F(FileDropTest, IntelDropsSayWhatTheRestOfTheImageIs) {
         {part, {"OK: Read ROM Data", "ファイルから2バイト読み込みました。残りは消去状態(FFh)です"}, 0xFF},
     };
     form.settings().main.debugDisplay = false;  // the forced lines only
-    form.controller()->DebugDisplay = false;
+    form.controller()->Log().SetDebugDisplay(false);
     for (const auto& drop : drops) {
         SCOPED_TRACE(drop.lines.join(QLatin1Char(' ')).toStdString());
         form.MnClearClick();
         ASSERT_TRUE(Drop({QUrl::fromLocalFile(drop.file)}));
         EXPECT_EQ(LogLines(), drop.lines);
-        EXPECT_EQ(form.controller()->FirmwareImage[probe], drop.restByte);
+        EXPECT_EQ(form.controller()->Image().MutableBytes()[probe], drop.restByte);
     }
-    EXPECT_EQ(form.controller()->FirmwareImage[0x100], 0x12);
+    EXPECT_EQ(form.controller()->Image().MutableBytes()[0x100], 0x12);
 }
 
 TEST_F(FileDropTest, DragsWithoutLocalFilesOrDuringAnUpdateAreRefused) {

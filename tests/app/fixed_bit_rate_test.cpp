@@ -74,10 +74,11 @@ TEST_F(FixedBitRateWindowTest, TheAdvisedFixedRateIsInTheMenuAndTheUpdateThenSuc
     restarted.settings().block.portNumber = kCom;
     restarted.settings().main.resetWaitMs = 20;
     restarted.RestoreLineSettings();
-    restarted.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    restarted.controller()->Reader().SetSystemPorts(
+        [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
     restarted.show();
     QApplication::processEvents();  // the queued start-up connection
-    ASSERT_TRUE(restarted.controller()->ReaderReady);
+    ASSERT_TRUE(restarted.controller()->ReaderReady());
     EXPECT_TRUE(restarted.action(QStringLiteral("MnBitRate%1").arg(advised))->isChecked());
     restarted.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&restarted));

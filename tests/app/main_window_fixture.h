@@ -27,7 +27,7 @@ class MainWindowTest : public ::testing::Test {
     MainWindowTest() : form(DefaultKeySettings()) {
         form.SetModalRunner([this](QDialog& dialog) { return RunModal(dialog); });
         // The start-up port choice lists no port unless a test gives some: nothing is probed.
-        form.controller()->SystemPorts = [] { return QStringList{}; };
+        form.controller()->Reader().SetSystemPorts([] { return QStringList{}; });
         // Automated runs do not wait for "確認" in the result window.
         form.SetResultWindowConfirm([](TConfirm1Dlg&) {});
     }

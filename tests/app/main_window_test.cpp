@@ -67,18 +67,19 @@ TEST_F(MainWindowTest, CreationHandsDefaultsSwitchesAndEmbeddedImageToController
     EXPECT_EQ(controller->Block(), SerialTargetBlock{});
     EXPECT_EQ(controller->Map(), TargetMapFor(cpu_kind::kRX231, 11));
     // The controller is created with its logs on; the window's switches (all off) replace them.
-    EXPECT_FALSE(controller->DebugDisplay);
-    EXPECT_FALSE(controller->TransmitLog);
-    EXPECT_FALSE(controller->ReceiveLog);
-    EXPECT_FALSE(controller->ReaderReady);
+    EXPECT_FALSE(controller->Log().DebugDisplay());
+    EXPECT_FALSE(controller->Log().TransmitLog());
+    EXPECT_FALSE(controller->Log().ReceiveLog());
+    EXPECT_FALSE(controller->ReaderReady());
 
     QFile resource(QStringLiteral(":/vk6/HexData1.bin"));
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     const QByteArray image = resource.readAll();
     ASSERT_EQ(image.size(), 262144);
-    ASSERT_TRUE(controller->ImagePresent);
-    ASSERT_EQ(controller->FirmwareImage.size(), static_cast<size_t>(image.size()));
-    EXPECT_TRUE(std::equal(controller->FirmwareImage.begin(), controller->FirmwareImage.end(),
+    ASSERT_TRUE(controller->Image().Present());
+    ASSERT_EQ(controller->Image().Bytes().size(), static_cast<size_t>(image.size()));
+    EXPECT_TRUE(std::equal(controller->Image().MutableBytes().begin(),
+                           controller->Image().MutableBytes().end(),
                            reinterpret_cast<const uint8_t*>(image.constData())));
 }
 
@@ -299,10 +300,10 @@ TEST_F(MainWindowTest, PopupShortcutsWorkWhileTheWindowIsActive) {
     // The scan found nothing and greyed the update command; enabled again, F9 reaches it (and, with no
     // reader ready, gets the kept reason).
     form.SetUpdateCommandEnabled(true);
-    form.controller()->ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+    form.controller()->Reader().SetErrorText(QStringLiteral("R/Wモジュールが見つかりませんでした。"));
     QTest::keyClick(&form, Qt::Key_F9);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, form.controller()->ErrorText);
+    EXPECT_EQ(messages[0].text, form.controller()->ErrorText());
 }
 
 TEST_F(MainWindowTest, RightClickOnLogOrWindowOpensThePopupMenu) {
@@ -427,7 +428,7 @@ TEST_F(MainWindowTest, CaptionSuffixIsAppendedAtFirstShowingOnly) {
 
 TEST_F(MainWindowTest, UpdateCommandWithoutReaderShowsKeptErrorInErrorBox) {
     const QString reason = QStringLiteral("R/Wモジュールが見つかりませんでした。");
-    form.controller()->ErrorText = reason;
+    form.controller()->Reader().SetErrorText(reason);
     const std::pair<const char*, std::function<void()>> triggers[] = {
         {"TB_Write", [&] { form.TB_Write->click(); }},
         {"N2", [&] { form.action("N2")->trigger(); }},

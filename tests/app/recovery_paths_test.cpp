@@ -41,7 +41,8 @@ class RecoveryPathsTest : public SimWindowTest {
         second = std::make_unique<TRXProgAppForm>(DefaultKeySettings());
         second->SetModalRunner([this](QDialog& dialog) { return RunModal(dialog); });
         second->SetResultWindowConfirm([](TConfirm1Dlg&) {});
-        second->controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+        second->controller()->Reader().SetSystemPorts(
+            [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
         second->settings().main.resetWaitMs = 20;
         ApplyRememberedSettings(*second);
         second->show();
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, BootProgramOfferTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryPathsTest, ReconnectFindsAReaderPluggedInLateAndEnablesTheUpdate) {
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    form.controller()->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
     form.show();
     QApplication::processEvents();  // the start-up scan: nothing is plugged in
     ASSERT_FALSE(form.TB_Write->isEnabled());
@@ -171,7 +172,7 @@ TEST_F(RecoveryPathsTest, ReconnectFindsAReaderPluggedInLateAndEnablesTheUpdate)
     StartSimulator();
     form.action(QStringLiteral("MnReconnect"))->trigger();
     EXPECT_EQ(portChoicesShown, 2);
-    EXPECT_TRUE(form.controller()->ReaderReady);
+    EXPECT_TRUE(form.controller()->ReaderReady());
     EXPECT_TRUE(form.TB_Write->isEnabled());
     EXPECT_TRUE(FarmEnabled());
     EXPECT_EQ(form.action(QStringLiteral("MnReconnect"))->shortcut(), QKeySequence(Qt::Key_F5));
@@ -203,16 +204,16 @@ TEST_F(RecoveryPathsTest, ReconnectCancelledLeavesTheWindowOpenAndAsItWas) {
 TEST_F(RecoveryPathsTest, ThePortTheReaderAnsweredOnIsPreselectedAtTheNextStart) {
     StartSimulator();
     // COM1 comes first in the list, as it does on most machines.
-    form.controller()->SystemPorts = [] {
+    form.controller()->Reader().SetSystemPorts([] {
         return QStringList{QStringLiteral("COM1"), QStringLiteral("COM%1").arg(kCom)};
-    };
+    });
     answerPortChoice = [](TOpenCom1Dlg& choice) {
         choice.LBComPort->setCurrentRow(1);
         return int(QDialog::Accepted);
     };
     form.show();
     QApplication::processEvents();
-    ASSERT_TRUE(form.controller()->ReaderReady);
+    ASSERT_TRUE(form.controller()->ReaderReady());
     EXPECT_EQ(RememberedPort(), kCom);
 
     QString preselected;
@@ -233,9 +234,9 @@ TEST_F(RecoveryPathsTest, ThePortTheReaderAnsweredOnIsPreselectedAtTheNextStart)
     form.close();
     TRXProgAppForm next(DefaultKeySettings());
     next.SetModalRunner([this](QDialog& dialog) { return RunModal(dialog); });
-    next.controller()->SystemPorts = [] {
+    next.controller()->Reader().SetSystemPorts([] {
         return QStringList{QStringLiteral("COM1"), QStringLiteral("COM%1").arg(kCom)};
-    };
+    });
     ApplyRememberedSettings(next);
     next.show();
     QApplication::processEvents();

@@ -15,7 +15,7 @@ TEST_F(SimWindowTest, NoCodeInTheWindowLogWithEveryLogOn) {
     StartSimulator(config);
     WriterSettings& settings = form.settings();
     settings.main.debugDisplay = settings.main.transmitLog = settings.main.receiveLog = true;
-    form.controller()->DebugDisplay = form.controller()->TransmitLog = form.controller()->ReceiveLog = true;
+    form.controller()->Log().SetSwitches({true, true, true});
     ShowAndConnect();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
 

@@ -39,12 +39,13 @@ class SimWindowTest : public MainWindowTest {
 
     // Shows the window; its start-up connection finds the simulated R/W on the one listed port.
     void ShowAndConnect() {
-        form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+        form.controller()->Reader().SetSystemPorts(
+            [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
         form.show();
         QApplication::processEvents();  // the queued start-up connection
         form.activateWindow();
         QApplication::processEvents();
-        ASSERT_TRUE(form.controller()->ReaderReady) << LogLines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(form.controller()->ReaderReady()) << LogLines().join(QLatin1Char('\n')).toStdString();
         ASSERT_EQ(form.settings().block.portNumber, kCom);
     }
 

@@ -33,7 +33,7 @@ class StartupConnectionTest : public MainWindowTest {
         sim = std::make_unique<vk6sim::Simulator>(config);
         sim->start();
         qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
-        form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM31")}; };
+        form.controller()->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM31")}; });
         return *sim;
     }
     void TearDown() override {
@@ -55,7 +55,7 @@ TEST_F(StartupConnectionTest, NoReaderDisablesTheUpdateCommand) {
     EXPECT_FALSE(FarmEnabled());
     EXPECT_EQ(LogLines(), (QStringList{QStringLiteral("R/Wモジュールが見つかりませんでした。"),
                                        QStringLiteral("R/Wの接続を確認してください。")}));
-    EXPECT_FALSE(form.controller()->ReaderReady);
+    EXPECT_FALSE(form.controller()->ReaderReady());
     // The pop-up's 書込 is greyed with the menu: F9 starts nothing and asks nothing.
     EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
     QTest::keyClick(&form, Qt::Key_F9);
@@ -84,7 +84,7 @@ TEST_F(StartupConnectionTest, FindsTheSimulatedReaderAndKeepsTheUpdateCommand) {
     ShowAndSettle();
     EXPECT_TRUE(form.TB_Write->isEnabled());
     EXPECT_TRUE(FarmEnabled());
-    EXPECT_TRUE(form.controller()->ReaderReady);
+    EXPECT_TRUE(form.controller()->ReaderReady());
     const QStringList log = LogLines();
     EXPECT_TRUE(log.contains(QStringLiteral("Find VK6 R/W ")));
     EXPECT_TRUE(log.contains(QStringLiteral("PORT   : 31")));
@@ -103,7 +103,7 @@ TEST_F(StartupConnectionTest, ALockThatCannotBeTakenRefusesThePortSayingWhyOnce)
     qputenv(kLockDirVar, "/nonexistent");
     ShowAndSettle();
     qputenv(kLockDirVar, previousLockDir);
-    EXPECT_FALSE(form.controller()->ReaderReady);
+    EXPECT_FALSE(form.controller()->ReaderReady());
     const QString device = RealDevicePath(QString::fromStdString(simulator.slavePath()));
     const QString refusal = QStringLiteral(
                                 "COM31がオープン出来ません!!\n\n  COM31 (%1) をロックできません: "
@@ -127,7 +127,7 @@ TEST_F(StartupConnectionTest, UnsupportedModuleIsLoggedAndTheUpdateCommandGreyed
     StartSimOnCom31(config);
     form.settings().main.debugDisplay = false;
     ShowAndSettle();
-    EXPECT_FALSE(form.controller()->ReaderReady);
+    EXPECT_FALSE(form.controller()->ReaderReady());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text,
               QStringLiteral("対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。"));
@@ -162,7 +162,7 @@ TEST_F(StartupConnectionTest, CloseDuringTheScanStopsItAndClosesWithoutACrash) {
     QTimer user;
     user.setInterval(0);
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (asked || form.controller() == nullptr || !form.controller()->InWait()) return;
+        if (asked || form.controller() == nullptr || !form.controller()->Link().InWait()) return;
         asked = true;
         QTest::keyClick(&form, Qt::Key_F9);
         form.close();
@@ -213,9 +213,9 @@ TEST_P(ProgressCloseTest, ClosingTheScansProgressWindowStopsTheScan) {
     config.faults.silent = true;
     vk6sim::Simulator& simulator = StartSimOnCom31(config);
     // COM32 has no device: a scan that went on would stop at its box.
-    form.controller()->SystemPorts = [] {
+    form.controller()->Reader().SetSystemPorts([] {
         return QStringList{QStringLiteral("COM31"), QStringLiteral("COM32")};
-    };
+    });
     answerPortChoice = [](TOpenCom1Dlg& dialog) {
         dialog.CBAutoCheck->setChecked(true);
         return int(QDialog::Accepted);
@@ -225,7 +225,7 @@ TEST_P(ProgressCloseTest, ClosingTheScansProgressWindowStopsTheScan) {
     QTimer user;
     user.setInterval(0);
     QObject::connect(&user, &QTimer::timeout, [&] {
-        if (closed || form.controller() == nullptr || !form.controller()->InWait()) return;
+        if (closed || form.controller() == nullptr || !form.controller()->Link().InWait()) return;
         if (QDialog* progress = VisibleProgressWindow()) {
             closed = true;
             GetParam().close(*progress);
@@ -243,7 +243,7 @@ TEST_P(ProgressCloseTest, ClosingTheScansProgressWindowStopsTheScan) {
     for (const auto& frame : simulator.frameLog()) speeds.insert(frame.lineSpeed);
     EXPECT_EQ(speeds.size(), 1u) << "the scan went on after its window was closed";
     EXPECT_EQ(LogLines(), QStringList{QStringLiteral("R/Wの検索を中止しました。R/Wは見つかっていません。")});
-    EXPECT_FALSE(form.controller()->ReaderReady);
+    EXPECT_FALSE(form.controller()->ReaderReady());
     EXPECT_FALSE(form.TB_Write->isEnabled());
     EXPECT_FALSE(FarmEnabled());
     EXPECT_FALSE(form.action(QStringLiteral("MnProgram"))->isEnabled());
@@ -268,9 +268,9 @@ std::vector<QString> OpenFailureBoxes(const std::vector<ShownMessage>& messages)
 // why (it used to stop the scan with a box per port and speed); the log has each port's failure once.
 TEST_F(StartupConnectionTest, AutoCheckShowsOneBoxForEveryPortThatWouldNotOpen) {
     qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());  // neither port has a device there
-    form.controller()->SystemPorts = [] {
+    form.controller()->Reader().SetSystemPorts([] {
         return QStringList{QStringLiteral("COM150"), QStringLiteral("COM151")};
-    };
+    });
     answerPortChoice = [](TOpenCom1Dlg& dialog) {
         dialog.CBAutoCheck->setChecked(true);
         return int(QDialog::Accepted);
@@ -294,16 +294,16 @@ TEST_F(StartupConnectionTest, AutoCheckShowsOneBoxForEveryPortThatWouldNotOpen) 
 // The R/W answers on another port: the failing port's reason is in the log, and no box interrupts anything.
 TEST_F(StartupConnectionTest, AutoCheckThatFindsTheReaderLogsThePortThatWouldNotOpen) {
     StartSimOnCom31({});
-    form.controller()->SystemPorts = [] {
+    form.controller()->Reader().SetSystemPorts([] {
         return QStringList{QStringLiteral("COM150"), QStringLiteral("COM31")};
-    };
+    });
     answerPortChoice = [](TOpenCom1Dlg& dialog) {
         dialog.CBAutoCheck->setChecked(true);
         return int(QDialog::Accepted);
     };
     form.settings().main.debugDisplay = false;
     ShowAndSettle();
-    EXPECT_TRUE(form.controller()->ReaderReady);
+    EXPECT_TRUE(form.controller()->ReaderReady());
     EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
     EXPECT_EQ(LogLines().filter(QStringLiteral("COM150がオープン出来ません!!")).size(), 1)
         << LogLines().join(QLatin1Char('\n')).toStdString();
@@ -314,7 +314,7 @@ TEST_F(StartupConnectionTest, AutoCheckThatFindsTheReaderLogsThePortThatWouldNot
 // The chosen port alone (no Auto Check) that will not open: its one box, not one per speed tried.
 TEST_F(StartupConnectionTest, AChosenPortThatWouldNotOpenGivesOneBox) {
     qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
-    form.controller()->SystemPorts = [] { return QStringList{QStringLiteral("COM150")}; };
+    form.controller()->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM150")}; });
     form.settings().main.debugDisplay = false;
     ShowAndSettle();
     const std::vector<QString> boxes = OpenFailureBoxes(messages);

@@ -120,7 +120,7 @@ TEST_P(UpdateFromWindowTest, RunsAndLeavesTheUpdateCommandAsTheOutcomeSays) {
     StartSimulator(config);
     ShowAndConnect();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.controller()->ReWriteMode = c.reWriteMode;
+    form.controller()->SetReWriteMode(c.reWriteMode);
     std::optional<ResultLook> look;
     form.SetResultWindowConfirm([&](TConfirm1Dlg& window) { look = LookOf(window, form); });
     form.MnClearClick();
@@ -237,7 +237,7 @@ TEST_F(SimWindowTest, ANewRunBringsAScrolledUpLogBackToItsNewestLine) {
 TEST_F(SimWindowTest, ResultWindowLooksAsDesignedAtTheEndOfAGoodRun) {
     StartSimulator();
     ShowAndConnect();
-    const QString versionBefore = ReplyText(form.controller()->RomVersionText);
+    const QString versionBefore = ReplyText(form.controller()->RomVersionText());
     std::optional<ResultLook> look;
     form.SetResultWindowConfirm([&](TConfirm1Dlg& window) { look = LookOf(window, form); });
     form.TB_Write->click();
@@ -342,7 +342,7 @@ TEST_P(NothingToWriteTest, IsRefusedBeforeAnyByteIsSent) {
     out.write(c.content);
     out.close();
     form.FilesDropped({file});
-    ASSERT_TRUE(form.controller()->ImagePresent);
+    ASSERT_TRUE(form.controller()->Image().Present());
     sim->clearFrameLog();
     const std::vector<uint8_t> flash = sim->flash();
     bool resultWindow = false;

@@ -27,7 +27,7 @@ Row Soak(double rate, int runs, uint64_t seed) {
         config.seed = seed + static_cast<uint64_t>(i);
         SimUpdateRig rig(config);
         rig.settings.main.debugDisplay = false;
-        rig.controller->DebugDisplay = false;
+        rig.controller->Log().SetDebugDisplay(false);
         QElapsedTimer timer;
         timer.start();
         const UpdateOutcome outcome = rig.Update();

@@ -217,7 +217,7 @@ Figures RunOnce(const Case& c) {
         auto timed = std::make_unique<TimedPort>(clock);
         TimedPort* port = timed.get();
         TFlashWrRXCont controller(&log, settings, host, std::move(timed), clock, DefaultKeySettings());
-        controller.DebugDisplay = false;
+        controller.Log().SetDebugDisplay(false);
         controller.ImageLoadEmbedded(image);
         const double cpuBefore = CpuSeconds();
         QElapsedTimer wall;

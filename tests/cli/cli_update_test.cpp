@@ -79,10 +79,10 @@ QStringList WindowLog(const QString& comDir, bool debugDisplay) {
     RecordingLogArea log;
     SteadyClock clock;
     TFlashWrRXCont c(&log, settings, host, std::make_unique<QtSerialPort>(), clock, DefaultKeySettings());
-    c.DebugDisplay = settings.main.debugDisplay;
-    c.TransmitLog = settings.main.transmitLog;
-    c.ReceiveLog = settings.main.receiveLog;
-    c.SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
+    c.Log().SetDebugDisplay(settings.main.debugDisplay);
+    c.Log().SetTransmitLog(settings.main.transmitLog);
+    c.Log().SetReceiveLog(settings.main.receiveLog);
+    c.Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
     QFile image(QStringLiteral(":/vk6/HexData1.bin"));
     EXPECT_TRUE(image.open(QIODevice::ReadOnly));
     const QByteArray bytes = image.readAll();

@@ -13,7 +13,7 @@ const QString kPowerCycle = QStringLiteral("ソフトを終了し、R/Wの電源
 
 void QuietLog(SimUpdateRig& rig) {
     rig.settings.main.debugDisplay = false;
-    rig.controller->DebugDisplay = false;
+    rig.controller->Log().SetDebugDisplay(false);
 }
 
 TEST(UpdateRun, AGoodUpdateWritesTheImageAndReadsBackTheNewVersion) {
@@ -235,7 +235,7 @@ TEST(UpdateRun, RefusesAnImageItCannotWriteBeforeSendingAByte) {
         ImageRefusal refusal;
         const char* line;  // the forced line contains this
     } cases[] = {
-        {"no image", [](TFlashWrRXCont& c) { c.ImagePresent = false; }, ImageRefusal::NoImage,
+        {"no image", [](TFlashWrRXCont& c) { c.ImageReset(); }, ImageRefusal::NoImage,
          "ＲＯＭデータがありません。読み込んでから再実行してください"},
         {"512K chosen after the 256 KB image was loaded", [](TFlashWrRXCont& c) { c.SetTargetMap(5, 14); },
          ImageRefusal::WrongRange,
@@ -243,7 +243,9 @@ TEST(UpdateRun, RefusesAnImageItCannotWriteBeforeSendingAByte) {
         {"128K chosen after the 256 KB image was loaded", [](TFlashWrRXCont& c) { c.SetTargetMap(5, 9); },
          ImageRefusal::WrongRange, "一致しません"},
         {"nothing below the protected top",
-         [](TFlashWrRXCont& c) { std::fill(c.FirmwareImage.begin(), c.FirmwareImage.end() - 16384, 0xFF); },
+         [](TFlashWrRXCont& c) {
+             std::fill(c.Image().MutableBytes().begin(), c.Image().MutableBytes().end() - 16384, 0xFF);
+         },
          ImageRefusal::Blank, "ＲＯＭデータに書き込むデータがありません(FFFC0000-FFFFBFFFが全てFFh)"},
     };
     for (const auto& c : cases) {
@@ -305,12 +307,12 @@ TEST(UpdateRun, APowerCutMidWriteIsRecoveredInReWriteMode) {
     // protocol gets no answer.
     rig.RestartSimulator(vk6sim::SimConfig{});
     EXPECT_EQ(rig.sim->mode(), vk6sim::Mode::BootProgram);
-    rig.controller->Port().SetBaudRate(19200);
+    rig.controller->Link().Port().SetBaudRate(19200);
     ASSERT_EQ(rig.controller->OpenPort(kSimCom), 1);
     EXPECT_EQ(rig.controller->GetRomVersion(false), 0);
 
     // Re-write mode: the program-mode command times out (counted as success) and the update goes on.
-    rig.controller->ReWriteMode = true;
+    rig.controller->SetReWriteMode(true);
     const auto second = rig.Update();
     EXPECT_TRUE(second.ok);
     EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());

@@ -65,7 +65,7 @@ TEST_P(FaultMatrix, ThroughTheController) {
     if (c.outcome != Outcome::Either) {
         EXPECT_EQ(damaged, c.damagesFirmware);
     }
-    rig.controller->ReWriteMode = damaged;
+    rig.controller->SetReWriteMode(damaged);
     rig.log.lines.clear();
     rig.settings.main.eepromRestore = false;
     const UpdateOutcome again = rig.Update();

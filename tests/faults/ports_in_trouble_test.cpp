@@ -160,7 +160,7 @@ TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
 
         // The device returns: the module is updated (re-write mode when its firmware was left damaged).
         rig.RestartSimulator(vk6sim::SimConfig{});
-        rig.controller->ReWriteMode = rig.sim->mode() == vk6sim::Mode::BootProgram;
+        rig.controller->SetReWriteMode(rig.sim->mode() == vk6sim::Mode::BootProgram);
         EXPECT_TRUE(rig.Update().ok);
         EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
     }

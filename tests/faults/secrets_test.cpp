@@ -20,9 +20,9 @@ TEST(Secrets, NoCodeInTheControllerLogWithEveryLogOn) {
     rig.controller = std::make_unique<TFlashWrRXCont>(&rig.log, rig.settings, rig.host,
                                                       std::make_unique<QtSerialPort>(), rig.clock, keys);
     rig.controller->ImageLoadEmbedded(rig.image);
-    rig.controller->DebugDisplay = true;
-    rig.controller->TransmitLog = true;
-    rig.controller->ReceiveLog = true;
+    rig.controller->Log().SetDebugDisplay(true);
+    rig.controller->Log().SetTransmitLog(true);
+    rig.controller->Log().SetReceiveLog(true);
 
     const UpdateOutcome outcome = rig.Update();
     EXPECT_TRUE(outcome.ok);
@@ -30,9 +30,9 @@ TEST(Secrets, NoCodeInTheControllerLogWithEveryLogOn) {
 
     // A program-mode switch, then the diagnostic menu's command check and ID check in the boot program.
     const MainLogFn menuLog = [&](const QString& text, bool force) {
-        AppendLogLine(&rig.log, rig.controller->DebugDisplay, text, force);
+        AppendLogLine(&rig.log, rig.controller->Log().DebugDisplay(), text, force);
     };
-    rig.controller->Port().SetBaudRate(19200);
+    rig.controller->Link().Port().SetBaudRate(19200);
     ASSERT_EQ(rig.controller->OpenPort(kSimCom), 1);
     EXPECT_EQ(rig.controller->SetProgramMode(), 1);
     rig.clock.SleepMs(50);

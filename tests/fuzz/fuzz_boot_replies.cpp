@@ -38,27 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (command % 6) {
         case 0:
             rig.Answer();
-            tool.WaitAck(a, ms);
+            (void)tool.Boot().WaitAck(a, ms);
             break;
         case 1: {
             rig.Answer();
             std::array<uint8_t, 258> buffer{};
             size_t total = 0;
             const size_t room = (a & 0x80) ? 5 : buffer.size();  // also a caller's buffer too small
-            if (tool.ReadInquiryReply(a, ms, &total, std::span<uint8_t>(buffer.data(), room)) && total > room)
+            if (tool.Boot().ReadInquiryReply(a, ms, &total, std::span<uint8_t>(buffer.data(), room)) &&
+                total > room)
                 __builtin_trap();
             break;
         }
         case 2: {
             rig.Answer();
             size_t total = 0;
-            if (tool.ReadLongReply(a, ms, &total) && total > tool.ReplyBuffer.size()) __builtin_trap();
+            if (tool.Boot().ReadLongReply(a, ms, &total) && total > tool.Boot().ReplyBuffer().size())
+                __builtin_trap();
             break;
         }
         case 3: {
             rig.Answer();
             uint8_t status = 0;
-            tool.WaitLockBitReply(ms, &status);
+            (void)tool.Boot().WaitLockBitReply(ms, &status);
             break;
         }
         default: {
@@ -66,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const auto& entries = BootMenuEntries();
             const BootMenuItem item = entries[a % entries.size()].item;
             RunBootMenuItem(tool, item, [&](const QString& text, bool force) {
-                AppendLogLine(&rig.log, tool.DebugDisplay, text, force);
+                AppendLogLine(&rig.log, tool.Log().DebugDisplay(), text, force);
             });
             break;
         }

@@ -265,9 +265,9 @@ struct PortSetting {
             QFile::link(QStringLiteral("/dev/null"), dir.filePath(QString::fromLatin1(name)));
         previous = qgetenv(kComDirVar);
         qputenv(kComDirVar, dir.path().toLocal8Bit());
-        s.controller->SystemPorts = [] {
+        s.controller->Reader().SetSystemPorts([] {
             return QStringList{QStringLiteral("COM4"), QStringLiteral("COM3")};
-        };
+        });
     }
     ~PortSetting() { qputenv(kComDirVar, previous); }
     MainLogFn Log() {

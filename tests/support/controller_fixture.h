@@ -21,9 +21,9 @@ struct ScriptedController {
     std::vector<uint8_t> TakeWritten() { return std::exchange(port->written, {}); }
     // Debug display and both dumps on, as a technician would set them to watch the wire.
     void ShowEverything() {
-        controller->DebugDisplay = true;
-        controller->TransmitLog = true;
-        controller->ReceiveLog = true;
+        controller->Log().SetDebugDisplay(true);
+        controller->Log().SetTransmitLog(true);
+        controller->Log().SetReceiveLog(true);
     }
 
     WriterSettings settings;  // the main window's record

@@ -12,9 +12,9 @@ SimUpdateRig::SimUpdateRig(vk6sim::SimConfig config) {
     RestartSimulator(std::move(config));
     controller = std::make_unique<TFlashWrRXCont>(&log, settings, host, std::make_unique<QtSerialPort>(),
                                                   clock, DefaultKeySettings());
-    controller->DebugDisplay = true;
-    controller->TransmitLog = false;
-    controller->ReceiveLog = false;
+    controller->Log().SetDebugDisplay(true);
+    controller->Log().SetTransmitLog(false);
+    controller->Log().SetReceiveLog(false);
     controller->ImageLoadEmbedded(image);
 }
 

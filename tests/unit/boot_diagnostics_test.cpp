@@ -71,13 +71,13 @@ TEST(BootDecoders, FrequenciesInTheHundredthsPattern) {
 
 struct MenuRig : ScriptedController {
     MenuRig() {
-        controller->TransmitLog = false;
-        controller->ReceiveLog = false;
+        controller->Log().SetTransmitLog(false);
+        controller->Log().SetReceiveLog(false);
         EXPECT_EQ(controller->OpenPort(1), 1);
     }
     void Run(BootMenuItem item) {
         RunBootMenuItem(*controller, item, [this](const QString& text, bool force) {
-            AppendLogLine(&log, controller->DebugDisplay, text, force);
+            AppendLogLine(&log, controller->Log().DebugDisplay(), text, force);
         });
     }
     void AnswerWith(const Bytes& reply) {
@@ -93,13 +93,13 @@ TEST(BootMenu, OkAndDetailsOnlyWithDebugDisplayNgAlways) {
     rig.AnswerWith(Reply(0x5F, {0x3F, 0x00}));
     rig.Run(BootMenuItem::BootProgInfo);
     EXPECT_TRUE(rig.log.lines.isEmpty());
-    rig.controller->DebugDisplay = true;
+    rig.controller->Log().SetDebugDisplay(true);
     rig.AnswerWith(Reply(0x5F, {0x11, 0x80}));
     rig.Run(BootMenuItem::BootProgInfo);
     EXPECT_EQ(rig.log.lines, (QStringList{QStringLiteral("OK: ブートプログラムステータス問い合わせ"),
                                           QStringLiteral("ステータス: デバイス選択待ち"),
                                           QStringLiteral("エラー: コマンドエラー")}));
-    rig.controller->DebugDisplay = false;
+    rig.controller->Log().SetDebugDisplay(false);
     rig.log.lines.clear();
     rig.Run(BootMenuItem::UserAreaSumCheck);  // no answer
     EXPECT_EQ(rig.log.lines, QStringList{QStringLiteral("NG: ユーザ領域サムチェック")});
@@ -116,7 +116,7 @@ TEST(BootMenu, LockBitStatus) {
     };
     for (const auto& c : cases) {
         MenuRig rig;
-        rig.controller->DebugDisplay = true;
+        rig.controller->Log().SetDebugDisplay(true);
         rig.AnswerWith(c.reply);
         rig.Run(BootMenuItem::ReadLockBitStatus);
         EXPECT_EQ(rig.log.lines, c.lines);
@@ -181,7 +181,7 @@ TEST(BootMenu, InquiriesAskTheirCommandAndDecodeTheirReply) {
     // One rig at a time: each holds the port's lock.
     const auto answered = [](BootMenuItem item, const Bytes& reply) {
         MenuRig rig;
-        rig.controller->DebugDisplay = true;
+        rig.controller->Log().SetDebugDisplay(true);
         rig.AnswerWith(reply);
         rig.Run(item);
         return std::pair{rig.port->written, rig.log.lines};

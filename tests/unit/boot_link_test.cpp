@@ -23,9 +23,9 @@ Bytes Inquiry(uint8_t code, const Bytes& data) {
 
 struct BootTarget : ScriptedController {
     explicit BootTarget(int32_t cpuKind = cpu_kind::kRX231) : ScriptedController(WithCpu(cpuKind)) {
-        controller->DebugDisplay = true;
-        controller->TransmitLog = false;
-        controller->ReceiveLog = false;
+        controller->Log().SetDebugDisplay(true);
+        controller->Log().SetTransmitLog(false);
+        controller->Log().SetReceiveLog(false);
         EXPECT_EQ(controller->OpenPort(1), 1);
     }
     static WriterSettings WithCpu(int32_t cpuKind) {
@@ -108,7 +108,7 @@ TEST(WaitAck, ErrorResponsesAndTheirCodes) {
     for (const auto& c : cases) {
         BootTarget t;
         t.port->ArriveAt(5, c.reply);
-        EXPECT_EQ(t.controller->WaitAck(0x06, 1000), c.expected);
+        EXPECT_EQ(t.controller->Boot().WaitAck(0x06, 1000), c.expected);
         EXPECT_EQ(t.log.lines, c.log);
         EXPECT_EQ(t.clock.TickMs(), c.endsAt);
     }
@@ -139,7 +139,7 @@ TEST(ReadInquiryReply, ChecksHeaderCodeAndSumWithOneTimeout) {
         for (const auto& [tick, bytes] : c.arrivals) t.port->ArriveAt(tick, Q(bytes));
         std::array<uint8_t, 258> buffer{};
         size_t total = 0;
-        EXPECT_EQ(t.controller->ReadInquiryReply(0x31, 1000, &total, buffer), c.expected) << c.name;
+        EXPECT_EQ(t.controller->Boot().ReadInquiryReply(0x31, 1000, &total, buffer), c.expected) << c.name;
         EXPECT_EQ(total, c.total) << c.name;
         EXPECT_EQ(t.clock.TickMs(), c.endsAt) << c.name;
     }
@@ -154,9 +154,9 @@ TEST(ReadLongReply, SizesChecksumsAndTheBufferLimit) {
         t.port->ArriveAt(5, Q(Bytes(reply.begin(), reply.end() - 1)));  // 261 of 262 bytes
         t.port->ArriveAt(50, Q(Bytes{reply.back()}));
         size_t total = 0;
-        EXPECT_EQ(t.controller->ReadLongReply(0x52, 3000, &total), 1);
+        EXPECT_EQ(t.controller->Boot().ReadLongReply(0x52, 3000, &total), 1);
         EXPECT_EQ(total, 262u);
-        EXPECT_EQ(t.controller->ReplyBuffer[5 + 255], 255);
+        EXPECT_EQ(t.controller->Boot().ReplyBuffer()[5 + 255], 255);
         EXPECT_EQ(t.clock.TickMs(), 50u);
     }
     {
@@ -164,7 +164,7 @@ TEST(ReadLongReply, SizesChecksumsAndTheBufferLimit) {
         BootTarget t;
         t.port->ArriveAt(5, Q(Bytes{0xD2, 0x2A}));
         size_t total = 0;
-        EXPECT_EQ(t.controller->ReadLongReply(0x52, 3000, &total), 0);
+        EXPECT_EQ(t.controller->Boot().ReadLongReply(0x52, 3000, &total), 0);
         EXPECT_GE(t.clock.TickMs(), 3000u);
         EXPECT_LE(t.clock.TickMs(), 3010u);
     }
@@ -173,17 +173,19 @@ TEST(ReadLongReply, SizesChecksumsAndTheBufferLimit) {
         BootTarget t;
         t.port->ArriveAt(5, Q(Bytes{0x52, 0x00, 0x00, 0x04, 0xFB, 0x00, 0x00}));  // 1275 data bytes
         size_t total = 0;
-        t.controller->ReplyBuffer.fill(0xAA);
-        EXPECT_EQ(t.controller->ReadLongReply(0x52, 3000, &total), 0);
-        EXPECT_EQ(t.controller->RxAvailable(), 7u);
-        EXPECT_EQ(t.controller->ReplyBuffer[0], 0xAA);
+        t.controller->Boot().ReplyBuffer().fill(0xAA);
+        EXPECT_EQ(t.controller->Boot().ReadLongReply(0x52, 3000, &total), 0);
+        EXPECT_EQ(t.controller->Link().RxAvailable(), 7u);
+        EXPECT_EQ(t.controller->Boot().ReplyBuffer()[0], 0xAA);
     }
 }
 
 TEST(BootCommands, AcknowledgementsPerCpuKind) {
-    using Command = int (*)(TFlashWrRXCont&);
-    const Command deviceSelection = [](TFlashWrRXCont& c) { return c.DeviceSelection({'8', 'a', '0', '2'}); };
-    const Command idCheck = [](TFlashWrRXCont& c) { return c.IdCodeCheck(c.Keys().primaryIdCode); };
+    using Command = bool (*)(TFlashWrRXCont&);
+    const Command deviceSelection = [](TFlashWrRXCont& c) {
+        return c.Boot().DeviceSelection({'8', 'a', '0', '2'});
+    };
+    const Command idCheck = [](TFlashWrRXCont& c) { return c.Boot().IdCodeCheck(c.Keys().primaryIdCode); };
     const struct {
         const char* name;
         Command command;
@@ -221,7 +223,7 @@ TEST(BootCommands, ProgramEraseTransitionReportsItsStatusByte) {
         BootTarget t(c.cpu);
         if (!c.answer.empty()) t.AnswerNextWith(c.answer);
         uint8_t status = 0xEE;
-        EXPECT_EQ(t.controller->ProgramEraseStateTransition(&status), c.expected);
+        EXPECT_EQ(t.controller->Boot().ProgramEraseStateTransition(&status), c.expected);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(t.port->written, Bytes{0x40});
     }
@@ -229,10 +231,10 @@ TEST(BootCommands, ProgramEraseTransitionReportsItsStatusByte) {
 
 TEST(BootCommands, IdCodeIsSentButNeverDumped) {
     BootTarget t;
-    t.controller->TransmitLog = true;
+    t.controller->Log().SetTransmitLog(true);
     t.AnswerNextWith({0x06});
     const auto& code = t.controller->Keys().primaryIdCode;
-    EXPECT_EQ(t.controller->IdCodeCheck(code), 1);
+    EXPECT_EQ(t.controller->Boot().IdCodeCheck(code), 1);
     ASSERT_EQ(t.port->written.size(), 19u);
     EXPECT_TRUE(std::equal(code.begin(), code.end(), t.port->written.begin() + 2));
     ASSERT_EQ(t.log.lines.size(), 1);
@@ -251,7 +253,7 @@ TEST(NewBitRateSelection, SwitchesThePortAndConfirmsAtTheNewSpeed) {
         }
     };
     const int opensBefore = t.port->openCount;
-    EXPECT_EQ(t.controller->NewBitRateSelection(576, 1356, 4, 2), 1);
+    EXPECT_EQ(t.controller->Boot().NewBitRateSelection(576, 1356, 4, 2), 1);
     EXPECT_EQ(speedOfConfirmation, 57600);
     EXPECT_EQ(t.port->openCount, opensBefore + 1);
 }
@@ -260,7 +262,7 @@ TEST(NewBitRateSelection, AnErrorResponseLeavesTheSpeedAlone) {
     BootTarget t;
     t.AnswerNextWith({0xBF, 0x24});
     const uint32_t start = t.clock.TickMs();
-    EXPECT_EQ(t.controller->NewBitRateSelection(1152, 1356, 4, 2), 0);
+    EXPECT_EQ(t.controller->Boot().NewBitRateSelection(1152, 1356, 4, 2), 0);
     EXPECT_EQ(t.port->BaudRate(), 19200);
     EXPECT_EQ(t.log.lines, QStringList{QStringLiteral("エラーコード: 24")});
     EXPECT_GE(t.clock.TickMs() - start, 100u);  // the pause runs whatever the answer
@@ -270,7 +272,7 @@ TEST(NewBitRateSelection, AnErrorResponseLeavesTheSpeedAlone) {
 TEST(BootCommands, ClosedPortFailsByTimeout) {
     BootTarget t;
     t.controller->ClosePort();
-    EXPECT_EQ(t.controller->UserAreaBlankCheck(), 0);
+    EXPECT_EQ(t.controller->Boot().UserAreaBlankCheck(), 0);
     EXPECT_GE(t.clock.TickMs(), 1000u);
     EXPECT_TRUE(t.port->written.empty());
 }

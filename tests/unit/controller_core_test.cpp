@@ -19,18 +19,18 @@ TEST(ControllerCreation, CopiesTheBlockAndSetsTheDefaultsInOrder) {
     EXPECT_EQ(s.port->device_, QStringLiteral("/dev/ttyS0"));
 #endif
     EXPECT_EQ(s.port->BaudRate(), 19200);
-    EXPECT_FALSE(c.ReaderReady);
-    EXPECT_FALSE(c.ReWriteMode);
-    EXPECT_TRUE(c.ErrorText.isEmpty());
-    EXPECT_FALSE(c.DebugDisplay);
-    EXPECT_TRUE(c.TransmitLog);
-    EXPECT_TRUE(c.ReceiveLog);
+    EXPECT_FALSE(c.ReaderReady());
+    EXPECT_FALSE(c.ReWriteMode());
+    EXPECT_TRUE(c.ErrorText().isEmpty());
+    EXPECT_FALSE(c.Log().DebugDisplay());
+    EXPECT_TRUE(c.Log().TransmitLog());
+    EXPECT_TRUE(c.Log().ReceiveLog());
     EXPECT_FALSE(c.PortIsOpen());
     EXPECT_EQ(c.Map(), TargetMapFor(5, 11));
     // An erased image of the ROM range, not yet usable.
-    EXPECT_EQ(c.FirmwareImage.size(), 262144u);
-    EXPECT_EQ(c.FirmwareImage.front(), 0xFF);
-    EXPECT_FALSE(c.ImagePresent);
+    EXPECT_EQ(c.Image().Bytes().size(), 262144u);
+    EXPECT_EQ(c.Image().Bytes().front(), 0xFF);
+    EXPECT_FALSE(c.Image().Present());
 }
 
 TEST(ControllerCreation, SerialSettingsFromTheBlock) {
@@ -52,7 +52,7 @@ TEST(SetTargetMap, StoresBothValuesAndLeavesTheImageAlone) {
     EXPECT_EQ(c.Block().romSizeIndex, 16);
     EXPECT_EQ(c.Map().romStart, 0xFFF00000u);
     EXPECT_EQ(c.Map().deviceCode, (std::array<uint8_t, 4>{'7', '5', '0', '5'}));
-    EXPECT_EQ(c.FirmwareImage.size(), 262144u);
+    EXPECT_EQ(c.Image().Bytes().size(), 262144u);
     c.SetTargetMap(5, 10);
     EXPECT_EQ(c.Map().romStart, 0xFFFF0000u);
 }
@@ -61,7 +61,7 @@ TEST(AddLog, UnforcedLinesOnlyWithTheDebugDisplay) {
     ScriptedController s;
     s.controller->AddLog(QStringLiteral("hidden"), false);
     s.controller->AddLog(QStringLiteral("shown"), true);
-    s.controller->DebugDisplay = true;
+    s.controller->Log().SetDebugDisplay(true);
     s.controller->AddLog(QStringLiteral("debug"), false);
     EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("shown"), QStringLiteral("debug")}));
 }
@@ -78,7 +78,7 @@ TEST(AddLog, AFullLogIsClearedBeforeTheNextLine) {
 
 TEST(ShowErrorBox, ShowsTheKeptTextAsAnError) {
     ScriptedController s;
-    s.controller->ErrorText = QStringLiteral("R/Wモジュールが見つかりませんでした。");
+    s.controller->Reader().SetErrorText(QStringLiteral("R/Wモジュールが見つかりませんでした。"));
     s.controller->ShowErrorBox();
     ASSERT_EQ(s.host.messages.size(), 1u);
     EXPECT_EQ(s.host.messages[0].first, QStringLiteral("R/Wモジュールが見つかりませんでした。"));
@@ -92,7 +92,7 @@ TEST(FirmwareImage, LoadAndCrcStayInsideTheImage) {
     std::vector<uint8_t> resource(262144, 0xFF);
     resource[0x3C000] = 0x00;  // above the CRC end: outside the CRC
     c.ImageLoadEmbedded(resource);
-    EXPECT_TRUE(c.ImagePresent);
+    EXPECT_TRUE(c.Image().Present());
     EXPECT_EQ(c.ImageCrc(), 0x399F);
     // A larger ROM chosen after loading: the CRC covers the image and reads nothing past it.
     c.SetTargetMap(5, 18);

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <set>
 
+#include "writer/boot_command_table.h"
 #include "writer/boot_frame.h"
 #include "writer/device_lock.h"
 #include "writer/language.h"

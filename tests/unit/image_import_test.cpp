@@ -690,8 +690,8 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileWithoutOpeningIt) {
     QString error;
     EXPECT_EQ(s.controller->ImportImageFile(notAFile, &error), 0);
     EXPECT_TRUE(error.contains(QLatin1String(notAFileWord))) << error.toStdString();
-    EXPECT_TRUE(s.controller->ImagePresent);
-    EXPECT_EQ(s.controller->FirmwareImage, std::vector<uint8_t>(262144, 0x42));
+    EXPECT_TRUE(s.controller->Image().Present());
+    EXPECT_EQ(s.controller->Image().Bytes(), std::vector<uint8_t>(262144, 0x42));
     EXPECT_EQ(ImageFileProblem(path("good.bin")), ImageFileProblem(path("x.txt")));
     EXPECT_TRUE(ImageFileProblem(path("good.bin")).contains(QStringLiteral(".HEX")));
 }
@@ -736,11 +736,12 @@ TEST_F(ForeignFiles, ObjcopyAndSrecCatFilesImportByteForByte) {
     QFile::rename(Path("srec_cat.hex"), Path("lower.hex"));
     for (const char* name : {"objcopy.mot", "objcopy.hex", "srec.mot", "lower.hex"}) {
         ScriptedController s;
-        s.controller->DebugDisplay = true;
-        std::fill(s.controller->FirmwareImage.begin(), s.controller->FirmwareImage.end(), 0x00);
+        s.controller->Log().SetDebugDisplay(true);
+        std::fill(s.controller->Image().MutableBytes().begin(), s.controller->Image().MutableBytes().end(),
+                  0x00);
         EXPECT_EQ(s.controller->ImportImageFile(Path(name)), 1) << name;
-        EXPECT_TRUE(s.controller->ImagePresent);
-        EXPECT_EQ(s.controller->FirmwareImage, firmware_) << name;
+        EXPECT_TRUE(s.controller->Image().Present());
+        EXPECT_EQ(s.controller->Image().Bytes(), firmware_) << name;
         const uint16_t crc = Crc16X25(std::span<const uint8_t>(firmware_.data(), 0x3C000));
         EXPECT_EQ(s.log.lines,
                   (QStringList{QStringLiteral("プログラムデータ読み込み終了[262144Bytes]"),
@@ -785,14 +786,14 @@ TEST_F(ForeignFiles, IntelOverlaysOnlyAPresentImageOfTheSameRomRange) {
         controller.ImageLoadEmbedded(embedded);
         c.before(controller);
         ASSERT_EQ(controller.ImportImageFile(Path("part.hex")), 1) << c.name;
-        EXPECT_EQ(controller.LastImportBase, c.base) << c.name;
-        EXPECT_EQ(controller.ImportedBytes, 2u) << c.name;
-        EXPECT_EQ(controller.FirmwareImage.size(), controller.Map().RomBytes()) << c.name;
+        EXPECT_EQ(controller.Image().LastImportBase(), c.base) << c.name;
+        EXPECT_EQ(controller.Image().ImportedBytes(), 2u) << c.name;
+        EXPECT_EQ(controller.Image().Bytes().size(), controller.Map().RomBytes()) << c.name;
         const size_t at = 0xFFFC0000u - controller.Map().romStart;  // where the file's base address lands
-        EXPECT_EQ(controller.FirmwareImage[at + 0x10], 0x11) << c.name;
-        EXPECT_EQ(controller.FirmwareImage[at + 0x100], c.restByte) << c.name;
+        EXPECT_EQ(controller.Image().MutableBytes()[at + 0x10], 0x11) << c.name;
+        EXPECT_EQ(controller.Image().MutableBytes()[at + 0x100], c.restByte) << c.name;
         EXPECT_EQ(controller.UpdateRefusal(), ImageRefusal::None) << c.name;
-        EXPECT_EQ(controller.FirmwareOrigin, ImageOrigin::File) << c.name;
+        EXPECT_EQ(controller.Image().Origin(), ImageOrigin::File) << c.name;
     }
 }
 
@@ -823,7 +824,7 @@ TEST_F(ForeignFiles, AFileWithNothingBelowTheProtectedTopIsNoImageToWrite) {
     for (const auto& i : imports) {
         ASSERT_EQ(controller.ImportImageFile(Path(i.file.toLatin1().constData())), 1) << i.file.toStdString();
         EXPECT_EQ(controller.UpdateRefusal(), i.refusal) << i.file.toStdString();
-        EXPECT_EQ(controller.ImageFileWithoutData, i.refusal == ImageRefusal::NoFileData)
+        EXPECT_EQ(controller.Image().FileWithoutData(), i.refusal == ImageRefusal::NoFileData)
             << i.file.toStdString();
     }
     // The built-in image again is no file's.
@@ -837,21 +838,20 @@ TEST_F(ForeignFiles, ControllerOutcomes) {
     bad.write((S3(0x00001000, {1}) + QStringLiteral("\r\n") + kS7 + QStringLiteral("\r\n")).toLatin1());
     bad.close();
     ScriptedController s;
-    s.controller->ImagePresent = true;
+    s.controller->ImageLoadEmbedded(std::vector<uint8_t>(262144, 0xFF));
     EXPECT_EQ(s.controller->ImportImageFile(Path("bad.Mot")), 0);
-    EXPECT_FALSE(s.controller->ImagePresent);
+    EXPECT_FALSE(s.controller->Image().Present());
     ASSERT_EQ(s.host.messages.size(), 1u);
     EXPECT_EQ(s.host.messages[0].first, QStringLiteral("データが、範囲外です！！"));
 
     // An unknown extension and an unreadable file change nothing.
-    s.controller->ImagePresent = true;
-    s.controller->FirmwareImage.assign(262144, 0x42);
+    s.controller->ImageLoadEmbedded(std::vector<uint8_t>(262144, 0x42));
     EXPECT_EQ(s.controller->ImportImageFile(Path("fw.bin")), 0);
     QString error;
     EXPECT_EQ(s.controller->ImportImageFile(Path("missing.hex"), &error), 0);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(s.controller->ImagePresent);
-    EXPECT_EQ(s.controller->FirmwareImage[7], 0x42);
+    EXPECT_TRUE(s.controller->Image().Present());
+    EXPECT_EQ(s.controller->Image().MutableBytes()[7], 0x42);
 }
 
 }  // namespace

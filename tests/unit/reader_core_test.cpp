@@ -18,8 +18,8 @@ TEST(GetRomVersion, TakesNineCharactersAfterFiveAndLeavesTheRest) {
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     s.port->ArriveAt(30, VersionReply("V1.02.000", 3));  // 20 bytes
     EXPECT_EQ(s.controller->GetRomVersion(true), 1);
-    EXPECT_STREQ(s.controller->RomVersionText.data(), "V1.02.000");
-    EXPECT_EQ(s.controller->RxAvailable(), 6u);
+    EXPECT_STREQ(s.controller->RomVersionText().data(), "V1.02.000");
+    EXPECT_EQ(s.controller->Link().RxAvailable(), 6u);
     EXPECT_EQ(s.log.lines.last(), QStringLiteral("ROM Version : V1.02.000"));
     EXPECT_EQ(s.port->written, (std::vector<uint8_t>{0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03, 0xE6, 0x0D}));
 }
@@ -37,9 +37,9 @@ TEST(GetRomVersion, AWholeReplyWithinOneSecondOrTimeOver) {
     };
     for (const auto& c : cases) {
         ScriptedController s;
-        s.controller->DebugDisplay = true;
-        s.controller->TransmitLog = false;
-        s.controller->ReceiveLog = false;
+        s.controller->Log().SetDebugDisplay(true);
+        s.controller->Log().SetTransmitLog(false);
+        s.controller->Log().SetReceiveLog(false);
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         s.port->ArriveAt(c.at, c.reply);
         EXPECT_EQ(s.controller->GetRomVersion(false), c.expected) << c.name;
@@ -100,9 +100,9 @@ TEST(ReaderReplies, ATrailingByteOfOneReplyNeverShiftsTheNext) {
             s.port->ArriveAfter(2, VersionReply("V9.87.654"));
         }
     };
-    EXPECT_EQ(s.controller->DousaModeSet(false, 0, 0, 8, 0), 1);
+    EXPECT_EQ(s.controller->Reader().DousaModeSet(false, 0, 0, 8, 0), 1);
     EXPECT_EQ(s.controller->GetRomVersion(false), 1);
-    EXPECT_STREQ(s.controller->RomVersionText.data(), "V9.87.654");
+    EXPECT_STREQ(s.controller->RomVersionText().data(), "V9.87.654");
 }
 
 }  // namespace

@@ -40,21 +40,22 @@ TEST(MaintenanceFrames, EachCommandSendsItsFrameAndTitle) {
         std::vector<uint8_t> frame;
         const char* title;
     } cases[] = {
-        {"TXON_OFF_CMD 1", [](TFlashWrRXCont& c) { return c.TXON_OFF_CMD(1); },
+        {"TXON_OFF_CMD 1", [](TFlashWrRXCont& c) { return c.Reader().TXON_OFF_CMD(1); },
          Bytes({0x02, 0x00, 0x4E, 0x02, 0x9E, 0x01, 0x03, 0xF4, 0x0D}), "TXON_OFF_CMD: "},
-        {"init", [](TFlashWrRXCont& c) { return c.EepromInit(false, false); },
+        {"init", [](TFlashWrRXCont& c) { return c.Reader().EepromInit(false, false); },
          Bytes({0x02, 0x00, 0x4E, 0x01, 0x71, 0x03, 0xC5, 0x0D}), "EEPROM_INIT_CMD: "},
-        {"init with scan mode", [](TFlashWrRXCont& c) { return c.EepromInit(false, true); },
+        {"init with scan mode", [](TFlashWrRXCont& c) { return c.Reader().EepromInit(false, true); },
          Bytes({0x02, 0x00, 0x4E, 0x02, 0x71, 0x01, 0x03, 0xC7, 0x0D}), "EEPROM_INIT_CMD: "},
-        {"factory", [](TFlashWrRXCont& c) { return c.EepromInit(true, false); },
+        {"factory", [](TFlashWrRXCont& c) { return c.Reader().EepromInit(true, false); },
          Bytes({0x02, 0x00, 0x4E, 0x01, 0x6F, 0x03, 0xC3, 0x0D}), "EEPROM_FACT_CMD: "},
-        {"reference power write", [&](TFlashWrRXCont& c) { return c.EepromWrite(255, 41, refPower); },
+        {"reference power write",
+         [&](TFlashWrRXCont& c) { return c.Reader().EepromWrite(255, 41, refPower); },
          Bytes({0x02, 0x00, 0x4E, 0x06, 0x83, 0xFF, 0x29, 0x01, 0xFA, 0x00, 0x03, 0xFF, 0x0D}),
          "EEPROM_ALLDATA TX: "},
-        {"area 1 write", [&](TFlashWrRXCont& c) { return c.EepromWrite(1, 3, twoWords); },
+        {"area 1 write", [&](TFlashWrRXCont& c) { return c.Reader().EepromWrite(1, 3, twoWords); },
          Bytes({0x02, 0x00, 0x4E, 0x08, 0x83, 0x01, 0x03, 0x02, 0x34, 0x12, 0xCD, 0xAB, 0x03, 0xA2, 0x0D}),
          "EEPROM_RDWR_CMD2 TX: "},
-        {"factory write", [&](TFlashWrRXCont& c) { return c.EepromWrite(254, 41, refPower); },
+        {"factory write", [&](TFlashWrRXCont& c) { return c.Reader().EepromWrite(254, 41, refPower); },
          Bytes({0x02, 0x00, 0x4E, 0x06, 0x83, 0xFE, 0x29, 0x01, 0xFA, 0x00, 0x03, 0xFE, 0x0D}),
          "??????? TX: "},
     };
@@ -73,11 +74,11 @@ TEST(MaintenanceFrames, EachCommandSendsItsFrameAndTitle) {
 
 TEST(MaintenanceFrames, TitlesAndDumpsAreUnforced) {
     ScriptedController s;
-    s.controller->DebugDisplay = false;
-    s.controller->TransmitLog = true;
+    s.controller->Log().SetDebugDisplay(false);
+    s.controller->Log().SetTransmitLog(true);
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     s.port->ArriveAt(20, Accepted(QByteArray(2, '\0')));
-    EXPECT_EQ(s.controller->TXON_OFF_CMD(1), 1);
+    EXPECT_EQ(s.controller->Reader().TXON_OFF_CMD(1), 1);
     EXPECT_TRUE(s.log.lines.isEmpty());
 }
 
@@ -95,7 +96,7 @@ TEST(ReaderAck, StatusAndLength) {
         ScriptedController s;
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         if (!c.reply.isEmpty()) s.port->ArriveAt(30, c.reply);
-        EXPECT_EQ(s.controller->EepromInit(false, false), c.expected) << c.reply.toHex().constData();
+        EXPECT_EQ(s.controller->Reader().EepromInit(false, false), c.expected) << c.reply.toHex().constData();
     }
 }
 
@@ -136,7 +137,7 @@ TEST(EepromRead, FramesPerKindAndDataByPosition) {
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         s.port->ArriveAt(25, ReadReply(0x30, c.sub, 5, 2, QByteArray("\x11\x22\x33\x44", 4)) + "tail");
         std::vector<uint8_t> out;
-        EXPECT_EQ(s.controller->EepromRead(c.kind, 5, 2, &out), 1) << int(c.kind);
+        EXPECT_EQ(s.controller->Reader().EepromRead(c.kind, 5, 2, &out), 1) << int(c.kind);
         EXPECT_EQ(out, Bytes({0x11, 0x22, 0x33, 0x44})) << int(c.kind);
         EXPECT_EQ(Written(s), c.frame) << int(c.kind);
         EXPECT_EQ(s.log.lines[0], QString::fromUtf8(c.title));
@@ -160,7 +161,7 @@ TEST(EepromRead, FailsOnAnyWrongReply) {
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         s.port->ArriveAt(25, c.reply);
         std::vector<uint8_t> out{0xEE};
-        EXPECT_EQ(s.controller->EepromRead(255, 5, 2, &out), 0) << c.name;
+        EXPECT_EQ(s.controller->Reader().EepromRead(255, 5, 2, &out), 0) << c.name;
         EXPECT_EQ(out, Bytes({0xEE})) << c.name << ": the output is untouched";
     }
 }
@@ -175,7 +176,7 @@ TEST(PassThroughCmd, WaitsForTheWholeReplyThenKeepsBytesFromThree) {
         s.port->ArriveAt(40, reply.left(14));
         size_t length = 15;
         std::vector<uint8_t> out;
-        EXPECT_EQ(s.controller->PassThroughCmd(0x4F, data, &length, &out), 0);
+        EXPECT_EQ(s.controller->Reader().PassThroughCmd(0x4F, data, &length, &out), 0);
         EXPECT_GE(s.clock.TickMs(), 1000u);
         EXPECT_LT(s.clock.TickMs(), 1000u + 2 * timeouts::kPollSleepMs);
         EXPECT_EQ(length, 15u);
@@ -187,7 +188,7 @@ TEST(PassThroughCmd, WaitsForTheWholeReplyThenKeepsBytesFromThree) {
         s.port->ArriveAt(40, reply);
         size_t length = 15;
         std::vector<uint8_t> out;
-        EXPECT_EQ(s.controller->PassThroughCmd(0x4F, data, &length, &out), 1);
+        EXPECT_EQ(s.controller->Reader().PassThroughCmd(0x4F, data, &length, &out), 1);
         EXPECT_EQ(length, 12u);
         EXPECT_EQ(out, std::vector<uint8_t>(reply.begin() + 3, reply.end()));
     }
@@ -255,7 +256,7 @@ TEST(ReadPowerValues, KeepsAReferenceFrom200To300ElseStores250) {
         EepromPeer peer;
         peer.refPower = c.read;
         s.port->responder = std::ref(peer);
-        s.controller->DebugDisplay = true;
+        s.controller->Log().SetDebugDisplay(true);
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         MainLogRecorder log;
         RunGetPowerCommand(*s.controller, log.Fn());

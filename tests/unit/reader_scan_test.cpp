@@ -143,10 +143,10 @@ TEST(PortTexts, SystemPortsHoldTheLinksThatLeadSomewhereByNumber) {
 
 TEST(PortTexts, ListComPortsAppendsOnlyTextsWithCOM) {
     ScriptedController s;
-    s.controller->SystemPorts = [] {
+    s.controller->Reader().SetSystemPorts([] {
         return QStringList{QStringLiteral("COM4"), QStringLiteral("com5"), QStringLiteral("LPT1"),
                            QStringLiteral("xCOM9")};
-    };
+    });
     QStringList list{QStringLiteral("kept")};
     s.controller->ListComPorts(&list);
     EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("COM4"), QStringLiteral("xCOM9")}));
@@ -169,9 +169,9 @@ TEST(ReaderScan, WalksThePortsInListOrderAtFourSpeedsEach) {
     const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM10"), QStringLiteral("COM2")};
     ComDir dir(ports);
     ScriptedController s;
-    s.controller->DebugDisplay = true;
-    s.controller->TransmitLog = false;
-    s.controller->ReceiveLog = false;
+    s.controller->Log().SetDebugDisplay(true);
+    s.controller->Log().SetTransmitLog(false);
+    s.controller->Log().SetReceiveLog(false);
     RecordingStartupUi ui;
     EXPECT_EQ(s.controller->ReaderScan(ports, ui), 0);
     EXPECT_EQ(s.port->opens, Attempts(dir, ports, {9600, 19200, 38400, 115200}));
@@ -215,7 +215,7 @@ TEST(ReaderScan, FindsTheReaderWhereAndHowItAnswers) {
     for (const auto& c : cases) {
         ComDir dir(ports);
         ScriptedController s;
-        s.controller->DebugDisplay = true;
+        s.controller->Log().SetDebugDisplay(true);
         ReaderAt reader = c.reader;
         reader.device = dir.Device(reader.device);
         s.port->responder = ScriptedReaders{s.port, {reader}};
@@ -255,7 +255,7 @@ TEST(ReaderScan, ProbeFramesAndVersionOnTheWire) {
     expected.insert(expected.end(), kProbeFrame.begin(), kProbeFrame.end());
     expected.insert(expected.end(), kVersionFrame.begin(), kVersionFrame.end());
     EXPECT_EQ(s.port->written, expected);
-    EXPECT_STREQ(s.controller->RomVersionText.data(), "V1.02.000");
+    EXPECT_STREQ(s.controller->RomVersionText().data(), "V1.02.000");
 }
 
 // A port that will not open stops nothing: its failure goes to the log once (not once per speed), and with
@@ -320,7 +320,7 @@ TEST(ReaderScan, AStoppedScanShowsNoBox) {
     ScriptedController s;
     s.port->busyDevices = QStringList{dir.Device(QStringLiteral("COM3")), dir.Device(QStringLiteral("COM4"))};
     // Asked to stop as soon as the first port was tried.
-    s.controller->StopRequested = [&] { return !s.port->opens.empty(); };
+    s.controller->SetStopRequest([&] { return !s.port->opens.empty(); });
     RecordingStartupUi ui;
     EXPECT_EQ(s.controller->ReaderScan(ports, ui), 0);
     EXPECT_TRUE(s.host.messages.empty());
@@ -338,7 +338,7 @@ TEST(ReaderScan, APortTextWithoutNumberEndsTheScan) {
 
 TEST(ProbeReader, ClosedPortSendsNothing) {
     ScriptedController s;
-    EXPECT_EQ(s.controller->ProbeReader(), 0);
+    EXPECT_EQ(s.controller->Reader().ProbeReader(), 0);
     EXPECT_TRUE(s.port->written.empty());
 }
 
@@ -346,7 +346,7 @@ TEST(ProbeReader, ClosedPortSendsNothing) {
 
 struct Startup {
     explicit Startup(const QStringList& ports, WriterSettings settings = {}) : dir(ports), s(settings) {
-        s.controller->SystemPorts = [ports] { return ports; };
+        s.controller->Reader().SetSystemPorts([ports] { return ports; });
     }
     ComDir dir;
     ScriptedController s;
@@ -435,7 +435,7 @@ TEST(StartupConnect, ReWriteModeOpensTheChosenPortAndSendsNothing) {
         settings.block.speed = c.speed;
         settings.block.portNumber = 9;
         Startup t({QStringLiteral("COM3"), QStringLiteral("COM5")}, settings);
-        t.s.controller->DebugDisplay = false;
+        t.s.controller->Log().SetDebugDisplay(false);
         t.s.port->responder =
             ScriptedReaders{t.s.port, {{t.dir.Device(QString::fromLatin1(c.port)), c.openedAt}}};
         t.ui.answer = [&](const PortChoiceRequest&) {
@@ -447,7 +447,7 @@ TEST(StartupConnect, ReWriteModeOpensTheChosenPortAndSendsNothing) {
             return result;
         };
         EXPECT_EQ(t.s.controller->StartupConnect(t.ui, 4), 0);
-        EXPECT_TRUE(t.s.controller->ReWriteMode);
+        EXPECT_TRUE(t.s.controller->ReWriteMode());
         EXPECT_EQ(t.s.port->opens, (std::vector<FakeSerialPort::OpenAttempt>{
                                        {t.dir.Device(QString::fromLatin1(c.port)), c.openedAt}}));
         EXPECT_TRUE(t.s.controller->PortIsOpen());
@@ -517,7 +517,7 @@ TEST(CheckModule, ComparesOverTheReceivedText) {
 TEST(GetModelName, SelectorSendsTheG7Form) {
     ScriptedController s;
     ASSERT_EQ(s.controller->OpenPort(1), 1);
-    s.controller->GetModelName(true, false);
+    (void)s.controller->Reader().GetModelName(true, false);
     EXPECT_EQ(s.port->written, Bytes({0x02, 0x00, 0x47, 0x01, 0x93, 0x03, 0xE0, 0x0D}));
 }
 
@@ -561,16 +561,16 @@ TEST(ReadinessCheck, Cases) {
     };
     for (const auto& c : cases) {
         ScriptedController s;
-        s.controller->ReWriteMode = c.reWrite;
-        s.controller->ErrorText = QStringLiteral("old");
-        s.controller->TransmitLog = false;
-        s.controller->ReceiveLog = false;
+        s.controller->SetReWriteMode(c.reWrite);
+        s.controller->Reader().SetErrorText(QStringLiteral("old"));
+        s.controller->Log().SetTransmitLog(false);
+        s.controller->Log().SetReceiveLog(false);
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         if (!c.model.isEmpty()) s.port->ArriveAt(20, Accepted(QByteArray("\x93") + c.model));
         RecordingStartupUi ui;
         s.controller->ReadinessCheck(c.found, ui);
-        EXPECT_EQ(s.controller->ReaderReady, c.ready) << c.name;
-        EXPECT_EQ(s.controller->ErrorText, c.error) << c.name;
+        EXPECT_EQ(s.controller->ReaderReady(), c.ready) << c.name;
+        EXPECT_EQ(s.controller->ErrorText(), c.error) << c.name;
         EXPECT_EQ(s.host.messages.size(), c.boxShown ? 1u : 0u) << c.name;
         if (c.boxShown) {
             EXPECT_EQ(s.host.messages[0].first, unsupported) << c.name;
@@ -585,7 +585,7 @@ TEST(ReadinessCheck, Cases) {
 
 TEST(ReadinessCheck, EndsWithAnEmptyUnforcedLine) {
     ScriptedController s;
-    s.controller->DebugDisplay = true;
+    s.controller->Log().SetDebugDisplay(true);
     RecordingStartupUi ui;
     s.controller->ReadinessCheck(0, ui);
     EXPECT_EQ(s.log.lines.last(), QString());

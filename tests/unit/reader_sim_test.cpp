@@ -35,10 +35,10 @@ struct SimBench {
         qputenv("VK6_COM_DIR", comDir.path().toLocal8Bit());
         controller = std::make_unique<TFlashWrRXCont>(&log, settings, host, std::make_unique<QtSerialPort>(),
                                                       clock, DefaultKeySettings());
-        controller->SystemPorts = [] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; };
-        controller->DebugDisplay = true;
-        controller->TransmitLog = false;
-        controller->ReceiveLog = false;
+        controller->Reader().SetSystemPorts([] { return QStringList{QStringLiteral("COM%1").arg(kCom)}; });
+        controller->Log().SetDebugDisplay(true);
+        controller->Log().SetTransmitLog(false);
+        controller->Log().SetReceiveLog(false);
     }
     ~SimBench() {
         controller.reset();
@@ -90,11 +90,11 @@ TEST(ReaderOnSimulator, StartupFindsTheReaderAndTheModuleIsSupported) {
     EXPECT_EQ(Tail(b.log.lines, 3),
               (QStringList{QStringLiteral("Find VK6 R/W "), QStringLiteral("PORT   : 23"),
                            QStringLiteral("Speed  : 19200")}));
-    EXPECT_EQ(QString::fromLatin1(b.controller->RomVersionText.data()),
+    EXPECT_EQ(QString::fromLatin1(b.controller->RomVersionText().data()),
               QString::fromStdString(b.sim->romVersion().value_or("?")));
     EXPECT_EQ(b.settings.block.portNumber, kCom);
     b.controller->ReadinessCheck(found, b.ui);
-    EXPECT_TRUE(b.controller->ReaderReady);
+    EXPECT_TRUE(b.controller->ReaderReady());
     EXPECT_TRUE(b.ui.updateCommandEnabled);
     EXPECT_TRUE(b.host.messages.empty());
     EXPECT_EQ(b.Frames(), (std::vector<std::vector<uint8_t>>{kProbe, kVersion, kModel}));
@@ -119,7 +119,7 @@ TEST(ReaderOnSimulator, AnotherModuleGetsTheUnsupportedBox) {
     const int found = b.controller->StartupConnect(b.ui, 4);
     ASSERT_EQ(found, 1);
     b.controller->ReadinessCheck(found, b.ui);
-    EXPECT_FALSE(b.controller->ReaderReady);
+    EXPECT_FALSE(b.controller->ReaderReady());
     ASSERT_EQ(b.host.messages.size(), 1u);
     EXPECT_EQ(b.host.messages[0].first,
               QStringLiteral("対応外のR/Wモジュールです。お使いのRW対応のツールをお使いください。"));
@@ -131,9 +131,9 @@ TEST(ReaderOnSimulator, ReWriteModeOpensTheChosenPortAndSendsNothing) {
     b.AnswerPortChoice(true, 0);
     EXPECT_EQ(b.controller->StartupConnect(b.ui, 4), 0);
     EXPECT_TRUE(b.controller->PortIsOpen());
-    EXPECT_EQ(b.controller->Port().BaudRate(), 9600);
+    EXPECT_EQ(b.controller->Link().Port().BaudRate(), 9600);
     b.controller->ReadinessCheck(0, b.ui);
-    EXPECT_TRUE(b.controller->ReaderReady);
+    EXPECT_TRUE(b.controller->ReaderReady());
     EXPECT_TRUE(b.Frames().empty());
 }
 
@@ -185,7 +185,8 @@ TEST(ReaderOnSimulator, ReadPowerValuesStoresAClampedReference) {
     b.Open();
     for (const auto& c : cases) {
         const uint16_t word[] = {c.before};
-        ASSERT_EQ(b.controller->EepromWrite(eeprom::kAllEepromData, eeprom::kReferencePowerWord, word), 1);
+        ASSERT_EQ(
+            b.controller->Reader().EepromWrite(eeprom::kAllEepromData, eeprom::kReferencePowerWord, word), 1);
         EXPECT_EQ(ReadPowerValues(*b.controller, b.Log()), 1);
         EXPECT_EQ(b.sim->eepromData()[eeprom::kReferencePowerWord - 1], c.after) << c.before;
     }

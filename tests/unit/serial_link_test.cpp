@@ -8,10 +8,10 @@ namespace {
 TEST(SendBytes, ClosedPortClearsTheRingAndSendsNothing) {
     ScriptedController s;
     s.ShowEverything();
-    s.controller->Ring().Put(0x55);
+    s.controller->Link().Ring().Put(0x55);
     const uint8_t bytes[] = {0x02, 0x00, 0x4F};
-    EXPECT_EQ(s.controller->SendBytes(bytes, true), 0);
-    EXPECT_EQ(s.controller->RxAvailable(), 0u);
+    EXPECT_EQ(s.controller->Link().SendBytes(bytes, true), 0);
+    EXPECT_EQ(s.controller->Link().RxAvailable(), 0u);
     EXPECT_TRUE(s.port->written.empty());
     EXPECT_TRUE(s.log.lines.isEmpty());
 }
@@ -20,10 +20,10 @@ TEST(SendBytes, DumpsUnforcedWithSecretsMasked) {
     ScriptedController s;
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     const uint8_t bytes[] = {0x02, 0x00, 0x4E, 0x0A, 0x9B, '5', '1', '7', 0x03};
-    s.controller->SendBytes(bytes, false, SecretSpan{5, 3});
+    s.controller->Link().SendBytes(bytes, false, SecretSpan{5, 3});
     EXPECT_TRUE(s.log.lines.isEmpty());  // transmit log on, debug display off: nothing shown
-    s.controller->DebugDisplay = true;
-    EXPECT_EQ(s.controller->SendBytes(bytes, false, SecretSpan{5, 3}), 9);
+    s.controller->Log().SetDebugDisplay(true);
+    EXPECT_EQ(s.controller->Link().SendBytes(bytes, false, SecretSpan{5, 3}), 9);
     EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("TX: 02 00 4E 0A 9B ** ** ** 03 ")});
     EXPECT_EQ(s.port->written.size(), 18u);  // the wire gets the real bytes
     EXPECT_EQ(s.port->written[5], '5');
@@ -35,7 +35,7 @@ TEST(OpenPort, APortsOpenNoteIsADebugLine) {
     s.port->openNote = QStringLiteral("no low latency: Operation not permitted");
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     EXPECT_TRUE(s.log.lines.isEmpty());  // debug display off: not shown
-    s.controller->DebugDisplay = true;
+    s.controller->Log().SetDebugDisplay(true);
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("COM1: no low latency: Operation not permitted")});
 }
@@ -46,9 +46,9 @@ TEST(ReceiveHandler, OneDumpLinePerArrival) {
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     s.port->ArriveAt(5, QByteArray("\x02\x00", 2));
     s.port->ArriveAt(15, QByteArray("\x30", 1));
-    EXPECT_EQ(s.controller->WaitForBytes(1000, 3), 1);
+    EXPECT_EQ(s.controller->Link().WaitForBytes(1000, 3), 1);
     EXPECT_EQ(s.log.lines, (QStringList{QStringLiteral("RX: 02 00 "), QStringLiteral("RX: 30 ")}));
-    EXPECT_EQ(s.controller->RxPeek(2), 0x30);
+    EXPECT_EQ(s.controller->Link().RxPeek(2), 0x30);
 }
 
 TEST(WaitForBytes, TimesOutExactlyAndSeesAReplyJustInside) {
@@ -66,7 +66,7 @@ TEST(WaitForBytes, TimesOutExactlyAndSeesAReplyJustInside) {
         ScriptedController s;
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         if (c.arrival != 0) s.port->ArriveAt(c.arrival, QByteArray(7, '\x30'));
-        EXPECT_EQ(s.controller->WaitForBytes(1000, 7), c.expected) << c.arrival;
+        EXPECT_EQ(s.controller->Link().WaitForBytes(1000, 7), c.expected) << c.arrival;
         EXPECT_GE(s.clock.TickMs(), c.endsAtOrAfter);
         EXPECT_LT(s.clock.TickMs(), 1000u + 10u + 1u)
             << "a wait never overruns its timeout by more than a poll";
@@ -77,21 +77,21 @@ TEST(WaitForBytes, ZeroTimeoutLooksOnce) {
     ScriptedController s;
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     s.port->ArriveAt(5, QByteArray(1, 'x'));
-    EXPECT_EQ(s.controller->WaitForBytes(0, 1), 1);
+    EXPECT_EQ(s.controller->Link().WaitForBytes(0, 1), 1);
 }
 
 TEST(TimeoutExpired, CountsAcrossTheTickCounterWrap) {
     ScriptedController s({}, 0xFFFFFFF0u);
-    s.controller->TimeoutStart();
+    s.controller->Link().TimeoutStart();
     s.clock.Set(0x00000010u);
-    EXPECT_EQ(s.controller->TimeoutExpired(32), 1);
-    EXPECT_EQ(s.controller->TimeoutExpired(33), 0);
+    EXPECT_EQ(s.controller->Link().TimeoutExpired(32), 1);
+    EXPECT_EQ(s.controller->Link().TimeoutExpired(33), 0);
 }
 
 TEST(WaitForBytes, ATimeoutAcrossTheWrapStillEnds) {
     ScriptedController s({}, 0xFFFFFF00u);
     ASSERT_EQ(s.controller->OpenPort(1), 1);
-    EXPECT_EQ(s.controller->WaitForBytes(1000, 1), 0);
+    EXPECT_EQ(s.controller->Link().WaitForBytes(1000, 1), 0);
     EXPECT_EQ(s.clock.TickMs(), 0xFFFFFF00u + 1000u);  // wrapped, and exactly on time
 }
 
@@ -112,12 +112,12 @@ TEST(PortErrors, LoggedWhenDebugIsOnAndAFatalOneClosesThePort) {
     ASSERT_EQ(s.controller->OpenPort(1), 1);
     s.port->RaiseError(QStringLiteral("Parity error"), false);
     EXPECT_TRUE(s.log.lines.isEmpty());
-    s.controller->DebugDisplay = true;
+    s.controller->Log().SetDebugDisplay(true);
     s.port->RaiseError(QStringLiteral("Resource error"), true);
     EXPECT_EQ(s.log.lines, QStringList{QStringLiteral("Resource error")});
     EXPECT_FALSE(s.controller->PortIsOpen());
     // The next command's wait simply runs into its timeout.
-    EXPECT_EQ(s.controller->WaitForBytes(100, 1), 0);
+    EXPECT_EQ(s.controller->Link().WaitForBytes(100, 1), 0);
 }
 
 }  // namespace

@@ -44,21 +44,21 @@ TEST(SerialPty, OpensAPtyWithoutModemLinesAndExchangesBytes) {
     ASSERT_EQ(p.controller->OpenPort(7), 1);
     EXPECT_TRUE(p.host.messages.empty());
     const uint8_t frame[] = {0x02, 0x00, 0x4F, 0x02, 0x90, 0x00, 0x03, 0xE6, 0x0D};
-    EXPECT_EQ(p.controller->SendBytes(frame, true), 9);
+    EXPECT_EQ(p.controller->Link().SendBytes(frame, true), 9);
     EXPECT_EQ(p.pty.Read(9, 2000), QByteArray(reinterpret_cast<const char*>(frame), 9));
     p.pty.Write(QByteArray("\x02\x00\x30\x05", 4));
-    EXPECT_EQ(p.controller->WaitForBytes(2000, 4), 1);
-    EXPECT_EQ(p.controller->RxPeek(2), 0x30);
+    EXPECT_EQ(p.controller->Link().WaitForBytes(2000, 4), 1);
+    EXPECT_EQ(p.controller->Link().RxPeek(2), 0x30);
 }
 
 TEST(SerialPty, ReopenClosesFirstAndDropsUnreadBytes) {
     PtyController p(8);
     ASSERT_EQ(p.controller->OpenPort(8), 1);
     p.pty.Write(QByteArray("abc"));
-    ASSERT_EQ(p.controller->WaitForBytes(2000, 3), 1);
+    ASSERT_EQ(p.controller->Link().WaitForBytes(2000, 3), 1);
     ASSERT_EQ(p.controller->OpenPort(8), 1);
-    EXPECT_EQ(p.controller->RxAvailable(), 0u);
-    EXPECT_EQ(p.controller->Ring().WritePos(), 0u);
+    EXPECT_EQ(p.controller->Link().RxAvailable(), 0u);
+    EXPECT_EQ(p.controller->Link().Ring().WritePos(), 0u);
     p.controller->ClosePort();
     p.controller->ClosePort();  // closing a closed port is harmless
     EXPECT_FALSE(p.controller->PortIsOpen());
@@ -73,10 +73,10 @@ TEST(SerialPty, BytesThatArriveWhileThePortIsClosedAreNotReadAfterTheReopen) {
     p.pty.Write(QByteArray("stale"));
     ASSERT_EQ(p.controller->OpenPort(10), 1);
     p.pty.Write(QByteArray("\x06", 1));
-    ASSERT_EQ(p.controller->WaitForBytes(2000, 1), 1);
-    p.controller->WaitForBytes(50, 6);  // anything else that would come
-    ASSERT_EQ(p.controller->RxAvailable(), 1u);
-    EXPECT_EQ(p.controller->RxGetByte(), 0x06);
+    ASSERT_EQ(p.controller->Link().WaitForBytes(2000, 1), 1);
+    (void)p.controller->Link().WaitForBytes(50, 6);  // anything else that would come
+    ASSERT_EQ(p.controller->Link().RxAvailable(), 1u);
+    EXPECT_EQ(p.controller->Link().RxGetByte(), 0x06);
 }
 
 // The terminal's exclusive mode (another program's open fails, root's excepted) while the port is open,
@@ -142,7 +142,7 @@ TEST(SerialPty, ADeviceHeldUnderAnotherNameIsNotOpenedUntilItsHolderMovesOnOrGoe
     EXPECT_EQ(first->controller->OpenPort(200), 0);
     ASSERT_EQ(second.controller->OpenPort(12), 1);
     const uint8_t byte[] = {0x55};
-    EXPECT_EQ(second.controller->SendBytes(byte, true), 1);
+    EXPECT_EQ(second.controller->Link().SendBytes(byte, true), 1);
     EXPECT_EQ(first->pty.Read(1, 2000), QByteArray("\x55"));
 
     // Now the first is refused, until the second goes.
@@ -154,13 +154,13 @@ TEST(SerialPty, ADeviceHeldUnderAnotherNameIsNotOpenedUntilItsHolderMovesOnOrGoe
 TEST(SerialPty, SilenceIsATimeoutNotALineError) {
     PtyController p(13);
     ASSERT_EQ(p.controller->OpenPort(13), 1);
-    p.controller->DebugDisplay = true;
+    p.controller->Log().SetDebugDisplay(true);
     const qsizetype linesBefore = p.log.lines.size();
-    EXPECT_EQ(p.controller->WaitForBytes(60, 1), 0);  // several polling steps see nothing
+    EXPECT_EQ(p.controller->Link().WaitForBytes(60, 1), 0);  // several polling steps see nothing
     EXPECT_TRUE(p.controller->PortIsOpen());
     EXPECT_EQ(p.log.lines.size(), linesBefore) << "a quiet line logged as an error";
     p.pty.Write(QByteArray("\x06", 1));
-    EXPECT_EQ(p.controller->WaitForBytes(2000, 1), 1);
+    EXPECT_EQ(p.controller->Link().WaitForBytes(2000, 1), 1);
 }
 
 // More than the driver takes at once: what it takes goes straight to it, the rest through the port's own
@@ -170,9 +170,9 @@ TEST(SerialPty, ABlockLargerThanTheDriverTakesArrivesWholeAndInOrder) {
     ASSERT_EQ(p.controller->OpenPort(14), 1);
     std::vector<uint8_t> block(200000);
     for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    EXPECT_EQ(p.controller->SendBytes(block, true), static_cast<int>(block.size()));
+    EXPECT_EQ(p.controller->Link().SendBytes(block, true), static_cast<int>(block.size()));
     const uint8_t next[] = {0x4F};  // queued behind the block's rest
-    EXPECT_EQ(p.controller->SendBytes(next, false), 1);
+    EXPECT_EQ(p.controller->Link().SendBytes(next, false), 1);
     QByteArray got;
     for (int pass = 0; pass < 2000 && static_cast<size_t>(got.size()) < block.size() + 1; ++pass) {
         QCoreApplication::processEvents();  // the port writes its buffered rest as the driver makes room
@@ -188,9 +188,9 @@ TEST(SerialPty, ABlockLargerThanTheDriverTakesArrivesWholeAndInOrder) {
 TEST(SerialPty, AVanishedDeviceClosesThePortAndWaitsTimeOut) {
     PtyController p(11);
     ASSERT_EQ(p.controller->OpenPort(11), 1);
-    p.controller->DebugDisplay = true;
+    p.controller->Log().SetDebugDisplay(true);
     p.pty.CloseMaster();
-    EXPECT_EQ(p.controller->WaitForBytes(300, 1), 0);
+    EXPECT_EQ(p.controller->Link().WaitForBytes(300, 1), 0);
     EXPECT_FALSE(p.controller->PortIsOpen());
     EXPECT_FALSE(p.log.lines.isEmpty());  // the port's error text was logged
 }

@@ -17,9 +17,9 @@ using Bytes = std::vector<uint8_t>;
 struct ScriptedBoot : ScriptedController {
     explicit ScriptedBoot(int32_t cpu = cpu_kind::kRX231, int32_t romIndex = 11)
         : ScriptedController(With(cpu, romIndex)) {
-        controller->DebugDisplay = true;
-        controller->TransmitLog = false;
-        controller->ReceiveLog = false;
+        controller->Log().SetDebugDisplay(true);
+        controller->Log().SetTransmitLog(false);
+        controller->Log().SetReceiveLog(false);
         EXPECT_EQ(controller->OpenPort(1), 1);
         port->onWrite = [this](const Bytes& frame) {
             frames.push_back(frame);
@@ -174,7 +174,7 @@ TEST(PrepareBoot, SendsEveryValueThatFitsItsFieldAndRefusesTheRestBeforeAnyByte)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedBoot t(cpu_kind::kRX630);
-        t.controller->DebugDisplay = false;
+        t.controller->Log().SetDebugDisplay(false);
         t.controller->CopyBlock(c.block);
         EXPECT_EQ(t.controller->PrepareBoot(), c.frame.empty() ? 0 : 1);
         if (c.frame.empty()) {
@@ -193,7 +193,7 @@ TEST(PrepareBoot, FailedMatchingSendsNothingMore) {
     EXPECT_EQ(t.controller->PrepareBoot(), 0);
     EXPECT_TRUE(t.FramesStartingWith(0x10).empty());
     EXPECT_EQ(t.log.lines, QStringList{"NG: ビットレート合わせ込み"});
-    t.controller->DebugDisplay = false;
+    t.controller->Log().SetDebugDisplay(false);
     t.log.lines.clear();
     EXPECT_EQ(t.controller->PrepareBoot(), 0);
     EXPECT_TRUE(t.log.lines.isEmpty()) << "unforced";
@@ -269,7 +269,7 @@ TEST(EraseUserRom, Rx630ErasesFromBlockFourDownToRomStart) {
     // 256K: blocks 4-7 of 4 KB and 8-21 of 16 KB; 384K: on to block 29.
     for (const auto& [romIndex, last] : {std::pair{11, 21u}, std::pair{13, 29u}}) {
         ScriptedBoot t(cpu_kind::kRX630, romIndex);
-        t.controller->FirmwareImage.assign(t.controller->Map().RomBytes(), 0x00);
+        t.controller->Image().MutableBytes().assign(t.controller->Map().RomBytes(), 0x00);
         EXPECT_EQ(t.controller->EraseUserRom(), 1);
         const auto erases = t.FramesStartingWith(0x58);
         ASSERT_EQ(erases.size(), last - 4 + 2) << romIndex;
@@ -290,7 +290,7 @@ TEST(EraseUserRom, AMapTheChipCannotEraseSendsNothing) {
 
 TEST(ProgramUserRom, BlankPagesAreSkippedButCounted) {
     ScriptedBoot t;
-    auto& image = t.controller->FirmwareImage;
+    auto& image = t.controller->Image().MutableBytes();
     image.assign(262144, 0xFF);
     image[0] = 0x01;
     image[0x3BFFF] = 0x02;  // last byte below the CRC end
@@ -308,7 +308,7 @@ TEST(ProgramUserRom, BlankPagesAreSkippedButCounted) {
 
 TEST(ProgramUserRom, AFailedPageSendsNoEndFrame) {
     ScriptedBoot t;
-    t.controller->FirmwareImage.assign(262144, 0x00);
+    t.controller->Image().MutableBytes().assign(262144, 0x00);
     t.rejectPage = 3;
     EXPECT_EQ(t.controller->ProgramUserRom(false), 0);
     EXPECT_EQ(t.FramesStartingWith(0x50).size(), 3u);
