@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "generated/vk6_version.h"
-#include "ports/screen_centre.h"
+#include "widgets/screen_centre.h"
 
 // The product's own notice, as the packages' copyright file states it. Like the version line it is not
 // translated: a notice reads the same in every language.

@@ -18,8 +18,8 @@
 #include <cmath>
 
 #include "app/number_edit.h"
-#include "ports/dialog_buttons.h"
-#include "ports/screen_centre.h"
+#include "widgets/dialog_buttons.h"
+#include "widgets/screen_centre.h"
 #include "writer/audit_log.h"
 #include "writer/cpu_profiles.h"
 #include "writer/target_map.h"

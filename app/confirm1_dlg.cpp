@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ports/screen_centre.h"
+#include "widgets/screen_centre.h"
 
 namespace {
 const QColor kMaroon(128, 0, 0);

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/memo_log_area.h"
+#include "widgets/modal_runner.h"
 #include "writer/boot_menu.h"
 #include "writer/clock.h"
 #include "writer/flash_wr_rx_cont.h"
@@ -51,7 +52,6 @@ class TRXProgAppForm final : public QMainWindow, public Host {
     void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
 
     // Every modal dialog and message box of the window runs through here: exec() unless a test replaces it.
-    using ModalRunner = std::function<int(QDialog&)>;
     void SetModalRunner(ModalRunner runner) { modalRunner_ = std::move(runner); }
 
     void MainLog(const QString& text, bool force);

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ports/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 TConfErrDlg::TConfErrDlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("ConfErrDlg"));

@@ -3,7 +3,7 @@
 
 #include <QDialog>
 
-#include "ports/screen_centre.h"
+#include "widgets/screen_centre.h"
 
 class FixedDialog : public QDialog {
   public:

@@ -15,7 +15,7 @@
 
 #include "ports/conf_err_dlg.h"
 #include "ports/device_manager.h"
-#include "ports/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 namespace {
 const char* const kSpeedTexts[] = {"9600bps", "19.2kbps", "38.4kbps", "115.2kbps"};

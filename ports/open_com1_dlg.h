@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 
 #include "ports/fixed_dialog.h"
-#include "ports/modal_runner.h"
+#include "widgets/modal_runner.h"
 #include "writer/startup_ui.h"
 
 class QCheckBox;

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ports/device_manager.h"
-#include "ports/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/port_names.h"
 #include "writer/reader_scan.h"

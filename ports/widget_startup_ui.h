@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ports/guage1_dlg.h"
-#include "ports/modal_runner.h"
+#include "widgets/modal_runner.h"
 #include "writer/startup_ui.h"
 
 class QWidget;

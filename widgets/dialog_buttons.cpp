@@ -1,4 +1,4 @@
-#include "ports/dialog_buttons.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QCoreApplication>
 #include <QDialog>
