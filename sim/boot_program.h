@@ -1,13 +1,16 @@
 // The RX chip's resident boot program: bit-rate matching, the inquiry/selection phase, the new bit rate,
 // the program/erase state with its ID code check, erase, program, checks, lock bits, memory read, and the
-// module's own checksum (0x9F) and restart (0x9D) commands.
+// module's own checksum (0x9F) and restart (0x9D) commands. Which command is taken when, and how its frame
+// looks, is the table in boot_commands.cpp; the handlers are grouped by concern in boot_*.cpp.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <span>
 #include <vector>
 
+#include "sim/boot_commands.h"
+#include "sim/boot_phase.h"
 #include "sim/cpu_profile.h"
 #include "sim/device_services.h"
 #include "sim/flash_model.h"
@@ -36,23 +39,6 @@ inline constexpr uint8_t kCommand = 0x80;
 inline constexpr uint8_t kBitRateMatch = 0xFF;
 }  // namespace boot_error
 
-// Phases; the numbered ones are the status the status inquiry reports.
-enum class BootPhase : uint8_t {
-    Unmatched = 0x00,
-    AwaitConfirm55 = 0x01,
-    DeviceSelectWait = 0x11,
-    ClockModeWait = 0x12,
-    BitRateWait = 0x13,
-    NewRateConfirm = 0x14,
-    TransitionWait = 0x1F,
-    IdCheckWait = 0x20,
-    CommandWait = 0x3F,
-    ProgramDataWait = 0x4F,
-    EraseBlockWait = 0x5F,
-};
-
-const char* BootCommandName(uint8_t command);
-
 class BootProgram {
   public:
     BootProgram(const SimConfig& config, FlashModel& flash, DeviceServices& services);
@@ -70,16 +56,61 @@ class BootProgram {
     uint8_t error() const { return error_; }
 
   private:
-    void Handle(const std::vector<uint8_t>& frame);
-    void Dispatch(uint8_t cmd, const std::vector<uint8_t>& f);
+    using Frame = std::vector<uint8_t>;
+    // The table names the handlers below.
+    friend std::span<const BootCommand> BootCommands();
+
+    void Handle(const Frame& frame);
+    bool Accepts(const BootCommand& c) const;
     void Ack(uint8_t value);
+    void Ack(const BootCommand& c) { Ack(*c.reply); }
     void Error(uint8_t cmd, uint8_t code);
-    void Inquiry(uint8_t code, const std::vector<uint8_t>& data);
-    void NewBitRate(const std::vector<uint8_t>& f);
-    void Program(const std::vector<uint8_t>& f);
-    void Erase(uint8_t cmd, const EraseBlock& block);
-    void MemoryRead(uint8_t cmd, const std::vector<uint8_t>& f);
-    std::vector<uint8_t> EraseBlockInfo() const;
+    void Inquiry(const BootCommand& c, const std::vector<uint8_t>& data);
+
+    // boot_selections.cpp
+    void SelectDevice(const BootCommand& c, const Frame& f);
+    void SelectClockMode(const BootCommand& c, const Frame& f);
+    void SelectNewBitRate(const BootCommand& c, const Frame& f);
+    void EnterProgramErase(const BootCommand& c, const Frame& f);
+    void CheckIdCode(const BootCommand& c, const Frame& f);
+
+    // boot_inquiries.cpp
+    void AnswerSupportedDevices(const BootCommand& c, const Frame& f);
+    void AnswerClockModes(const BootCommand& c, const Frame& f);
+    void AnswerRatios(const BootCommand& c, const Frame& f);
+    void AnswerOperatingFrequencies(const BootCommand& c, const Frame& f);
+    void AnswerUserBootArea(const BootCommand& c, const Frame& f);
+    void AnswerUserArea(const BootCommand& c, const Frame& f);
+    void AnswerEraseBlocks(const BootCommand& c, const Frame& f);
+    void AnswerProgrammingSize(const BootCommand& c, const Frame& f);
+    void AnswerDataAreaAvailability(const BootCommand& c, const Frame& f);
+    void AnswerDataAreas(const BootCommand& c, const Frame& f);
+    void AnswerStatus(const BootCommand& c, const Frame& f);
+
+    // boot_flash_commands.cpp
+    void SelectUserBootArea(const BootCommand& c, const Frame& f);
+    void SelectUserArea(const BootCommand& c, const Frame& f);
+    void SelectErasure(const BootCommand& c, const Frame& f);
+    void ProgramPage(const BootCommand& c, const Frame& f);
+    void EraseNumberedBlock(const BootCommand& c, const Frame& f);
+    void EraseBlockAtAddress(const BootCommand& c, const Frame& f);
+    void Erase(const BootCommand& c, const EraseBlock& block);
+    void ReadLockBit(const BootCommand& c, const Frame& f);
+    void ProgramLockBit(const BootCommand& c, const Frame& f);
+    void EnableLocking(const BootCommand& c, const Frame& f);
+    void DisableLocking(const BootCommand& c, const Frame& f);
+
+    // boot_checks.cpp
+    void CheckUserBootAreaBlank(const BootCommand& c, const Frame& f);
+    void CheckUserAreaBlank(const BootCommand& c, const Frame& f);
+    void SumUserBootArea(const BootCommand& c, const Frame& f);
+    void SumUserArea(const BootCommand& c, const Frame& f);
+    void SumDataArea(const BootCommand& c, const Frame& f);
+    void ReadMemory(const BootCommand& c, const Frame& f);
+    void AnswerChecksum(const BootCommand& c, const Frame& f);
+
+    // boot_program.cpp
+    void Restart(const BootCommand& c, const Frame& f);
 
     const SimConfig& config_;
     const CpuProfile& profile_;

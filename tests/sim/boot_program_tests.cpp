@@ -1,5 +1,5 @@
 // The RX boot program over the pty: matching, selections, the new bit rate, erase/program/check, protection,
-// ID code, inquiries, lock bits, memory read, checksum and restart.
+// refusals, ID code, inquiries, lock bits, memory read, checksum and restart.
 #include <gtest/gtest.h>
 
 #include "sim/sample_firmware.h"
@@ -200,6 +200,46 @@ TEST_P(BootProgramTest, CommandsOutOfPhaseAreRefused) {
     ASSERT_NO_FATAL_FAILURE(MatchBitRate(rig));
     EXPECT_EQ(rig.wire->Exchange({0x43}, 2), (Bytes{0xC3, 0x80})) << "before the program/erase state";
     EXPECT_EQ(rig.wire->Exchange({0x40}, 2), (Bytes{0xC0, 0x80})) << "before the bit rate";
+}
+
+// Each refusal is the command byte with its top bit set and the error code; the frame is consumed as the
+// command's own shape says (a byte that is no command is one byte), so the status inquiry after it is
+// answered, in whatever phase, with the phase and that error.
+TEST(BootRefusals, EachFrameIsRefusedWithItsErrorAndTheNextOneIsRead) {
+    Rig rig = StartRig(BaseConfig());
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    struct Case {
+        uint8_t selection;  // 0: the program/erase state itself
+        Bytes frame;
+        Bytes reply;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, {0x01}, {0x81, 0x80}, "no command"},
+        {0, {0x30}, {0xB0, 0x80}, "a reply code is no command"},
+        {0, BootFrame(0x52, Bytes(8, 0x00)), {0xD2, 0x2B}, "memory read one byte short"},
+        {0, BootFrame(0xFF, Bytes(10, 0x00)), {0xFF, 0x2B}, "memory read one byte long"},
+        {0, BootFrame(0x77, {0x01, 0xFF, 0x80}), {0xF7, 0x2B}, "lock bit address one byte short"},
+        {0, BootFrame(0x10, {'8', 'a', '0', '2'}), {0x90, 0x80}, "the device selection is over"},
+        {0x48, {0x20}, {0xA0, 0x80}, "no inquiry while an erasure is selected"},
+        {0x43, {0x48}, {0xC8, 0x80}, "only pages while programming is selected"},
+    };
+    const Bytes eraseEnd = BootFrame(0x59, Be32(0xFFFFFFFF));
+    const Bytes programEnd = {0x50, 0xFF, 0xFF, 0xFF, 0xFF, 0xB4};
+    for (const Case& c : cases) {
+        if (c.selection != 0) {
+            ASSERT_EQ(rig.wire->Exchange({c.selection}, 1), Bytes{0x06}) << c.why;
+        }
+        EXPECT_EQ(rig.wire->Exchange(c.frame, 2), c.reply) << c.why;
+        const uint8_t phase = c.selection == 0x48 ? 0x5F : c.selection == 0x43 ? 0x4F : 0x3F;
+        EXPECT_EQ(rig.wire->Exchange({0x4F}, 5),
+                  (Bytes{0x5F, 0x02, phase, c.reply[1], ComplementSum({0x5F, 0x02, phase, c.reply[1]})}))
+            << c.why;
+        if (c.selection != 0) {
+            ASSERT_EQ(rig.wire->Exchange(c.selection == 0x48 ? eraseEnd : programEnd, 1), Bytes{0x06})
+                << c.why;
+        }
+    }
 }
 
 TEST(BootIdCode, OnlyTheChipsCodeUnlocks) {
