@@ -1,42 +1,23 @@
 #include "cli/help_text.h"
 
 #include "cli/command_table.h"
+#include "cli/option_table.h"
 #include "generated/vk6_version.h"
 #include "writer/boot_menu.h"
 
 namespace {
 
-const char* const kCommon = R"(
+// Where an option's description starts in a list, after its four blanks.
+constexpr qsizetype kCommonOptionColumn = 17;
+constexpr qsizetype kUpdateOptionColumn = 19;
+
+// The common options' list comes from the option table.
+const char* const kCommonHead = R"(
 COMMON OPTIONS
-    --port P         COMn, or the path of a serial device (it gets a COM number for the run, but is
-                     shown as given); a regular file or a directory is refused. A port another run
-                     holds, or whose device lock cannot be taken, is refused before anything is sent
-    --speed BPS      speed of the R/W's own commands (default 19200)
-    --cpu KIND       RX231 (default), RX630 or RX63T
-    --rom-size SIZE  ROM size label: 4K ... 256K (default) ... 2M
-    --freq MHZ       input frequency of the boot-mode bit-rate change (default 13.56): a plain decimal,
-                     0.01 to 655.35, at most two decimals
-    --ratio1 N, --ratio2 N
-                     clock multiplication ratios (default 4 and 2; the RX231 uses 2 and 1)
-    --bitrate BPS    new bit rate after bit-rate matching (default 115200); "auto" (update only):
-                     the fastest rate of --bitrate-list the boot program accepts. A rate it refuses
-                     is followed by the next; a rate it takes but the link does not carry ends the
-                     run NG before anything is erased (power-cycle the R/W, use the rate it names:
-                     the next slower of the list, else the next usual rate below it)
-    --bitrate-list L with --bitrate auto: the rates to try, e.g. 1000000,500000 (default
-                     1000000,500000,250000,115200; tried fastest first)
-    --reset-wait MS  pause after program mode and after the restart (default 1000)
-    --debug          debug display: the unforced log lines too
-    --tx-log, --rx-log
-                     hex dumps of what is sent / received (shown with --debug)
-    --json           log lines to stderr, one JSON object to stdout at the end (station: one per
-                     module, then the summary; also for --help, --version and a bad command line: the
-                     text, or "error", as a field); its exit_code is the status the tool ends with
-    --quiet          no log lines and no progress bar
-    --lang ja|en     language of the log lines and messages (default ja; also VK6_LANG); JSON field
-                     names and tokens stay the same in both
-    --help           this text; --version the product version
-    An option that takes a value may be given once (--port as often as there are ports). Numbers are
+)";
+
+const char* const kCommonEnd =
+    R"(    An option that takes a value may be given once (--port as often as there are ports). Numbers are
     plain decimal digits: no sign, no blanks, no exponent.
 
 EXIT STATUS
@@ -134,7 +115,7 @@ JSON
     only in its boot program).
 )";
 
-const char* const kUpdate = R"(NAME
+const char* const kUpdateHead = R"(NAME
     vk6update-cli update - update the R/W's firmware
 
 SYNOPSIS
@@ -184,29 +165,10 @@ DESCRIPTION
     matching as scan does; a module whose update was cut short is named with its re-write command.
 
 OPTIONS
-    --image FILE       write this .HEX/.MOT file instead of the embedded image
-    --rewrite          re-write mode, after a failed write: open --port without probing
-    --restore-eeprom   save and restore the R/W's EEPROM settings after the update
-    --scan-mode-init   the restore keeps the scan-mode byte
-    --skip-if-current  before erasing, ask the module for the checksum the verify step compares; when it
-                       and the user-area sum (and, with --verify readback, every page read back) equal
-                       the image's, erase and write nothing, restart it and report OK (skipped)
-    --verify MODE      checksum (default): CRC and user-area sum; readback: also every written page read
-                       back with the memory read and compared byte for byte
-    --log-file FILE    append one JSON line per module to FILE (an audit trail several runs may share):
-                       time (UTC), tool version, host, user, port, device, USB serial and VID:PID,
-                       module, CPU, ROM size, ROM versions before and after, image, its data bytes
-                       from the file (0: embedded), CRC, SHA-256, bit rate, result, skipped, failed step,
-                       failure reason and detail, duration. FILE is opened before any port (made
-                       when missing; its folder must exist): a directory, a missing folder or a file
-                       that cannot be written refuse the run (exit status 2). Each module's line is
-                       written as soon as its outcome is known, whole or not at all (a part the disk
-                       took is cut off again); a line not written gives exit status 1 and
-                       audit_error, the module's result unchanged
-    --backup-dir DIR   where the EEPROM backup goes (default: the user's data directory); with
-                       --restore-eeprom it is made and tried before any port opens (exit status 2 when
-                       no file can be made there)
+)";
 
+// After update's options, which the option table gives.
+const char* const kUpdateEnd = R"(
 JSON
     result, exit_code, skipped (true: the module already held the image and nothing was written),
     port (as given with --port), device, speed, bit_rate (the boot program's, as settled; null
@@ -385,6 +347,34 @@ QString BootItems() {
     return text + line + QLatin1Char('\n');
 }
 
+// The options of one list: the name and value, then at `column` the description. A name the column
+// cannot hold stands on a line of its own; options that share a line are named one after the other.
+QString OptionLines(OptionList list, qsizetype column) {
+    const QString indent(4, QLatin1Char(' '));
+    const QString descriptionIndent = indent + QString(column, QLatin1Char(' '));
+    const std::span<const OptionRow> rows = OptionRows();
+    QString text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const OptionManual& manual = rows[i].manual;
+        if (manual.list != list || !manual.text) continue;
+        QString names;
+        for (size_t j = i; j < rows.size() && rows[j].manual.list == list && (j == i || !rows[j].manual.text);
+             ++j) {
+            if (j > i) names += QStringLiteral(", ");
+            names += QString::fromLatin1(rows[j].name);
+            if (rows[j].manual.value) names += QLatin1Char(' ') + QString::fromLatin1(rows[j].manual.value);
+        }
+        const QStringList lines = QString::fromUtf8(manual.text).split(QLatin1Char('\n'));
+        if (names.size() < column)
+            text += indent + names.leftJustified(column) + lines.front() + QLatin1Char('\n');
+        else
+            text +=
+                indent + names + QLatin1Char('\n') + descriptionIndent + lines.front() + QLatin1Char('\n');
+        for (qsizetype k = 1; k < lines.size(); ++k) text += descriptionIndent + lines[k] + QLatin1Char('\n');
+    }
+    return text;
+}
+
 // One line per command: its usage, then at column 19 what it does.
 QString CommandList() {
     QString text;
@@ -404,7 +394,8 @@ QString ScanPage() {
     return QString::fromUtf8(kScan);
 }
 QString UpdatePage() {
-    return QString::fromUtf8(kUpdate);
+    return QString::fromUtf8(kUpdateHead) + OptionLines(OptionList::Update, kUpdateOptionColumn) +
+           QString::fromUtf8(kUpdateEnd);
 }
 QString StationPage() {
     return QString::fromUtf8(kStation);
@@ -428,7 +419,8 @@ QString HelpText(std::optional<Command> command) {
                              : QString::fromUtf8(kToolHead) + CommandList() + QString::fromUtf8(kToolEnd) +
                                    QString::fromUtf8(kSystemEnvironment) +
                                    QString::fromUtf8(kCommonEnvironment) + QString::fromUtf8(kSystemPorts);
-    return page + QString::fromUtf8(kCommon);
+    return page + QString::fromUtf8(kCommonHead) + OptionLines(OptionList::Common, kCommonOptionColumn) +
+           QString::fromUtf8(kCommonEnd);
 }
 
 QString ProductVersionLine() {

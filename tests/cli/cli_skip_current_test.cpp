@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <array>
 
+#include "cli/options.h"
 #include "sim/sample_firmware.h"
 #include "tests/cli/cli_rig.h"
 
@@ -67,11 +68,13 @@ TEST(CliSkipIfCurrent, AnUpToDateModuleGetsNoEraseOrProgramFrame) {
     EXPECT_EQ(sim.Flash(), flash);
 }
 
+// A parser's refusal: exit status 2 before any port opens.
 TEST(CliSkipIfCurrent, OnlyForUpdate) {
-    CliRig rig;
-    const CliRun run = rig.Run({"scan", "--skip-if-current"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("--skip-if-current: only for update")) << run.err.constData();
+    const ParseResult parsed =
+        ParseCommandLine({QStringLiteral("scan"), QStringLiteral("--skip-if-current")});
+    EXPECT_FALSE(parsed.options);
+    EXPECT_TRUE(parsed.error.contains(QLatin1String("--skip-if-current: only for update")))
+        << parsed.error.toStdString();
 }
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "cli/command_table.h"
 #include "cli/help_text.h"
+#include "cli/options.h"
 #include "generated/vk6_version.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/support/child_environment.h"
@@ -17,6 +18,97 @@
 using namespace clitest;
 
 namespace {
+
+// What the parser refuses: main ends such a line with exit status 2 and the text on stderr before any port
+// opens (CliUsageError and CliUsage.ARefusedLineGivesTheParsersWordsOnStderr prove the way there).
+TEST(CliCommandLine, RefusedLines) {
+    const struct {
+        const char* name;
+        QStringList args;
+        const char* mentioned;  // the error names this
+    } cases[] = {
+        {"UnknownCommand", {"flash"}, "flash"},
+        {"HelpForAnUnknownCommand", {"help", "flash"}, "help: unknown command 'flash'"},
+        {"MissingValue", {"update", "--port"}, "--port"},
+        {"PortWithoutNumber", {"update", "--port", "COMX"}, "COMX"},
+        {"PortOutOfRange", {"update", "--port", "COM256"}, "COM256"},
+        {"NoSuchDevice", {"update", "--port", "/dev/no-such-tty"}, "/dev/no-such-tty"},
+        {"SpeedNotANumber", {"rom-version", "--port", "COM5", "--speed", "fast"}, "--speed"},
+        {"UnknownCpu", {"update", "--cpu", "RX999"}, "RX999"},
+        {"UnknownRomSize", {"update", "--rom-size", "300K"}, "300K"},
+        {"RatioOutOfRange", {"update", "--ratio1", "0"}, "--ratio1"},
+        {"BitRateOutOfRange", {"update", "--bitrate", "99"}, "--bitrate"},
+        // Values the boot frame cannot carry are named with their range, never cut down to fit.
+        {"FrequencyAboveTheFrame",
+         {"update", "--freq", "655.36"},
+         "--freq: input frequency 655.36 MHz does not fit the boot-mode frame: allowed 0.00 to 655.35 MHz"},
+        {"BitRateAboveTheFrame",
+         {"update", "--bitrate", "6553600"},
+         "--bitrate: new bit rate 6553600 bit/s does not fit the boot-mode frame"},
+        {"RatioAboveAByte", {"update", "--ratio2", "256"}, "--ratio2: multiplication ratio 2 256"},
+        {"FlagWithValue", {"update", "--debug=1"}, "--debug"},
+        // A second value of a one-value option would silently win over the first.
+        {"ImageTwice", {"update", "--image", "a.hex", "--image", "b.mot"}, "--image given twice"},
+        {"RomSizeTwice", {"update", "--rom-size", "256K", "--rom-size=512K"}, "--rom-size given twice"},
+        {"CpuTwice", {"update", "--cpu", "RX231", "--cpu", "RX630"}, "--cpu given twice"},
+        {"SpeedTwice", {"scan", "--speed", "19200", "--speed", "38400"}, "--speed given twice"},
+        {"BitRateTwice", {"update", "--bitrate", "115200", "--bitrate", "500000"}, "--bitrate"},
+        {"ImageWithoutFile", {"image"}, "FILE"},
+        {"UnknownBootItem", {"boot", "--port", "COM5", "erase-everything"}, "erase-everything"},
+        {"RomVersionWithoutPort", {"rom-version"}, "--port"},
+        {"UnknownEepromAction", {"eeprom", "--port", "COM5", "wipe"}, "wipe"},
+        {"RestoreFromWithoutFile", {"eeprom", "restore-from", "--port", "COM5"}, "FILE"},
+        {"RewriteWithoutPort", {"update", "--rewrite"}, "--rewrite: give the port with --port"},
+        {"ExtraArgument", {"scan", "now"}, "now"},
+        // Each option the table keeps to some commands, refused on another.
+        {"RewriteElsewhere", {"scan", "--rewrite"}, "--rewrite: only for update"},
+        {"ImageElsewhere",
+         {"rom-version", "--port", "COM5", "--image", "a.hex"},
+         "--image: only for update and station"},
+        {"LogFileElsewhere",
+         {"scan", "--log-file", "trail.jsonl"},
+         "--log-file: only for update and station"},
+        {"ReadbackElsewhere",
+         {"boot", "status", "--port", "COM5", "--verify", "readback"},
+         "--verify: only for update and station"},
+        {"EnterBootElsewhere", {"update", "--port", "COM5", "--enter-boot"}, "--enter-boot: only for boot"},
+        // The station waits on the ports it is given, and only for modules that answer the probe.
+        {"StationWithoutPort", {"station"}, "station: give each port"},
+        {"StationRewrite", {"station", "--port", "COM5", "--rewrite"}, "--rewrite: not for station"},
+        {"UnknownLanguage", {"update", "--port", "COM5", "--lang", "xx"}, "--lang: 'xx'"},
+        // Anything but a plain decimal: no nan, inf or exponent, no third decimal that would be cut off.
+        {"FreqNotANumber", {"update", "--freq", "nan"}, "--freq"},
+        {"FreqInfinite", {"update", "--freq", "inf"}, "--freq"},
+        {"FreqWithExponent", {"update", "--freq", "1e-9"}, "--freq"},
+        {"FreqTooFine", {"update", "--freq", "13.567"}, "--freq"},
+        {"FreqZero", {"update", "--freq=0.00"}, "--freq"},
+        {"SpeedWithBlank", {"rom-version", "--port", "COM5", "--speed", " 19200"}, "--speed"},
+        {"ResetWaitWithBlank", {"update", "--reset-wait", "50 "}, "--reset-wait"},
+        {"PortWithBlank", {"update", "--port", "COM 5"}, "COM 5"},
+        {"PortIsARegularFile", {"update", "--port", VK6CLI_EXECUTABLE}, "is a regular file"},
+        {"PortIsADirectory", {"scan", "--port", "/tmp"}, "is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ParseResult parsed = ParseCommandLine(c.args);
+        EXPECT_FALSE(parsed.options);
+        EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.mentioned))) << parsed.error.toStdString();
+        EXPECT_EQ(ControlCharacters(parsed.error.toUtf8()), QString());
+    }
+}
+
+// An option that changes nothing the command could not do is kept: a script may give every command the same
+// options.
+TEST(CliCommandLine, OptionsAtTheirDefaultAreKeptEverywhere) {
+    const QStringList lines[] = {
+        {"scan", "--verify", "checksum"},
+        {"rom-version", "--port", "COM5", "--bitrate", "115200"},
+    };
+    for (const QStringList& args : lines) {
+        const ParseResult parsed = ParseCommandLine(args);
+        EXPECT_TRUE(parsed.options) << args.join(' ').toStdString() << ": " << parsed.error.toStdString();
+    }
+}
 
 struct UsageCase {
     friend void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
@@ -26,6 +118,8 @@ struct UsageCase {
     const char* mentioned;  // stderr names this
 };
 
+// What main refuses after the parser (files, the environment, the ports together), and a few of the
+// parser's refusals: exit status 2, the reason on stderr, nothing on stdout and not a frame to the module.
 class CliUsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsageError, EndsWithTwoAndSaysWhy) {
@@ -45,53 +139,15 @@ TEST_P(CliUsageError, EndsWithTwoAndSaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, CliUsageError,
     ::testing::Values(
-        UsageCase{"NoCommand", {}, {}, "no command"}, UsageCase{"UnknownCommand", {"flash"}, {}, "flash"},
-        UsageCase{"HelpForAnUnknownCommand", {"help", "flash"}, {}, "help: unknown command 'flash'"},
+        UsageCase{"NoCommand", {}, {}, "no command"},
         UsageCase{"UnknownOption", {"update", "--fast"}, {}, "--fast"},
-        UsageCase{"MissingValue", {"update", "--port"}, {}, "--port"},
-        UsageCase{"PortWithoutNumber", {"update", "--port", "COMX"}, {}, "COMX"},
-        UsageCase{"PortOutOfRange", {"update", "--port", "COM256"}, {}, "COM256"},
-        UsageCase{"NoSuchDevice", {"update", "--port", "/dev/no-such-tty"}, {}, "/dev/no-such-tty"},
+        UsageCase{"BootWithoutPort", {"boot", "status"}, {}, "--port"},
         UsageCase{"SamePortTwice", {"update", "--port", "COM5", "--port", "COM5"}, {}, "twice"},
-        UsageCase{"SpeedNotANumber", {"rom-version", "--port", "COM5", "--speed", "fast"}, {}, "--speed"},
-        UsageCase{"UnknownCpu", {"update", "--cpu", "RX999"}, {}, "RX999"},
-        UsageCase{"UnknownRomSize", {"update", "--rom-size", "300K"}, {}, "300K"},
-        UsageCase{"RatioOutOfRange", {"update", "--ratio1", "0"}, {}, "--ratio1"},
-        UsageCase{"BitRateOutOfRange", {"update", "--bitrate", "99"}, {}, "--bitrate"},
-        // Values the boot frame cannot carry are named with their range, never cut down to fit.
-        UsageCase{"FrequencyAboveTheFrame",
-                  {"update", "--freq", "655.36"},
-                  {},
-                  "--freq: input frequency 655.36 MHz does not fit the boot-mode frame: allowed 0.00 to "
-                  "655.35 MHz"},
-        UsageCase{"BitRateAboveTheFrame",
-                  {"update", "--bitrate", "6553600"},
-                  {},
-                  "--bitrate: new bit rate 6553600 bit/s does not fit the boot-mode frame"},
-        UsageCase{
-            "RatioAboveAByte", {"update", "--ratio2", "256"}, {}, "--ratio2: multiplication ratio 2 256"},
-        UsageCase{"FlagWithValue", {"update", "--debug=1"}, {}, "--debug"},
-        // A second value of a one-value option would silently win over the first.
-        UsageCase{
-            "ImageTwice", {"update", "--image", "a.hex", "--image", "b.mot"}, {}, "--image given twice"},
-        UsageCase{"RomSizeTwice",
-                  {"update", "--rom-size", "256K", "--rom-size=512K"},
-                  {},
-                  "--rom-size given twice"},
-        UsageCase{"CpuTwice", {"update", "--cpu", "RX231", "--cpu", "RX630"}, {}, "--cpu given twice"},
-        UsageCase{"SpeedTwice", {"scan", "--speed", "19200", "--speed", "38400"}, {}, "--speed given twice"},
-        UsageCase{"BitRateTwice", {"update", "--bitrate", "115200", "--bitrate", "500000"}, {}, "--bitrate"},
-        UsageCase{"ImageWithoutFile", {"image"}, {}, "FILE"},
         UsageCase{"UnreadableImage", {"image", "/no/such/file.mot"}, {}, "/no/such/file.mot: No such file"},
         UsageCase{"UnreadableUpdateImage",
                   {"update", "--port", "COM5", "--image", "/no/such/file.mot"},
                   {},
                   "/no/such/file.mot"},
-        UsageCase{"UnknownBootItem", {"boot", "--port", "COM5", "erase-everything"}, {}, "erase-everything"},
-        UsageCase{"BootWithoutPort", {"boot", "status"}, {}, "--port"},
-        UsageCase{"UnknownEepromAction", {"eeprom", "--port", "COM5", "wipe"}, {}, "wipe"},
-        UsageCase{"RomVersionWithoutPort", {"rom-version"}, {}, "--port"},
-        UsageCase{"RestoreFromWithoutFile", {"eeprom", "restore-from", "--port", "COM5"}, {}, "FILE"},
         UsageCase{"RestoreFromMissingFile",
                   {"eeprom", "restore-from", "/no/such/backup.txt", "--port", "COM5"},
                   {},
@@ -104,19 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"eeprom", "restore-from", VK6CLI_EXECUTABLE, "--port", "COM5"},
                   {},
                   "too large"},
-        UsageCase{"RewriteWithoutPort", {"update", "--rewrite"}, {}, "--rewrite"},
-        UsageCase{"RewriteElsewhere", {"scan", "--rewrite"}, {}, "--rewrite"},
-        UsageCase{"ExtraArgument", {"scan", "now"}, {}, "now"},
-        // The station waits on the ports it is given, and only for modules that answer the probe.
-        UsageCase{"StationWithoutPort", {"station"}, {}, "station: give each port"},
-        UsageCase{
-            "StationRewrite", {"station", "--port", "COM5", "--rewrite"}, {}, "--rewrite: not for station"},
         UsageCase{"StationUnreadableImage",
                   {"station", "--port", "COM5", "--image", "/no/such/file.mot"},
                   {},
                   "/no/such/file.mot"},
         // The language is settled before anything else runs, so a wrong one is refused before the port.
-        UsageCase{"UnknownLanguage", {"update", "--port", "COM5", "--lang", "xx"}, {}, "--lang: 'xx'"},
         UsageCase{"UnknownLanguageInTheEnvironment",
                   {"update", "--port", "COM5"},
                   {"VK6_LANG=xx"},
@@ -125,17 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {"update", "--port", "COM5"},
                   {"VK6_PROGRAM_MODE_CODE=12"},
                   "VK6_PROGRAM_MODE_CODE"},
-        // Anything but a plain decimal: no nan, inf or exponent, no third decimal that would be cut off.
-        UsageCase{"FreqNotANumber", {"update", "--freq", "nan"}, {}, "--freq"},
-        UsageCase{"FreqInfinite", {"update", "--freq", "inf"}, {}, "--freq"},
-        UsageCase{"FreqWithExponent", {"update", "--freq", "1e-9"}, {}, "--freq"},
-        UsageCase{"FreqTooFine", {"update", "--freq", "13.567"}, {}, "--freq"},
-        UsageCase{"FreqZero", {"update", "--freq=0.00"}, {}, "--freq"},
-        UsageCase{"SpeedWithBlank", {"rom-version", "--port", "COM5", "--speed", " 19200"}, {}, "--speed"},
-        UsageCase{"ResetWaitWithBlank", {"update", "--reset-wait", "50 "}, {}, "--reset-wait"},
-        UsageCase{"PortWithBlank", {"update", "--port", "COM 5"}, {}, "COM 5"},
-        UsageCase{"PortIsARegularFile", {"update", "--port", VK6CLI_EXECUTABLE}, {}, "is a regular file"},
-        UsageCase{"PortIsADirectory", {"scan", "--port", "/tmp"}, {}, "is a directory"},
         UsageCase{"KeyWithBlank",
                   {"update", "--port", "COM5"},
                   {"VK6_PRIMARY_ID_CODE=VK6M517H 9RWIDC"},
@@ -145,6 +182,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {"VK6_DIAGNOSTIC_ID_CODE=A5C3F00F1E2D3C4B5A69788796A5B4C 3"},
                   "VK6_DIAGNOSTIC_ID_CODE"}),
     [](const auto& info) { return info.param.name; });
+
+// The process says exactly what the parser says, after the tool's name, and where to look; stdout stays
+// empty.
+TEST(CliUsage, ARefusedLineGivesTheParsersWordsOnStderr) {
+    const QStringList lines[] = {
+        {"update", "--fast"},
+        {"--freq", "nan", "scan"},
+        {"scan", "--rewrite"},
+        {"eeprom", "--port", "COM5", "wipe"},
+    };
+    CliRig rig;
+    for (const QStringList& args : lines) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ParseResult parsed = ParseCommandLine(args);
+        ASSERT_FALSE(parsed.options);
+        const CliRun run = rig.Run(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+        EXPECT_EQ(QString::fromUtf8(run.err),
+                  QStringLiteral("vk6update-cli: %1\nTry 'vk6update-cli --help'.\n").arg(parsed.error));
+    }
+}
 
 // --json holds for every way a run ends: one object on stdout, the exit status as without it.
 TEST(CliUsage, JsonGivesOneObjectForHelpVersionAndUsageErrors) {
@@ -249,17 +308,17 @@ TEST(CliUsage, EveryCommandHasAManualPage) {
     EXPECT_EQ(pages.size(), names.size()) << "one page per command";
 }
 
+// The page as printed is HelpText's (CliUsage.EveryCommandHasAManualPage); the parser judges the items.
 TEST(CliUsage, TheBootPageListsEveryItemTheCommandTakes) {
-    CliRig rig;
-    const QString page = QString::fromUtf8(rig.Run({"boot", "--help"}).out);
+    const QString page = HelpText(Command::Boot);
     const QString items =
         page.section(QStringLiteral("ITEMS"), 1).section(QStringLiteral("COMMON OPTIONS"), 0, 0);
     const QStringList names = items.simplified().split(QLatin1Char(' '));
     ASSERT_FALSE(names.isEmpty());
     // Each listed name is accepted: the command is refused only for the missing port.
     for (const QString& name : names) {
-        const CliRun run = rig.Run({"boot", name});
-        EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral("--port"))) << name.toStdString();
+        const ParseResult parsed = ParseCommandLine({QStringLiteral("boot"), name});
+        EXPECT_TRUE(parsed.error.contains(QStringLiteral("--port"))) << name.toStdString();
     }
 }
 

@@ -1,0 +1,23 @@
+// How each option's value is read: each rule stores the value in the options or returns why it cannot,
+// naming the option as typed. The option table picks the rule of each option.
+#pragma once
+
+#include <QString>
+
+#include "cli/options.h"
+
+QString ReadPort(CliOptions& options, const QString& option, const QString& value);
+QString ReadSpeed(CliOptions& options, const QString& option, const QString& value);
+QString ReadImage(CliOptions& options, const QString& option, const QString& value);
+QString ReadCpu(CliOptions& options, const QString& option, const QString& value);
+QString ReadRomSize(CliOptions& options, const QString& option, const QString& value);
+QString ReadFrequency(CliOptions& options, const QString& option, const QString& value);
+QString ReadRatio1(CliOptions& options, const QString& option, const QString& value);
+QString ReadRatio2(CliOptions& options, const QString& option, const QString& value);
+QString ReadBitRate(CliOptions& options, const QString& option, const QString& value);
+QString ReadBitRateList(CliOptions& options, const QString& option, const QString& value);
+QString ReadVerify(CliOptions& options, const QString& option, const QString& value);
+QString ReadResetWait(CliOptions& options, const QString& option, const QString& value);
+QString ReadBackupDir(CliOptions& options, const QString& option, const QString& value);
+QString ReadLogFile(CliOptions& options, const QString& option, const QString& value);
+QString ReadLanguage(CliOptions& options, const QString& option, const QString& value);
