@@ -11,7 +11,6 @@
 #include "cli/progress_bar.h"
 #include "cli/stop_signals.h"
 #include "cli/text_table.h"
-#include "generated/vk6_version.h"
 #include "writer/audit_log.h"
 #include "writer/image_checks.h"
 
@@ -93,43 +92,15 @@ int UpdateExitCode(const std::vector<UpdateJobResult>& results) {
 
 void WriteAuditLines(const CliOptions& options, std::span<UpdateJobResult> results, Console& console) {
     if (options.logFile.isEmpty()) return;
-    const QString user = CurrentUserName();
-    const QString host = CurrentHostName();
     for (UpdateJobResult& r : results) {
         // A run refused before any port opened touched no module: there is nothing to record.
         if (r.port.isEmpty() && r.device.isEmpty()) continue;
-        AuditRecord a;
-        a.timeUtc = QDateTime::currentDateTimeUtc();
-        a.toolVersion = QStringLiteral(VK6_VERSION_TEXT);
-        a.host = host;
-        a.user = user;
-        a.port = r.port;
-        a.device = r.device;
-        const UsbIdentity usb = UsbIdentityOf(r.device);
-        a.usbSerial = usb.serialNumber;
-        a.usbIds = usb.ids;
-        a.module = r.module;
-        a.cpu = r.cpu;
-        a.romSize = r.romSize;
-        a.romVersionBefore = r.romVersionBefore;
-        a.romVersionAfter = r.romVersionAfter;
-        a.image = r.imageSource;
-        a.imageBytes = r.imageBytesFromFile;
-        a.imageCrc = r.imageCrc;
-        a.imageSha256 = r.imageSha256;
-        a.bitRate = r.bitRate;
-        a.result = r.ok ? QStringLiteral("OK") : QStringLiteral("NG");
-        a.skipped = r.skipped;
-        a.failedStep = r.failedStep;
-        a.failureReason = r.failureReason;
-        a.failureDetail = r.failureDetail;
-        a.durationMs = r.elapsedMs;
         QString error;
         bool written = false;
         {
             // A second signal waits for the line: it is due, and half of it would spoil the file.
             const AbortHold hold;
-            written = AppendAuditLine(options.logFile, AuditLine(a), &error);
+            written = AppendAuditLine(options.logFile, AuditLine(r.audit), &error);
         }
         if (!written) {
             r.auditError = error;

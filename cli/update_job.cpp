@@ -9,6 +9,7 @@
 #include "cli/stop_signals.h"
 #include "cli/terminal_startup_ui.h"
 #include "cli/terminal_update_ui.h"
+#include "generated/vk6_version.h"
 #include "writer/audit_log.h"
 #include "writer/cpu_profiles.h"
 #include "writer/frame_values.h"
@@ -131,6 +132,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
     Session session(options, keys, console, progress, portList, prefix);
     if (port) session.ShowPortsAs({*port});
     TFlashWrRXCont& c = session.Controller();
+    UpdateOutcome outcome;  // empty until the update runs
     const auto finish = [&] {
         r.exitCode = r.ok ? 0 : (r.error.isEmpty() ? 1 : 2);
         if (r.stopSignal && r.stopTooLate) {
@@ -165,13 +167,28 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.cpu = CpuKindName(block.cpuKind);
         r.romSize = RomSizeLabel(block.romSizeIndex);
         // The rate the boot program settled on; a fixed rate is named even when the run ended before it.
-        if (r.bitRate == 0 && !session.Settings().main.autoBitRate) r.bitRate = block.newBitRate;
+        const int32_t fixedRate = session.Settings().main.autoBitRate ? 0 : block.newBitRate;
+        if (r.bitRate == 0) r.bitRate = fixedRate;
         // Whatever the controller said of the port names it as the user did.
         r.failureDetail = session.Shown(r.failureDetail);
         r.error = session.Shown(r.error);
         r.bytesSent = session.BytesSent();
         r.bytesReceived = session.BytesReceived();
         r.elapsedMs = elapsed.elapsed();
+        if (!options.logFile.isEmpty()) {
+            // The trail's line says of the failure what the report says.
+            AuditRunFacts facts;
+            facts.timeUtc = QDateTime::currentDateTimeUtc();
+            facts.durationMs = r.elapsedMs;
+            facts.toolVersion = QStringLiteral(VK6_VERSION_TEXT);
+            facts.port = r.port;
+            facts.device = r.device;
+            facts.romVersionBefore = r.romVersionBefore;
+            facts.imageFile = options.imageFile;
+            facts.fixedBitRate = fixedRate;
+            facts.failure = AuditFailure{r.failedStep, r.failureReason, r.failureDetail};
+            r.audit = MakeAuditRecord(c, outcome, facts);
+        }
         progress.Finish();
         return r;
     };
@@ -256,7 +273,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
                             if (!c.RateNotCarried()) return std::nullopt;
                             return c.FixedRateToUse();
                         });
-    const UpdateOutcome outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
+    outcome = UpdateRun(c, settings, ui, session.LogFn(), options.backupDir);
     if (outcome.settingsRefusal) {
         // The options were checked as they were read; the run's own check stands behind it.
         r.error = FrameValueReason(*outcome.settingsRefusal);

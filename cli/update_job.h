@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/port_plan.h"
 #include "cli/progress_bar.h"
+#include "writer/audit_log.h"
 #include "writer/detail_text.h"
 #include "writer/key_settings.h"
 
@@ -62,6 +63,7 @@ struct UpdateJobResult {
     QString stateText;  // after a stop: the module's state in words
     QString recovery;   // after a stop: the command that brings the module back (empty: none needed)
 
+    AuditRecord audit;   // the module's --log-file line, made as the run ends (with --log-file only)
     QString auditError;  // why the module's --log-file line could not be written (empty: it was, or none)
 };
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+class TFlashWrRXCont;
+struct UpdateOutcome;
+
 struct AuditRecord {
     QDateTime timeUtc;  // when the run ended
     QString toolVersion;
@@ -34,6 +37,35 @@ struct AuditRecord {
     QString failureDetail;
     int64_t durationMs = 0;
 };
+
+// Why a run was not OK, as the record gives it.
+struct AuditFailure {
+    QString step;    // the first step that failed (empty: none)
+    QString reason;  // token
+    QString detail;  // in English: scripts read it
+};
+
+// What a front end knows of a run that the controller and the outcome do not.
+struct AuditRunFacts {
+    QDateTime timeUtc;  // when the run ended
+    int64_t durationMs = 0;
+    QString toolVersion;
+    QString port;              // as the user named it
+    QString device;            // the device it stands for
+    QString romVersionBefore;  // as the front end's start-up check read it (empty: not read)
+    QString imageFile;         // empty: the embedded image
+    // A fixed rate to name when the run ended before the boot program settled on one (0: none).
+    int32_t fixedBitRate = 0;
+    // The front end's own account of what went wrong, in place of the outcome's: its first failed step,
+    // the link failure's token and English words, or "interrupted" for a stop at a safe point.
+    std::optional<AuditFailure> failure;
+};
+
+// The record of a run on `controller`: the module, CPU, ROM size, image and version after from the
+// controller as the run left it, result and bit rate from `outcome` (an empty one for a run that ended
+// before the update), the rest from `facts`; host and user from the system.
+AuditRecord MakeAuditRecord(const TFlashWrRXCont& controller, const UpdateOutcome& outcome,
+                            const AuditRunFacts& facts);
 
 // The record as one line of compact JSON, newline included.
 QByteArray AuditLine(const AuditRecord& record);
