@@ -5,6 +5,7 @@
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/port_names.h"
 #include "writer/update_run.h"
+#include "writer/user_name.h"
 
 AuditRecord WindowAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outcome,
                               const WindowRunFacts& facts) {

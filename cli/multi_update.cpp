@@ -14,6 +14,7 @@
 #include "generated/vk6_version.h"
 #include "writer/audit_log.h"
 #include "writer/image_checks.h"
+#include "writer/user_name.h"
 
 namespace {
 
