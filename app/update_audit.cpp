@@ -3,6 +3,7 @@
 #include "generated/vk6_version.h"
 #include "writer/audit_log.h"
 #include "writer/port_names.h"
+#include "writer/update_run.h"
 
 AuditRecord WindowAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outcome,
                               const WindowRunFacts& facts) {

@@ -13,6 +13,7 @@
 #include "cli/text_table.h"
 #include "writer/audit_log.h"
 #include "writer/image_checks.h"
+#include "writer/user_name.h"
 
 namespace {
 

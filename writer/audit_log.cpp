@@ -14,6 +14,7 @@
 #include "writer/serial_devices.h"
 #include "writer/target_map.h"
 #include "writer/update_run.h"
+#include "writer/user_name.h"
 #include "writer/whole_line_append.h"
 
 namespace {

@@ -92,6 +92,5 @@ QString RomSizeLabel(int32_t romSizeIndex);
 // Where the window's audit trail goes unless the user names a file: the user's data directory.
 QString DefaultAuditLogFile();
 
-// The user's login name and the machine's name, for the record.
-QString CurrentUserName();
+// The machine's name, for the record (the user's: writer/user_name.h).
 QString CurrentHostName();

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "writer/audit_log.h"
+#include "writer/user_name.h"
 
 // The account the process runs as, from the user database: an environment variable can be unset or say
 // anything.

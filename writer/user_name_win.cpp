@@ -2,7 +2,7 @@
 // lmcons.h needs windows.h first.
 #include <lmcons.h>
 
-#include "writer/audit_log.h"
+#include "writer/user_name.h"
 
 // The account the process runs as, as the system knows it: an environment variable can be unset or say
 // anything. A name the system cannot give is said so in the record rather than left blank.

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
-#include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "sim/sample_firmware.h"
@@ -325,15 +325,22 @@ TEST(CliProgressBar, IsDrawnOnATerminalOnly) {
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const QString slave = QString::fromLocal8Bit(ptsname(master));
+    // Held here until the tool has the terminal: a master whose terminal nobody has open reads as ended.
+    const int held = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
     QByteArray terminal;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
+    // Reads until the terminal's last holder has closed it and everything it wrote has been read (EIO).
+    std::jthread reader([&](const std::stop_token& abandoned) {
         char buffer[4096];
-        while (!done) {
+        while (!abandoned.stop_requested()) {
             pollfd p{master, POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n > 0) terminal.append(buffer, n);
+            if (n > 0) {
+                terminal.append(buffer, n);
+            } else if (n == 0 || errno != EINTR) {
+                break;
+            }
         }
     });
     QProcess process;
@@ -346,10 +353,10 @@ TEST(CliProgressBar, IsDrawnOnATerminalOnly) {
     // reader-firmware replies are not what this test is about.
     process.start(QStringLiteral(VK6CLI_EXECUTABLE),
                   {"update", "--rewrite", "--port", "COM5", "--bitrate", "1000000"});
+    process.waitForStarted();
+    close(held);
     ASSERT_TRUE(process.waitForFinished(60000));
     const QByteArray out = process.readAllStandardOutput();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    done = true;
     reader.join();
     close(master);
     EXPECT_EQ(process.exitCode(), 0);

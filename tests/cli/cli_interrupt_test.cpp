@@ -104,7 +104,8 @@ TEST_P(CliStopTest, StopsAtASafePointAndTheRecoveryCommandBringsTheModuleBack) {
         EXPECT_TRUE(recovery.isEmpty());
     }
 
-    const QJsonObject report = sim.PowerCycle(quickRestart);
+    // What follows is the recovery, not the stop: the module comes back from the power cycle unpaced.
+    const QJsonObject report = sim.PowerCycle({QStringLiteral("--no-wire-timing")});
     EXPECT_EQ(report[QStringLiteral("violation_count")].toInt(), 0);
     if (*c.ended) {
         EXPECT_EQ(Commands(report, c.ended), 1) << "the series was left open";

@@ -34,7 +34,8 @@ QString WriteMotorola(const QString& path, uint32_t start, size_t bytes) {
         for (const uint8_t byte : record) sum = static_cast<uint8_t>(sum + byte);
         record.push_back(static_cast<uint8_t>(~sum));
         QByteArray line("S3");
-        for (const uint8_t byte : record) line += QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
+        for (const uint8_t byte : record)
+            line += QByteArray::number(byte, 16).rightJustified(2, '0').toUpper();
         file.write(line + "\r\n");
     }
     file.write("S705FFF000000B\r\n");
@@ -81,7 +82,8 @@ TEST(MakeAuditRecord, TakesTheControllerAsTheRunLeftItAndTheFailureFromTheOutcom
     ASSERT_EQ(c.GetRomVersion(false), 1);
     // Left by an import, whether or not this run writes a file.
     QTemporaryDir dir;
-    ASSERT_EQ(c.ImportImageFile(WriteMotorola(dir.filePath(QStringLiteral("fw.mot")), c.Map().romStart, 4096)), 1);
+    ASSERT_EQ(
+        c.ImportImageFile(WriteMotorola(dir.filePath(QStringLiteral("fw.mot")), c.Map().romStart, 4096)), 1);
     ASSERT_EQ(c.Image().ImportedBytes(), 4096u);
 
     const AuditFailure stop{QStringLiteral("interrupted"), QStringLiteral("interrupted"),

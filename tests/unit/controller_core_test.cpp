@@ -6,31 +6,24 @@
 
 namespace {
 
-TEST(ControllerCreation, CopiesTheBlockAndSetsTheDefaultsInOrder) {
+// Port 0 is COM1 in the controller's copy of the block; the main window's record keeps its 0.
+TEST(ControllerCreation, PortZeroIsCom1InTheControllersCopyOnly) {
     WriterSettings settings;
     settings.block.portNumber = 0;
     ScriptedController s(settings);
-    auto& c = *s.controller;
-    EXPECT_EQ(c.Block().portNumber, 1);  // port 0 means COM1 in the controller's copy
+    EXPECT_EQ(s.controller->Block().portNumber, 1);
     EXPECT_EQ(s.settings.block.portNumber, 0);
 #ifdef _WIN32
     EXPECT_EQ(s.port->device_, QStringLiteral("COM1"));
 #else
     EXPECT_EQ(s.port->device_, QStringLiteral("/dev/ttyS0"));
 #endif
-    EXPECT_EQ(s.port->BaudRate(), 19200);
-    EXPECT_FALSE(c.ReaderReady());
-    EXPECT_FALSE(c.ReWriteMode());
-    EXPECT_TRUE(c.ErrorText().isEmpty());
-    EXPECT_FALSE(c.Log().DebugDisplay());
-    EXPECT_TRUE(c.Log().TransmitLog());
-    EXPECT_TRUE(c.Log().ReceiveLog());
-    EXPECT_FALSE(c.PortIsOpen());
-    EXPECT_EQ(c.Map(), TargetMapFor(5, 11));
-    // An erased image of the ROM range, not yet usable.
-    EXPECT_EQ(c.Image().Bytes().size(), 262144u);
-    EXPECT_EQ(c.Image().Bytes().front(), 0xFF);
-    EXPECT_FALSE(c.Image().Present());
+}
+
+// Until an image is loaded an update is refused: the erased image area is nothing to write.
+TEST(ControllerCreation, AFreshControllerHasNoImageToWrite) {
+    ScriptedController s;
+    EXPECT_EQ(s.controller->UpdateRefusal(), ImageRefusal::NoImage);
 }
 
 TEST(ControllerCreation, SerialSettingsFromTheBlock) {

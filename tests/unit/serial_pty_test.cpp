@@ -51,6 +51,18 @@ TEST(SerialPty, OpensAPtyWithoutModemLinesAndExchangesBytes) {
     EXPECT_EQ(p.controller->Link().RxPeek(2), 0x30);
 }
 
+// A pseudo-terminal has no serial settings and so no latency timer: the low-latency request at the open
+// is no failure there and leaves nothing to note (a note would be a debug line at every open).
+TEST(SerialPty, APtyHasNoLatencyTimerAndGetsNoOpenNote) {
+    PtyPair pty(15);
+    ASSERT_TRUE(pty.ok());
+    QtSerialPort port;
+    port.SetDevice(pty.slavePath());
+    QString error;
+    ASSERT_TRUE(port.Open(&error)) << error.toStdString();
+    EXPECT_TRUE(port.OpenNote().isEmpty()) << port.OpenNote().toStdString();
+}
+
 TEST(SerialPty, ReopenClosesFirstAndDropsUnreadBytes) {
     PtyController p(8);
     ASSERT_EQ(p.controller->OpenPort(8), 1);
