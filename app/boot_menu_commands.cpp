@@ -3,7 +3,7 @@
 #include <QMenu>
 
 #include "app/rx_prog_app_form.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_menu.h"
 
 namespace {
 // The table keeps a title's trailing blank for the log line; the menu does not show it. The command check

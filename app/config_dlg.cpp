@@ -18,11 +18,12 @@
 #include <cmath>
 
 #include "app/number_edit.h"
+#include "services/audit_log.h"
 #include "widgets/dialog_buttons.h"
 #include "widgets/screen_centre.h"
-#include "writer/audit_log.h"
 #include "writer/cpu_profiles.h"
 #include "writer/target_map.h"
+#include "writer/update/audit_record.h"
 
 namespace {
 

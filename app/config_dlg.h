@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "writer/frame_values.h"
+#include "writer/boot/frame_values.h"
 #include "writer/writer_settings.h"
 
 class QButtonGroup;

@@ -1,7 +1,7 @@
 // Connection commands of the settings menu, the log's "clear" and the command menu's entries without action.
 // Every line they write is forced: a technician uses them with the debug display off too.
 #include "app/rx_prog_app_form.h"
-#include "writer/port_names.h"
+#include "writer/port/port_names.h"
 
 void TRXProgAppForm::Open1Click() {
     const auto portNumber = static_cast<uint8_t>(settings_.block.portNumber);

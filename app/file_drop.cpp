@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app/rx_prog_app_form.h"
-#include "writer/file_import.h"
+#include "writer/image/file_import.h"
 
 namespace {
 QStringList LocalFiles(const QMimeData* data) {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "writer/language.h"
+#include "services/language.h"
 
 // The remembered choice as stored ("ja" or "en"); empty when none was made.
 QString RememberedLanguage();

@@ -6,8 +6,8 @@
 
 #include "app/line_settings.h"
 #include "app/rx_prog_app_form.h"
-#include "writer/audit_log.h"
-#include "writer/bit_rate_choice.h"
+#include "services/audit_log.h"
+#include "writer/boot/bit_rate_choice.h"
 
 namespace {
 struct LineItem {

@@ -1,7 +1,7 @@
 #include "app/line_settings.h"
 
 #include "app/user_settings.h"
-#include "writer/frame_values.h"
+#include "writer/boot/frame_values.h"
 
 namespace {
 constexpr const char* kSkipIfCurrent = "line/skipIfCurrent";

@@ -11,8 +11,8 @@
 #include "app/remembered_settings.h"
 #include "app/rx_prog_app_form.h"
 #include "app/window_options.h"
+#include "services/language.h"
 #include "writer/key_settings.h"
-#include "writer/language.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // They expect the port open at the R/W's speed, as the startup connection leaves it.
 #include "app/rx_prog_app_form.h"
 #include "ports/port_set_dlg.h"
-#include "writer/eeprom_procedures.h"
+#include "writer/reader/eeprom_procedures.h"
 
 namespace {
 MainLogFn MainLogOf(TRXProgAppForm* form) {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 
 // `before` is the version the start-up check read (empty in re-write mode), `after` the one read back.
 QString ResultFactsText(const QString& portName, const UpdateOutcome& outcome, const QString& before,

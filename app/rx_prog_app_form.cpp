@@ -20,7 +20,7 @@
 #include "app/about_box.h"
 #include "app/sounds.h"
 #include "app/timer_resolution.h"
-#include "writer/system_serial_port.h"
+#include "writer/port/system_serial_port.h"
 
 namespace {
 // Title of the message boxes: the program's name.

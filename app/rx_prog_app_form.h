@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "app/memo_log_area.h"
+#include "services/language.h"
 #include "widgets/modal_runner.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_menu.h"
 #include "writer/clock.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/host.h"
 #include "writer/key_settings.h"
-#include "writer/language.h"
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 #include "writer/writer_settings.h"
 
 struct WindowRunFacts;

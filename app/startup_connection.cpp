@@ -11,8 +11,8 @@
 #include "app/last_port.h"
 #include "app/rx_prog_app_form.h"
 #include "ports/widget_startup_ui.h"
-#include "writer/boot_program_probe.h"
-#include "writer/port_names.h"
+#include "writer/boot/boot_program_probe.h"
+#include "writer/port/port_names.h"
 
 namespace {
 // The speed the update run matches the boot program at; a boot program matched at another one keeps it

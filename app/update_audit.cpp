@@ -1,9 +1,10 @@
 #include "app/update_audit.h"
 
 #include "generated/vk6_version.h"
-#include "writer/audit_log.h"
-#include "writer/port_names.h"
-#include "writer/update_run.h"
+#include "services/audit_log.h"
+#include "writer/port/port_names.h"
+#include "writer/update/audit_record.h"
+#include "writer/update/update_run.h"
 
 AuditRecord WindowAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outcome,
                               const WindowRunFacts& facts) {

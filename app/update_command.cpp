@@ -15,10 +15,10 @@
 #include "app/result_facts.h"
 #include "app/rx_prog_app_form.h"
 #include "app/update_audit.h"
-#include "writer/audit_log.h"
-#include "writer/eeprom_procedures.h"
-#include "writer/port_names.h"
-#include "writer/update_run.h"
+#include "services/audit_log.h"
+#include "writer/port/port_names.h"
+#include "writer/reader/eeprom_procedures.h"
+#include "writer/update/update_run.h"
 
 namespace {
 QString UpdateRunningNotice() {

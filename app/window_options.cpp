@@ -1,6 +1,6 @@
 #include "app/window_options.h"
 
-#include "writer/language.h"
+#include "services/language.h"
 
 WindowOptions ParseWindowOptions(const QStringList& args) {
     WindowOptions options;

@@ -2,8 +2,8 @@
 
 #include "cli/recovery_command.h"
 #include "cli/session.h"
-#include "writer/boot_program_probe.h"
-#include "writer/port_names.h"
+#include "writer/boot/boot_program_probe.h"
+#include "writer/port/port_names.h"
 
 std::vector<BootProgramPort> FindBootProgramPorts(Session& session, const std::vector<ScannedPort>& ports) {
     std::vector<BootProgramPort> found;

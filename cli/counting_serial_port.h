@@ -5,7 +5,7 @@
 #include <atomic>
 #include <memory>
 
-#include "writer/serial_port.h"
+#include "writer/port/serial_port.h"
 
 class CountingSerialPort final : public SerialPort {
   public:

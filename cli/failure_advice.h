@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 
 struct AdviceCommands {
     QString rewrite;  // the update again in re-write mode, on this module's port

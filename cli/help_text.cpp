@@ -3,7 +3,7 @@
 #include "cli/command_table.h"
 #include "cli/option_table.h"
 #include "generated/vk6_version.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_menu.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QJsonDocument>
 
 #include "cli/stop_signals.h"
+#include "services/json_values.h"
 #include "writer/hex_dump.h"
-#include "writer/json_values.h"
 
 QString ResultText(bool ok) {
     return ok ? QStringLiteral("OK") : QStringLiteral("NG");

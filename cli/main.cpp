@@ -9,8 +9,8 @@
 #include "cli/port_plan.h"
 #include "cli/standard_streams.h"
 #include "cli/stop_signals.h"
+#include "services/language.h"
 #include "writer/key_settings.h"
-#include "writer/language.h"
 
 namespace {
 

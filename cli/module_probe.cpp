@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "writer/port_names.h"
+#include "writer/port/port_names.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "cli/progress_bar.h"
 #include "cli/stop_signals.h"
 #include "cli/text_table.h"
-#include "writer/audit_log.h"
-#include "writer/image_checks.h"
-#include "writer/user_name.h"
+#include "services/audit_log.h"
+#include "services/user_name.h"
+#include "writer/image/image_checks.h"
 
 namespace {
 

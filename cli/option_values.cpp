@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "cli/port_plan.h"
-#include "writer/bit_rate_choice.h"
+#include "services/language.h"
+#include "writer/boot/bit_rate_choice.h"
+#include "writer/boot/frame_values.h"
 #include "writer/cpu_profiles.h"
-#include "writer/frame_values.h"
-#include "writer/language.h"
-#include "writer/port_names.h"
-#include "writer/regular_file.h"
+#include "writer/image/regular_file.h"
+#include "writer/port/port_names.h"
 #include "writer/target_map.h"
 
 namespace {

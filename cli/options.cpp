@@ -5,7 +5,7 @@
 
 #include "cli/command_table.h"
 #include "cli/option_table.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_menu.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/output_paths.h"
 
-#include "writer/audit_log.h"
-#include "writer/eeprom_procedures.h"
+#include "services/audit_log.h"
+#include "writer/reader/eeprom_procedures.h"
 
 PathProblem OutputPathProblem(const CliOptions& options) {
     if (!options.logFile.isEmpty()) {

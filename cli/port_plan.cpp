@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "writer/device_lock.h"
-#include "writer/port_names.h"
+#include "writer/port/device_lock.h"
+#include "writer/port/port_names.h"
 
 namespace {
 

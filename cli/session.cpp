@@ -3,7 +3,7 @@
 #include "cli/counting_serial_port.h"
 #include "cli/stop_signals.h"
 #include "writer/log_area.h"
-#include "writer/system_serial_port.h"
+#include "writer/port/system_serial_port.h"
 
 Session::Session(const CliOptions& options, const KeySettings& keys, Console& console, ProgressSlot& progress,
                  const QStringList& portList, const QString& prefix)

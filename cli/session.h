@@ -13,8 +13,8 @@
 #include "cli/progress_bar.h"
 #include "cli/terminal_host.h"
 #include "writer/clock.h"
-#include "writer/file_import.h"
 #include "writer/flash_wr_rx_cont.h"
+#include "writer/image/file_import.h"
 #include "writer/key_settings.h"
 #include "writer/log_area.h"
 

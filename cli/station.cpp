@@ -13,7 +13,7 @@
 #include "cli/station_report.h"
 #include "cli/stop_signals.h"
 #include "cli/update_job.h"
-#include "writer/image_checks.h"
+#include "writer/image/image_checks.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <initializer_list>
 
-#include "writer/reader_scan.h"
+#include "writer/reader/reader_scan.h"
 
 void TerminalLogArea::AppendLine(const QString& line) {
     QString shown = ShownAsGiven(line, ports_);

@@ -1,6 +1,6 @@
 #include "cli/terminal_startup_ui.h"
 
-#include "writer/reader_scan.h"
+#include "writer/reader/reader_scan.h"
 
 PortChoiceResult TerminalStartupUi::ChoosePort(const PortChoiceRequest& request) {
     PortChoiceResult result;

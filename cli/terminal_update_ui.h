@@ -12,7 +12,7 @@
 #include "cli/failure_advice.h"
 #include "cli/progress_bar.h"
 #include "cli/recovery_command.h"
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 
 class TerminalUpdateUi final : public UpdateRunUi {
   public:

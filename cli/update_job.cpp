@@ -10,13 +10,14 @@
 #include "cli/terminal_startup_ui.h"
 #include "cli/terminal_update_ui.h"
 #include "generated/vk6_version.h"
-#include "writer/audit_log.h"
+#include "services/audit_log.h"
+#include "writer/boot/frame_values.h"
 #include "writer/cpu_profiles.h"
-#include "writer/frame_values.h"
-#include "writer/port_names.h"
-#include "writer/reader_scan.h"
+#include "writer/port/port_names.h"
+#include "writer/reader/reader_scan.h"
 #include "writer/target_map.h"
-#include "writer/update_run.h"
+#include "writer/update/audit_record.h"
+#include "writer/update/update_run.h"
 
 FailureReason NotReadyReason(const TFlashWrRXCont& c, bool found) {
     const LinkFailure& failure = c.LastFailure();

@@ -11,7 +11,7 @@
 #include "cli/options.h"
 #include "cli/port_plan.h"
 #include "cli/progress_bar.h"
-#include "writer/audit_log.h"
+#include "services/audit_log.h"
 #include "writer/detail_text.h"
 #include "writer/key_settings.h"
 

@@ -4,7 +4,7 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS LinguistTools)
 
 set(VK6_TRANSLATION_NAMES writer_en window_en)
-set(VK6_writer_en_FOLDERS writer cli)
+set(VK6_writer_en_FOLDERS services writer cli)
 set(VK6_window_en_FOLDERS app ports widgets)
 
 # lupdate's options, shared by the update target and the check: no line numbers, so that an edit elsewhere

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "writer/port_names.h"
-#include "writer/serial_devices.h"
+#include "writer/port/port_names.h"
+#include "writer/port/serial_devices.h"
 
 #ifdef _WIN32
 #include <windows.h>

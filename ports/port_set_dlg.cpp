@@ -8,8 +8,8 @@
 #include "ports/device_manager.h"
 #include "widgets/dialog_buttons.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/port_names.h"
-#include "writer/reader_scan.h"
+#include "writer/port/port_names.h"
+#include "writer/reader/reader_scan.h"
 
 TPortSetDlg::TPortSetDlg(QWidget* parent) : FixedDialog(parent) {
     setObjectName(QStringLiteral("PortSetDlg"));

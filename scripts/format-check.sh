@@ -13,7 +13,7 @@ sources() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h'
   else
-    find app cli ports resources sim tests widgets writer \( -name '*.cpp' -o -name '*.h' \) -print0
+    find app cli ports resources services sim tests widgets writer \( -name '*.cpp' -o -name '*.h' \) -print0
   fi
 }
 

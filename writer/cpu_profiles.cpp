@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "writer/boot_frame.h"
+#include "writer/boot/boot_frame.h"
 #include "writer/writer_settings.h"
 
 namespace {

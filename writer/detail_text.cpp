@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QTranslator>
 
-#include "writer/language.h"
+#include "services/language.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "writer/boot_frame.h"
-#include "writer/image_facts.h"
+#include "writer/boot/boot_frame.h"
+#include "writer/image/image_facts.h"
 
 std::optional<EraseSeries> PlanErase(const ErasePlan& plan, const TargetMap& map) {
     if (map.romEnd != kRomEnd || map.romStart > map.crcEnd) return std::nullopt;

@@ -19,16 +19,16 @@
 #include <span>
 #include <vector>
 
-#include "writer/boot_protocol.h"
+#include "writer/boot/boot_protocol.h"
 #include "writer/clock.h"
 #include "writer/erase_plan.h"
-#include "writer/firmware_image.h"
 #include "writer/host.h"
+#include "writer/image/firmware_image.h"
 #include "writer/key_settings.h"
 #include "writer/log_area.h"
-#include "writer/reader_protocol.h"
-#include "writer/serial_link.h"
-#include "writer/serial_port.h"
+#include "writer/port/serial_link.h"
+#include "writer/port/serial_port.h"
+#include "writer/reader/reader_protocol.h"
 #include "writer/startup_ui.h"
 #include "writer/stop_request.h"
 #include "writer/target_map.h"

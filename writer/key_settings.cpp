@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "generated/vk6_key_defaults.h"
-#include "writer/regular_file.h"
+#include "writer/image/regular_file.h"
 
 namespace {
 

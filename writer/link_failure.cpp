@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "writer/boot_decoders.h"
-#include "writer/boot_frame.h"
+#include "writer/boot/boot_decoders.h"
+#include "writer/boot/boot_frame.h"
 #include "writer/hex_dump.h"
 
 const char* LinkFailureToken(LinkFailureKind kind) {

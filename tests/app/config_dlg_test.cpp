@@ -10,8 +10,8 @@
 #include <QtTest/QTest>
 
 #include "app/number_edit.h"
+#include "services/audit_log.h"
 #include "tests/app/main_window_fixture.h"
-#include "writer/audit_log.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QWidget>
 #include <string>
 
-#include "writer/language.h"
+#include "services/language.h"
 
 // Switches the tool to English; true when the window's translation is then in force (the install's own
 // result also speaks for the writer library's part, which the window's tests do not depend on).

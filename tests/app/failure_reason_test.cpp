@@ -12,7 +12,7 @@
 #include "app/confirm1_dlg.h"
 #include "tests/app/english_texts.h"
 #include "tests/app/sim_window_fixture.h"
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 
 namespace {
 

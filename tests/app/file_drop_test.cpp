@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "tests/app/main_window_fixture.h"
-#include "writer/crc16.h"
+#include "writer/image/crc16.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "ports/guage1_dlg.h"
 #include "ports/open_com1_dlg.h"
 #include "ports/port_set_dlg.h"
+#include "services/language.h"
 #include "tests/app/english_texts.h"
 #include "tests/app/labels_fit.h"
-#include "writer/language.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "app/config_dlg.h"
 #include "app/line_settings.h"
+#include "services/audit_log.h"
 #include "tests/app/main_window_fixture.h"
-#include "writer/audit_log.h"
-#include "writer/bit_rate_choice.h"
+#include "writer/boot/bit_rate_choice.h"
 
 namespace {
 

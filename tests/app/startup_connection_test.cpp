@@ -12,7 +12,7 @@
 
 #include "sim/simulator.h"
 #include "tests/app/main_window_fixture.h"
-#include "writer/device_lock.h"
+#include "writer/port/device_lock.h"
 
 namespace {
 

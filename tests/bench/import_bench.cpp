@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "writer/image_import.h"
+#include "writer/image/image_import.h"
 #include "writer/target_map.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "writer/boot_frame.h"
+#include "writer/boot/boot_frame.h"
 
 namespace {
 

@@ -28,8 +28,8 @@
 #include "writer/clock.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/log_area.h"
-#include "writer/qt_serial_port.h"
-#include "writer/update_run.h"
+#include "writer/port/qt_serial_port.h"
+#include "writer/update/update_run.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "sim/sample_firmware.h"
 #include "tests/cli/cli_rig.h"
-#include "writer/crc16.h"
+#include "writer/image/crc16.h"
 
 using namespace clitest;
 

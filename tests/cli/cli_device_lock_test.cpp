@@ -18,8 +18,8 @@
 #include "cli/port_plan.h"
 #include "tests/cli/cli_rig.h"
 #include "tests/support/dead_pid.h"
-#include "writer/device_lock.h"
-#include "writer/update_run.h"
+#include "writer/port/device_lock.h"
+#include "writer/update/update_run.h"
 
 using namespace clitest;
 

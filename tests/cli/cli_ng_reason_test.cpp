@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "tests/cli/cli_rig.h"
-#include "writer/eeprom_procedures.h"
+#include "writer/reader/eeprom_procedures.h"
 
 using namespace clitest;
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "tests/cli/cli_rig.h"
-#include "writer/device_lock.h"
+#include "writer/port/device_lock.h"
 
 using namespace clitest;
 

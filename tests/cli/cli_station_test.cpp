@@ -19,7 +19,7 @@
 #include <set>
 
 #include "tests/cli/cli_rig.h"
-#include "writer/device_lock.h"
+#include "writer/port/device_lock.h"
 
 using namespace clitest;
 

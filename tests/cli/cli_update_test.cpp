@@ -11,8 +11,8 @@
 #include "tests/support/recording_startup_ui.h"
 #include "tests/support/recording_update_ui.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/qt_serial_port.h"
-#include "writer/update_run.h"
+#include "writer/port/qt_serial_port.h"
+#include "writer/update/update_run.h"
 
 using namespace clitest;
 

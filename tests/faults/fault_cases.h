@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sim/simulator.h"
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 
 enum class Outcome { Ok, Ng, Either };
 

@@ -16,10 +16,10 @@
 #include "tests/support/recording_host.h"
 #include "tests/support/recording_update_ui.h"
 #include "writer/clock.h"
-#include "writer/device_lock.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/qt_serial_port.h"
-#include "writer/update_run.h"
+#include "writer/port/device_lock.h"
+#include "writer/port/qt_serial_port.h"
+#include "writer/update/update_run.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <atomic>
 
 #include "tests/support/sim_update_rig.h"
-#include "writer/device_lock.h"
-#include "writer/port_access_hint.h"
+#include "writer/port/device_lock.h"
+#include "writer/port/port_access_hint.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "tests/faults/secrets_keys.h"
 #include "tests/support/secret_scan.h"
 #include "tests/support/sim_update_rig.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_menu.h"
 
 namespace {
 

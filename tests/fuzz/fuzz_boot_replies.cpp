@@ -1,8 +1,8 @@
 // The boot program's reply readers and the diagnostic menu's decoders, fed through the serial-port seam,
 // and the decoders once more on the raw input.
 #include "tests/fuzz/fuzz_input.h"
-#include "writer/boot_decoders.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_decoders.h"
+#include "writer/boot/boot_menu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::EnsureQtApplication();

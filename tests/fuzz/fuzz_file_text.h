@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "writer/image_import.h"
+#include "writer/image/image_import.h"
 #include "writer/target_map.h"
 
 namespace fuzz {

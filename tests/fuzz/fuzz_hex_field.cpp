@@ -1,6 +1,6 @@
 // HexFieldValue: any line, any position and length, the extreme ints included.
 #include "tests/fuzz/fuzz_input.h"
-#include "writer/image_import.h"
+#include "writer/image/image_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Input in(data, size);

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "tests/fuzz/fuzz_file_text.h"
-#include "writer/image_import.h"
+#include "writer/image/image_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto input = fuzz::ImportInputOf(data, size);

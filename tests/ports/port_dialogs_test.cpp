@@ -22,7 +22,7 @@
 #include "ports/port_set_dlg.h"
 #include "ports/widget_startup_ui.h"
 #include "tests/support/controller_fixture.h"
-#include "writer/port_names.h"
+#include "writer/port/port_names.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/manual_clock.h"
-#include "writer/serial_port.h"
+#include "writer/port/serial_port.h"
 
 class FakeSerialPort final : public SerialPort {
   public:

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "writer/device_lock.h"
+#include "writer/port/device_lock.h"
 
 class PrivateLockDir {
   public:

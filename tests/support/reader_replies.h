@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "writer/reader_frame.h"
+#include "writer/reader/reader_frame.h"
 
 inline QByteArray ReaderReply(uint8_t status, const QByteArray& data) {
     QByteArray reply;

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "writer/update_run.h"
+#include "writer/update/update_run.h"
 
 class RecordingUpdateUi final : public UpdateRunUi {
   public:

@@ -10,8 +10,8 @@
 #include "tests/support/recording_update_ui.h"
 #include "writer/clock.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/qt_serial_port.h"
-#include "writer/update_run.h"
+#include "writer/port/qt_serial_port.h"
+#include "writer/update/update_run.h"
 
 inline constexpr int kSimCom = 5;
 

@@ -1,6 +1,6 @@
 // The audit record of a run, as both front ends have it made: what it takes from the controller as the run
 // left it, from the outcome, and where the front end's own account of a failure takes the outcome's place.
-#include "writer/audit_log.h"
+#include "services/audit_log.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 
 #include "tests/support/controller_fixture.h"
-#include "writer/update_run.h"
+#include "writer/update/audit_record.h"
+#include "writer/update/update_run.h"
 
 namespace {
 

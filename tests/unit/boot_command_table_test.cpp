@@ -1,11 +1,11 @@
 // The boot command table: every command the tool sends has its row, the failure texts name each of them,
 // and the inquiry primitive asks only what the table calls an inquiry.
-#include "writer/boot_command_table.h"
+#include "writer/boot/boot_command_table.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/controller_fixture.h"
-#include "writer/boot_frame.h"
+#include "writer/boot/boot_frame.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/controller_fixture.h"
-#include "writer/boot_decoders.h"
-#include "writer/boot_frame.h"
-#include "writer/boot_menu.h"
+#include "writer/boot/boot_decoders.h"
+#include "writer/boot/boot_frame.h"
+#include "writer/boot/boot_menu.h"
 
 namespace {
 

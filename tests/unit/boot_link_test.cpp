@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/controller_fixture.h"
-#include "writer/boot_frame.h"
+#include "writer/boot/boot_frame.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/controller_fixture.h"
-#include "writer/crc16.h"
+#include "writer/image/crc16.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <QXmlStreamReader>
 #include <set>
 
-#include "writer/boot_command_table.h"
-#include "writer/boot_frame.h"
-#include "writer/device_lock.h"
-#include "writer/language.h"
+#include "services/language.h"
+#include "writer/boot/boot_command_table.h"
+#include "writer/boot/boot_frame.h"
 #include "writer/link_failure.h"
+#include "writer/port/device_lock.h"
 
 namespace {
 

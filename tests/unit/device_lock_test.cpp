@@ -1,7 +1,7 @@
 // The device lock on its own: one holder per real device whatever name it is reached by and whatever lock
 // directory it was given, released with its owner, taken over from a holder that is gone, and a refusal
 // with the reason where the lock cannot be taken.
-#include "writer/device_lock.h"
+#include "writer/port/device_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

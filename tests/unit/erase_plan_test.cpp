@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "writer/image_checks.h"
+#include "writer/image/image_checks.h"
 #include "writer/writer_settings.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The facts reports and checks take from an image: its version block, its byte sum and the SHA-256 of the
 // part the update writes.
-#include "writer/image_facts.h"
+#include "writer/image/image_facts.h"
 
 #include <gtest/gtest.h>
 

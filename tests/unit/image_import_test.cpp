@@ -1,6 +1,6 @@
 // Import of Intel HEX and Motorola files: hand-made lines for the rules, files made by binutils and
 // srecord for real-world shape.
-#include "writer/image_import.h"
+#include "writer/image/image_import.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "tests/support/controller_fixture.h"
-#include "writer/crc16.h"
-#include "writer/image_checks.h"
-#include "writer/regular_file.h"
+#include "writer/image/crc16.h"
+#include "writer/image/image_checks.h"
+#include "writer/image/regular_file.h"
 
 namespace {
 

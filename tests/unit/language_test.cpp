@@ -1,6 +1,6 @@
 // Which language the tool speaks: the option, then the environment, then the remembered choice; Japanese
 // when none is given; an unknown value is an error that names where it came from.
-#include "writer/language.h"
+#include "services/language.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "tests/support/bit_rate_block.h"
-#include "writer/bit_rate_choice.h"
-#include "writer/crc16.h"
-#include "writer/frame_values.h"
+#include "writer/boot/bit_rate_choice.h"
+#include "writer/boot/frame_values.h"
 #include "writer/hex_dump.h"
-#include "writer/port_names.h"
-#include "writer/reader_frame.h"
+#include "writer/image/crc16.h"
+#include "writer/port/port_names.h"
+#include "writer/reader/reader_frame.h"
 #include "writer/target_map.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "tests/support/controller_fixture.h"
 #include "tests/support/reader_replies.h"
-#include "writer/eeprom_procedures.h"
+#include "writer/reader/eeprom_procedures.h"
 #include "writer/timeouts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Finding the R/W at start: port list, port choice, scans and the readiness check, against scripted R/Ws on
 // the manual clock.
-#include "writer/reader_scan.h"
+#include "writer/reader/reader_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "tests/support/controller_fixture.h"
 #include "tests/support/reader_replies.h"
 #include "tests/support/recording_startup_ui.h"
-#include "writer/port_names.h"
-#include "writer/system_ports.h"
+#include "writer/port/port_names.h"
+#include "writer/port/system_ports.h"
 
 namespace {
 

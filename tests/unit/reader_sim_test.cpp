@@ -11,11 +11,11 @@
 #include "tests/support/recording_host.h"
 #include "tests/support/recording_startup_ui.h"
 #include "writer/clock.h"
-#include "writer/device_lock.h"
-#include "writer/eeprom_procedures.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/qt_serial_port.h"
-#include "writer/reader_maintenance.h"
+#include "writer/port/device_lock.h"
+#include "writer/port/qt_serial_port.h"
+#include "writer/reader/eeprom_procedures.h"
+#include "writer/reader/reader_maintenance.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "writer/receive_ring.h"
+#include "writer/port/receive_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "tests/support/recording_host.h"
 #include "writer/clock.h"
 #include "writer/flash_wr_rx_cont.h"
-#include "writer/qt_serial_port.h"
+#include "writer/port/qt_serial_port.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "tests/support/bit_rate_block.h"
 #include "tests/support/controller_fixture.h"
 #include "tests/support/recording_update_ui.h"
-#include "writer/boot_frame.h"
-#include "writer/update_run.h"
+#include "writer/boot/boot_frame.h"
+#include "writer/update/update_run.h"
 
 namespace {
 

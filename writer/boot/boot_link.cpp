@@ -1,0 +1,136 @@
+// The boot link: bit-rate matching, acknowledgement and reply waits, the two command primitives.
+#include "writer/boot/boot_decoders.h"
+#include "writer/boot/boot_frame.h"
+#include "writer/boot/boot_protocol.h"
+#include "writer/timeouts.h"
+
+BootProtocol::BootProtocol(SerialLink& link, const WriterLog& log, Clock& clock, Host& host,
+                           const SerialTargetBlock& block, const StopRequest& stop)
+    : link_(link), log_(log), clock_(clock), host_(host), block_(block), stop_(stop) {}
+
+void BootProtocol::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
+    if (!frame.empty()) link_.NameBootExchange(frame[0]);
+    link_.SendBytes(frame, true, secret);
+}
+
+bool BootProtocol::SendMatchingZeros(bool stopEarly) {
+    clock_.SleepMs(timeouts::kMatchFirstPauseMs);
+    const uint8_t zero = boot::kMatchByte;
+    for (int attempt = 0; attempt < boot::kMatchTries && link_.RxAvailable() == 0; ++attempt) {
+        if (stopEarly && stop_()) break;
+        link_.SendBytes({&zero, 1}, false);
+        clock_.SleepMs(timeouts::kMatchBytePauseMs);
+        host_.ProcessEvents();
+    }
+    return link_.RxAvailable() >= 1;
+}
+
+bool BootProtocol::BitRateMatch() {
+    const DetailText matching(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み"));
+    link_.NameExchange(matching);
+    if (!SendMatchingZeros(false)) {
+        link_.NoteFailure(
+            LinkFailureKind::Timeout,
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                         "0x00 を %1 回送ってもビットレート合わせ込みの応答がありません"))
+                .Arg(boot::kMatchTries));
+        return false;
+    }
+    if (const uint8_t got = link_.RxGetByte(); got != boot::kMatchByte) {
+        link_.NoteFailure(LinkFailureKind::WrongAnswer, WrongAnswerDetail(matching, boot::kMatchByte, got));
+        return false;
+    }
+    link_.RxClear();
+    const uint8_t confirm = boot::kMatchConfirm;
+    link_.NameExchange(DetailText(QT_TRANSLATE_NOOP("LinkFailure", "ビットレート合わせ込み確認 (0x55)")));
+    link_.SendBytes({&confirm, 1}, true);
+    // A zero sent while the answer to an earlier one was still on its way gets its own answer, which can
+    // arrive after the clear: such zeros come before the confirmation's answer and say nothing against it.
+    link_.TimeoutStart();
+    uint8_t answer = boot::kMatchByte;
+    while (answer == boot::kMatchByte) {
+        if (!link_.KeepWaitingUntil(timeouts::kBootReplyMs, [this] { return link_.RxAvailable() >= 1; }))
+            return false;
+        answer = link_.RxGetByte();
+    }
+    if (answer == boot::kMatchConfirmed) return true;
+    link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                      WrongAnswerDetail(link_.ExchangeName(), boot::kMatchConfirmed, answer));
+    return false;
+}
+
+bool BootProtocol::WaitAck(uint8_t expected, uint32_t ms) {
+    if (!link_.WaitForBytes(ms, 1)) return false;
+    const uint8_t got = link_.RxGetByte();
+    if (got == expected) return true;
+    // Anything else starts an error response: its second byte is the error code.
+    if (!link_.KeepWaitingUntil(ms, [this] { return link_.RxAvailable() >= 1; })) {
+        link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                          WrongAnswerDetail(link_.ExchangeName(), expected, got));
+        return false;
+    }
+    const uint8_t code = link_.RxGetByte();
+    log_.Add(ErrorCodeLine(code), false);
+    link_.NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(link_.ExchangeName(), code));
+    return false;
+}
+
+bool BootProtocol::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
+                                  size_t* totalLength) {
+    const size_t header = 1 + static_cast<size_t>(sizeBytes);
+    if (!link_.WaitForBytes(ms, header)) return false;
+    if (const uint8_t got = link_.RxPeek(0); got != code) {  // an error response ends here, at once
+        if (link_.RxAvailable() >= 2 && (got & 0x80))
+            link_.NoteFailure(LinkFailureKind::ErrorResponse,
+                              ErrorResponseDetail(link_.ExchangeName(), link_.RxPeek(1)));
+        else
+            link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                              WrongAnswerDetail(link_.ExchangeName(), code, got));
+        return false;
+    }
+    uint64_t size = 0;
+    for (size_t i = 1; i < header; ++i) size = (size << 8) | link_.RxPeek(i);
+    const uint64_t total = size + header + 1;  // code, size field, data, sum
+    // A size the buffer cannot hold can never be taken: fail now rather than wait for bytes that
+    // would overrun it. They stay in the ring for the next clear.
+    if (total > buffer.size()) {
+        link_.NoteFailure(
+            LinkFailureKind::WrongAnswer,
+            DetailText(
+                QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が %2 バイトを予告しました (どの応答よりも長い)"))
+                .Arg(link_.ExchangeName())
+                .Arg(total));
+        return false;
+    }
+    if (!link_.KeepWaitingUntil(ms, [this, total] { return link_.RxAvailable() >= total; })) return false;
+    *totalLength = static_cast<size_t>(total);
+    for (size_t i = 0; i < total; ++i) buffer[i] = link_.RxGetByte();
+    if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return true;
+    link_.NoteFailure(LinkFailureKind::BadChecksum,
+                      DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のチェックサムが合いません"))
+                          .Arg(link_.ExchangeName()));
+    return false;
+}
+
+bool BootProtocol::ReadInquiryReply(uint8_t code, uint32_t ms, size_t* totalLength,
+                                    std::span<uint8_t> buffer) {
+    return ReadSizedReply(code, ms, 1, buffer, totalLength);
+}
+
+bool BootProtocol::ReadLongReply(uint8_t code, uint32_t ms, size_t* totalLength) {
+    return ReadSizedReply(code, ms, 4, replyBuffer_, totalLength);
+}
+
+bool BootProtocol::SimpleCommand(uint8_t command) {
+    const BootCommandInfo* row = FindBootCommand(command);
+    if (row == nullptr || row->sizeBytes != 0) return false;  // not a one-byte command: nothing is sent
+    SendBootFrame({&command, 1});
+    return WaitAck(row->reply, row->timeoutMs);
+}
+
+bool BootProtocol::Inquiry(uint8_t command, size_t* totalLength, std::span<uint8_t> buffer) {
+    const BootCommandInfo* row = FindBootCommand(command);
+    if (row == nullptr || row->sizeBytes != 1) return false;  // not an inquiry: nothing is sent
+    SendBootFrame({&command, 1});
+    return ReadInquiryReply(row->reply, row->timeoutMs, totalLength, buffer);
+}

@@ -1,8 +1,0 @@
-// The serial port of the system the tool runs on: QSerialPort on POSIX, the Win32 serial API on Windows.
-#pragma once
-
-#include <memory>
-
-#include "writer/serial_port.h"
-
-std::unique_ptr<SerialPort> MakeSystemSerialPort();

@@ -1,6 +1,0 @@
-#include "writer/qt_serial_port.h"
-#include "writer/system_serial_port.h"
-
-std::unique_ptr<SerialPort> MakeSystemSerialPort() {
-    return std::make_unique<QtSerialPort>();
-}
