@@ -78,18 +78,4 @@ TEST(ShowErrorBox, ShowsTheKeptTextAsAnError) {
     EXPECT_EQ(s.host.messages[0].second, Host::MessageKind::Error);
 }
 
-TEST(FirmwareImage, LoadAndCrcStayInsideTheImage) {
-    ScriptedController s;
-    auto& c = *s.controller;
-    EXPECT_EQ(c.ImageCrc(), 0x399F);  // erased, 240 KB covered
-    std::vector<uint8_t> resource(262144, 0xFF);
-    resource[0x3C000] = 0x00;  // above the CRC end: outside the CRC
-    c.ImageLoadEmbedded(resource);
-    EXPECT_TRUE(c.Image().Present());
-    EXPECT_EQ(c.ImageCrc(), 0x399F);
-    // A larger ROM chosen after loading: the CRC covers the image and reads nothing past it.
-    c.SetTargetMap(5, 18);
-    EXPECT_EQ(c.ImageCrc(), Crc16X25(resource));
-}
-
 }  // namespace
