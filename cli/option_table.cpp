@@ -165,7 +165,11 @@ constexpr bool EveryRowIsWhole() {
     }
     return true;
 }
+// GCC's UBSan instrumentation makes a function pointer's comparison no constant expression: the ordinary
+// build checks the table, the sanitizer build (same table) does not need to.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(EveryRowIsWhole());
+#endif
 
 constexpr bool NoNameTwice() {
     std::string_view names[2 * std::size(kRows)] = {};
