@@ -13,10 +13,6 @@
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("UpdateRun", text);
-}
-
 // What the steps share: the controller, the front end, and the run's own state.
 struct Run {
     TFlashWrRXCont& c;
@@ -70,20 +66,21 @@ bool SwitchToProgramMode(Run& r) {
 bool PrepareTheBootProgram(Run& r) {
     (void)r.c.OpenPortAt(r.portNumber, 19200);  // a port that failed to reopen makes the preparation fail
     r.clock().SleepMs(timeouts::kBootSettleMs);
-    r.Stage(Tr("書込設定中..."), QString());
+    r.Stage(QCoreApplication::translate("UpdateRun", "書込設定中..."), QString());
     r.c.RxClear();
     r.c.ClearFailure();
     const bool ok = r.c.PrepareBoot(r.bitRates);
     r.outcome.bitRate = r.c.BootBitRate();
-    r.StepLine("boot-setup", Tr("書込設定   "), ok);
+    r.StepLine("boot-setup", QCoreApplication::translate("UpdateRun", "書込設定   "), ok);
     return ok;
 }
 
 bool CheckTheIdCode(Run& r) {
-    r.Stage(Tr("ID照合中..."), Tr("ID照合"));
+    r.Stage(QCoreApplication::translate("UpdateRun", "ID照合中..."),
+            QCoreApplication::translate("UpdateRun", "ID照合"));
     r.c.ClearFailure();
     const bool ok = r.c.EnterProgramState();
-    r.StepLine("id-check", Tr("ID照合     "), ok);
+    r.StepLine("id-check", QCoreApplication::translate("UpdateRun", "ID照合     "), ok);
     return ok;
 }
 
@@ -104,12 +101,15 @@ bool CheckWhetherCurrent(Run& r) {
         current = c.ReadTopSum(main.userBootMode) && c.VerifyUserAreaSum() &&
                   (!main.verifyReadback || c.VerifyByReadback(main.userBootMode, false));
         if (!current && !c.Stopping())
-            r.log(Tr("CRC は一致しましたが、ＲＯＭの内容が一致しません。書き込みを行います。"), true);
+            r.log(QCoreApplication::translate(
+                      "UpdateRun", "CRC は一致しましたが、ＲＯＭの内容が一致しません。書き込みを行います。"),
+                  true);
         c.RxClear();
     }
     if (current) {
         r.outcome.skipped = true;
-        r.log(Tr("ファームウェアは最新です (CRC 0x%1)。イレースと書き込みを省略します。")
+        r.log(QCoreApplication::translate(
+                  "UpdateRun", "ファームウェアは最新です (CRC 0x%1)。イレースと書き込みを省略します。")
                   .arg(HexDigits(moduleCrc, 4)),
               true);
     }
@@ -120,7 +120,8 @@ bool CheckWhetherCurrent(Run& r) {
 
 bool Erase(Run& r) {
     TFlashWrRXCont& c = r.c;
-    r.Stage(Tr("イレース中..."), Tr("イレース"));
+    r.Stage(QCoreApplication::translate("UpdateRun", "イレース中..."),
+            QCoreApplication::translate("UpdateRun", "イレース"));
     c.ClearFailure();
     const bool ok = c.EraseUserRom();
     // Once the area to write reads blank, the top's share of the user-area sum is known and backs the
@@ -130,32 +131,36 @@ bool Erase(Run& r) {
         (void)c.MeasureTopSumAfterErase();
         c.ClearFailure();
     }
-    r.StepLine("erase", Tr("イレース   "), ok);
+    r.StepLine("erase", QCoreApplication::translate("UpdateRun", "イレース   "), ok);
     return ok;
 }
 
 bool Write(Run& r) {
-    r.Stage(Tr("ライト中..."), Tr("ライト"));
+    r.Stage(QCoreApplication::translate("UpdateRun", "ライト中..."),
+            QCoreApplication::translate("UpdateRun", "ライト"));
     r.c.ClearFailure();
     const bool ok = r.c.ProgramUserRom(true);
-    r.StepLine("write", Tr("ライト     "), ok);
+    r.StepLine("write", QCoreApplication::translate("UpdateRun", "ライト     "), ok);
     return ok;
 }
 
 bool Verify(Run& r) {
     TFlashWrRXCont& c = r.c;
     const MainWindowSettings& main = r.settings.main;
-    r.Stage(Tr("ベリファイ中..."), Tr("ベリファイ"));
+    r.Stage(QCoreApplication::translate("UpdateRun", "ベリファイ中..."),
+            QCoreApplication::translate("UpdateRun", "ベリファイ"));
     c.ClearFailure();
     const auto sumAgrees = [&] {
         if (c.TopSumKnown()) return c.VerifyUserAreaSum() != 0;
-        r.log(Tr("消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません"), true);
+        r.log(QCoreApplication::translate(
+                  "UpdateRun", "消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません"),
+              true);
         return true;
     };
     const bool ok = c.VerifyByChecksum() && sumAgrees() &&
                     (!main.verifyReadback || c.VerifyByReadback(main.userBootMode, true));
     r.Record("verify", ok);
-    if (ok) r.log(Tr("ベリファイ : OK"), true);
+    if (ok) r.log(QCoreApplication::translate("UpdateRun", "ベリファイ : OK"), true);
     return ok;
 }
 
@@ -268,12 +273,14 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
 
     log(QString(), true);
     // Names the image this run writes, whatever happens to its file meanwhile.
-    log(Tr("ＲＯＭデータ: CRC 0x%1  SHA-256 %2").arg(HexDigits(c.ImageCrc(), 4), c.ImageSha256()), true);
+    log(QCoreApplication::translate("UpdateRun", "ＲＯＭデータ: CRC 0x%1  SHA-256 %2")
+            .arg(HexDigits(c.ImageCrc(), 4), c.ImageSha256()),
+        true);
     ui.SetMainWindowEnabled(false);
     ui.OpenResultWindow();
     host.ProcessEvents();
-    ui.SetResultNotice(Tr("書き込み中は、電源を切らないでください"));
-    ui.SetResultStage(Tr("書き込み開始..."));
+    ui.SetResultNotice(QCoreApplication::translate("UpdateRun", "書き込み中は、電源を切らないでください"));
+    ui.SetResultStage(QCoreApplication::translate("UpdateRun", "書き込み開始..."));
     host.ProcessEvents();
     ui.SetStageTitle(QString());
 
@@ -332,14 +339,14 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     ui.SetStageTitle(QString());
     ui.ShowOutcome(ok);
     if (ok) {
-        log(Tr("アップデートが正常に終了しました。"), true);
+        log(QCoreApplication::translate("UpdateRun", "アップデートが正常に終了しました。"), true);
         log(QString(), true);
-        ui.SetResultNotice(Tr("アップデートが正常に終了しました"));
+        ui.SetResultNotice(QCoreApplication::translate("UpdateRun", "アップデートが正常に終了しました"));
         if (c.ReWriteMode()) ui.SetUpdateCommandEnabled(false);
     } else {
-        log(Tr("アップデートに失敗しました。"), true);
+        log(QCoreApplication::translate("UpdateRun", "アップデートに失敗しました。"), true);
         log(QString(), true);
-        ui.SetResultNotice(Tr("アップデートに失敗しました"));
+        ui.SetResultNotice(QCoreApplication::translate("UpdateRun", "アップデートに失敗しました"));
         ui.SetMainWindowEnabled(true);
         ui.SetUpdateCommandEnabled(false);
         // After a stop the front end says what to do: the advice of a failed step would mislead.
