@@ -43,6 +43,17 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef Q_OS_LINUX
+    // Without a display Qt would abort on its platform plugin; say what to use instead. A platform given
+    // outright (offscreen, a VNC server) is Qt's business.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        PrintLine(stderr,
+                  QStringLiteral("vk6update: the window needs a display (DISPLAY or WAYLAND_DISPLAY); "
+                                 "vk6update-cli is the tool without one\n"));
+        return 1;
+    }
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VK6Update"));
     QApplication::setApplicationVersion(ProductVersion());

@@ -136,19 +136,27 @@ int RunPortsCommand(const CliOptions& options, const KeySettings& keys, Console&
     }
     QJsonArray ports;
     for (const auto& [text, device] : rows) {
-        // A port the user may not open says so and names the group to join.
+        // A port the user may not open says so and names the group to join, or, when no group would let
+        // them in, gives the device's mode and owner for the administrator.
         const PortAccess access = CheckPortAccess(device);
         QString line = text + QStringLiteral("  ") + (device.isEmpty() ? QStringLiteral("-") : device);
-        if (!access.allowed)
-            line += access.group.isEmpty()
-                        ? QStringLiteral("  (no access)")
-                        : QStringLiteral("  (no access: join the group %1)").arg(access.group);
+        if (!access.allowed) {
+            if (!access.group.isEmpty())
+                line += QStringLiteral("  (no access: join the group %1)").arg(access.group);
+            else if (!access.permissions.isEmpty())
+                line += QStringLiteral("  (no access: %1; ask the administrator)").arg(access.permissions);
+            else
+                line += QStringLiteral("  (no access)");
+        }
         console.Result(line);
         QJsonObject port;
         port[QStringLiteral("port")] = text;
         port[QStringLiteral("device")] = device;
         port[QStringLiteral("access")] = access.allowed;
-        if (!access.allowed) port[QStringLiteral("group")] = access.group;
+        if (!access.allowed) {
+            port[QStringLiteral("group")] = access.group;
+            port[QStringLiteral("permissions")] = access.permissions;
+        }
         ports.append(port);
     }
     QJsonObject json = CommandJson(QStringLiteral("ports"), true, 0);

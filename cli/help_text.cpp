@@ -73,6 +73,8 @@ const char* const kSystemPorts = R"(
 SERIAL PORT ACCESS
     Serial devices belong to a group, usually dialout; a user outside it cannot open them. `ports` marks
     such a port with the group to join. Join it with `sudo usermod -aG dialout $USER`, then log in again.
+    A device its group may not read and write is marked with its mode and owner instead: ask the
+    administrator for access.
 )";
 #endif
 const char* const kCommonEnvironment = R"(    VK6_LANG         ja or en: the language when --lang is not given
@@ -90,7 +92,9 @@ DESCRIPTION
     Prints one line per port: its text (COMn) and the device it stands for, by number (COM2 before
     COM10). With --port, the given ports as this run would use them (a device path as given). A port
     the user may not open ends with (no access: join the group G); in JSON "access" is false and
-    "group" names G.
+    "group" names G. When no group would let the user in (the device's group may not read and write
+    it, or it is root's), the line ends with (no access: MODE OWNER:GROUP; ask the administrator), in
+    JSON "group" is empty and "permissions" is "MODE OWNER:GROUP".
 )";
 
 const char* const kScan = R"(NAME

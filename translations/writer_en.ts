@@ -825,6 +825,10 @@
         <source>COM ポートを開けるのは同時に 1 つのプログラムだけです。「アクセスが拒否されました」のときは、他のプログラム (通信ソフトなど) がこのポートを開いています。</source>
         <translation>Only one program at a time can open a COM port. When the system says &quot;Access is denied&quot;, another program (a terminal program, for example) has this port open.</translation>
     </message>
+    <message>
+        <source>このポートを使う権限がありません（%1）。グループへの所属では使えるようになりません。管理者に相談してください。</source>
+        <translation>You do not have permission to use this port (%1). Joining a group would not give it; ask the administrator.</translation>
+    </message>
 </context>
 <context>
     <name>TFlashWrRXCont</name>

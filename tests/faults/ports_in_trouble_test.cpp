@@ -2,6 +2,7 @@
 // with the open-failure message or NG, never a hang, a busy loop or a crash, and the module is fine after.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 
 #include "tests/support/sim_update_rig.h"
 #include "writer/port/device_lock.h"
+#include "writer/port/port_access_advice.h"
 #include "writer/port/port_access_hint.h"
 
 namespace {
@@ -23,6 +25,11 @@ constexpr qint64 kRunBoundMs = 120000;  // hang guard only
 QString OpenFailure(int com) {
     return QStringLiteral("COM%1がオープン出来ません!!\n\n  ポート及びパラメータ設定を再確認してください。")
         .arg(com);
+}
+
+QString OwnerName(uid_t uid) {
+    const struct passwd* user = ::getpwuid(uid);
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(uid);
 }
 
 double CpuSeconds() {
@@ -166,32 +173,58 @@ TEST(PortsInTrouble, APortThatVanishesMidRunEndsInNgWithoutBusyWaiting) {
     }
 }
 
-TEST(PortsInTrouble, APortWithoutPermissionNamesTheGroupThatOwnsIt) {
-    SimUpdateRig rig;
-    const QByteArray slave = QByteArray::fromStdString(rig.sim->slavePath());
-    struct stat info {};
-    ASSERT_EQ(::stat(slave.constData(), &info), 0);
+TEST(PortsInTrouble, APortWithoutPermissionNamesAGroupOnlyWhenJoiningItHelps) {
     const bool root = ::geteuid() == 0;
-    if (root) {
-        // Root may open anything: the probe runs as nobody, who may reach the COM link but not use the
-        // pty (root's, mode 0620).
-        ASSERT_EQ(::chmod(rig.dir.path().toLocal8Bit().constData(), 0755), 0);
-    } else {
-        ASSERT_EQ(::chmod(slave.constData(), 0), 0);
+    const struct {
+        const char* what;
+        mode_t mode;
+        gid_t group;  // root only: the group the pty is given
+        bool joinGroup;
+    } cases[] = {
+        // Root may open anything: the probe runs as nobody, who may reach the COM link but not use the pty.
+        {"its group may read and write", 0660, 20, true},
+        {"only its owner may", 0600, 0, false},
+        {"its group may write but not read", 0620, 20, false},
+        {"root's group may read and write", 0660, 0, false},
+    };
+    for (const auto& c : cases) {
+        // Not root: the user's own pty, closed to everyone (the user is in its group already).
+        if (!root && c.mode != 0600) continue;
+        SCOPED_TRACE(c.what);
+        SimUpdateRig rig;
+        const QByteArray slave = QByteArray::fromStdString(rig.sim->slavePath());
+        struct stat before {};
+        ASSERT_EQ(::stat(slave.constData(), &before), 0);
+        if (root) {
+            ASSERT_EQ(::chmod(rig.dir.path().toLocal8Bit().constData(), 0755), 0);
+            ASSERT_EQ(::chown(slave.constData(), static_cast<uid_t>(-1), c.group), 0);
+            ASSERT_EQ(::chmod(slave.constData(), c.mode), 0);
+        } else {
+            ASSERT_EQ(::chmod(slave.constData(), 0), 0);
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat(slave.constData(), &info), 0);
+        const ProbeRun run = RunProbeUpdate(root);
+        if (!root) ::chmod(slave.constData(), before.st_mode & 07777);
+        ASSERT_TRUE(run.finished) << "the run must end by itself";
+        const struct group* owner = ::getgrgid(info.st_gid);
+        ASSERT_NE(owner, nullptr);
+        const QString group = QString::fromLocal8Bit(owner->gr_name);
+        ASSERT_EQ(run.messages.size(), 1) << "one port: said once, not once per speed";
+        const QString& message = run.messages[0];
+        EXPECT_TRUE(message.startsWith(OpenFailure(kSimCom))) << "the usual message comes first";
+        EXPECT_EQ(message.contains(QStringLiteral("「%1」").arg(group)), c.joinGroup)
+            << message.toStdString();
+        EXPECT_EQ(message.contains(QStringLiteral("usermod")), c.joinGroup) << message.toStdString();
+        // Otherwise the device as `ls -l` shows it, for the administrator.
+        EXPECT_EQ(
+            message.contains(
+                QStringLiteral("%1 %2:%3）").arg(ModeText(info.st_mode), OwnerName(info.st_uid), group)),
+            !c.joinGroup)
+            << message.toStdString();
+        EXPECT_EQ(run.outcome, QStringLiteral("outcome NG stage 0"));
+        EXPECT_TRUE(rig.sim->frameLog().empty());
     }
-    const ProbeRun run = RunProbeUpdate(root);
-    if (!root) ::chmod(slave.constData(), info.st_mode & 07777);
-    ASSERT_TRUE(run.finished) << "the run must end by itself";
-    const QStringList& messages = run.messages;
-    const QString& outcome = run.outcome;
-    const struct group* owner = ::getgrgid(info.st_gid);
-    ASSERT_NE(owner, nullptr);
-    const QString group = QString::fromLocal8Bit(owner->gr_name);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(OpenFailure(kSimCom))) << "the usual message comes first";
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("「%1」").arg(group))) << messages[0].toStdString();
-    EXPECT_EQ(outcome, QStringLiteral("outcome NG stage 0"));
-    EXPECT_TRUE(rig.sim->frameLog().empty());
 }
 
 TEST(PortsInTrouble, NoHintWhenAccessIsAllowedOrTheDeviceIsMissing) {
