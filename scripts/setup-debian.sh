@@ -8,7 +8,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev googletest
   fonts-vlgothic xvfb xauth
-  clang-format lintian man-db bash-completion desktop-file-utils appstream
+  clang-format lintian man-db groff-base bash-completion desktop-file-utils appstream
   binutils srecord stress-ng
   clang libclang-rt-14-dev
 )
