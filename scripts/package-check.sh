@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian packages from the build tree and checks them as a user would meet them: lintian reports no
-# error, every file is where Debian puts it, and the programs of an unpacked copy run: vk6update-cli updates the
-# packaged vk6sim, and vk6update starts (offscreen) and keeps running.
+# error, every file is where Debian puts it, vk6update-cli depends on no part of the desktop, the programs are
+# hardened (hardening-check) and carry no .comment section, and the programs of an unpacked copy run:
+# vk6update-cli updates the packaged vk6sim, and vk6update starts (offscreen) and keeps running.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VK6_BUILD_DIR:-$root/build}
@@ -13,14 +14,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-rm -f "$build"/vk6update_*.deb "$build"/vk6sim_*.deb
+rm -f "$build"/vk6update_*.deb "$build"/vk6update-cli_*.deb "$build"/vk6sim_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-tool_deb=$(ls "$build"/vk6update_*_amd64.deb)
+cli_deb=$(ls "$build"/vk6update-cli_*_amd64.deb)
+window_deb=$(ls "$build"/vk6update_*_amd64.deb)
 sim_deb=$(ls "$build"/vk6sim_*_amd64.deb)
-echo "packages: $(basename "$tool_deb") $(basename "$sim_deb")"
+debs=("$cli_deb" "$window_deb" "$sim_deb")
+echo "packages: $(basename "$cli_deb") $(basename "$window_deb") $(basename "$sim_deb")"
 
 echo "--- lintian"
-lintian_out=$(lintian --tag-display-limit 0 "$tool_deb" "$sim_deb" 2>&1 || true)
+lintian_out=$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 || true)
 echo "${lintian_out:-(nothing to report)}"
 if grep -q '^E: ' <<<"$lintian_out"; then
   echo "package check: lintian reports errors" >&2
@@ -54,25 +57,43 @@ expect_files() {
 }
 icons=()
 for size in 16 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/vk6update.png"); done
-expect_files "$tool_deb" /usr/bin/vk6update /usr/bin/vk6update-cli \
-  /usr/share/man/man1/vk6update.1.gz /usr/share/man/man1/vk6update-cli.1.gz \
+expect_files "$cli_deb" /usr/bin/vk6update-cli /usr/share/man/man1/vk6update-cli.1.gz \
+  /usr/share/bash-completion/completions/vk6update-cli \
+  /usr/share/doc/vk6update-cli/copyright /usr/share/doc/vk6update-cli/changelog.gz
+expect_files "$window_deb" /usr/bin/vk6update /usr/share/man/man1/vk6update.1.gz \
   /usr/share/applications/vk6update.desktop /usr/share/metainfo/org.vk6update.VK6Update.metainfo.xml \
   /usr/share/icons/hicolor/scalable/apps/vk6update.svg "${icons[@]}" \
-  /usr/share/bash-completion/completions/vk6update-cli \
   /usr/share/doc/vk6update/copyright /usr/share/doc/vk6update/changelog.gz
 expect_files "$sim_deb" /usr/bin/vk6sim /usr/share/man/man1/vk6sim.1.gz \
   /usr/share/doc/vk6sim/copyright /usr/share/doc/vk6sim/changelog.gz
-dpkg-deb --field "$tool_deb" Depends
+
+echo "--- dependencies and installed sizes"
+# Installed-Size as dpkg reads it, and what the unpacked files take on this disk.
+for deb in "${debs[@]}"; do
+  package=$(dpkg-deb --field "$deb" Package)
+  mkdir -p "$work/size/$package"
+  dpkg-deb -x "$deb" "$work/size/$package"
+  echo "$package: Installed-Size $(dpkg-deb --field "$deb" Installed-Size) KiB" \
+    "(unpacked: $(du -sk "$work/size/$package" | cut -f1) KiB); Depends: $(dpkg-deb --field "$deb" Depends)"
+done
+# The command-line tool is for machines without a desktop: nothing of Qt Gui, Widgets, Multimedia, the
+# platform plugins or the fonts may come with it.
+cli_depends=$(dpkg-deb --field "$cli_deb" Depends)
+if grep -Eo 'libqt6(gui|widgets|multimedia|opengl|dbus)[^ ,]*|qt6-qpa-plugins|fonts-[^ ,]*|libgl[^ ,]*|libx[^ ,]*' \
+    <<<"$cli_depends"; then
+  echo "vk6update-cli depends on the desktop stack (above)" >&2
+  exit 1
+fi
+echo "vk6update-cli depends on no part of the desktop"
 
 echo "--- apt resolves the dependencies"
-apt-get install --simulate --no-install-recommends "$tool_deb" "$sim_deb" >"$work/apt.log" 2>&1 ||
+apt-get install --simulate --no-install-recommends "${debs[@]}" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; echo "apt cannot install the packages" >&2; exit 1; }
 grep -E '^(Inst|Conf) vk6' "$work/apt.log"
 
 echo "--- manual pages"
-for page in vk6update vk6update-cli; do
-  dpkg-deb --fsys-tarfile "$tool_deb" | tar -xO "./usr/share/man/man1/$page.1.gz" >"$work/$page.1.gz"
-done
+dpkg-deb --fsys-tarfile "$cli_deb" | tar -xO ./usr/share/man/man1/vk6update-cli.1.gz >"$work/vk6update-cli.1.gz"
+dpkg-deb --fsys-tarfile "$window_deb" | tar -xO ./usr/share/man/man1/vk6update.1.gz >"$work/vk6update.1.gz"
 dpkg-deb --fsys-tarfile "$sim_deb" | tar -xO ./usr/share/man/man1/vk6sim.1.gz >"$work/vk6sim.1.gz"
 for page in vk6update vk6update-cli vk6sim; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=100 man --warnings -l "$work/$page.1.gz" 2>&1 >/dev/null || true)
@@ -87,9 +108,32 @@ done
 echo "vk6update(1), vk6update-cli(1), vk6sim(1) render without warnings"
 
 echo "--- the unpacked programs"
-dpkg-deb -x "$tool_deb" "$work/root"
-dpkg-deb -x "$sim_deb" "$work/root"
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$work/root"; done
 bin=$work/root/usr/bin
+
+echo "--- hardening"
+# Two checks of hardening-check are made by hand. Control flow protection: Debian 12's C library start-up
+# files carry no IBT/SHSTK note, so the linker marks no program of that release; that -fcf-protection was in
+# effect shows as endbr64 at the functions' entries. Fortify: the Qt programs' C library calls all have sizes
+# the compiler cannot see (through Qt and the C++ library), so none becomes a checked __*_chk call and
+# hardening-check cannot tell them from an unfortified build; vk6sim's can, and is checked.
+for program in vk6update-cli vk6update vk6sim; do
+  options=(--nocfprotection)
+  [[ $program == vk6sim ]] || options+=(--nofortify)
+  hardening-check "${options[@]}" "$bin/$program" ||
+    { echo "$program is not hardened as Debian builds programs" >&2; exit 1; }
+  endbr=$(objdump --disassemble "$bin/$program" | grep -c endbr64 || true)
+  if ((endbr == 0)); then
+    echo "$program was built without -fcf-protection" >&2
+    exit 1
+  fi
+  echo " endbr64 (-fcf-protection): $endbr places"
+  if readelf --section-headers --wide "$bin/$program" | grep -c ' \.comment ' >/dev/null; then
+    echo "$program still has a .comment section" >&2
+    exit 1
+  fi
+done
+echo "vk6update-cli, vk6update, vk6sim: hardened, without .comment"
 "$bin/vk6update-cli" --version
 "$bin/vk6sim" --version
 export VK6_COM_DIR=$work/com VK6_LOCK_DIR=$work/lock

@@ -11,7 +11,7 @@ exclude=${VK6_ASAN_EXCLUDE:-noise_soak}
 # float-cast-overflow is not part of "undefined": a setting cast into a narrower frame field would pass.
 sanitizers="address,undefined,float-cast-overflow"
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=$sanitizers -fno-sanitize-recover=all -Wno-maybe-uninitialized"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="$flags" \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK6_HARDENING=OFF -DCMAKE_C_FLAGS_DEBUG="$flags" \
   -DCMAKE_CXX_FLAGS_DEBUG="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" >/dev/null
 cmake --build "$build" --parallel
 

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest
   fonts-vlgothic xvfb xauth
   clang-format lintian man-db groff-base bash-completion desktop-file-utils appstream
-  binutils srecord stress-ng
+  binutils srecord stress-ng devscripts
   clang libclang-rt-14-dev
 )
 
