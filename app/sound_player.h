@@ -1,5 +1,5 @@
 // One embedded WAV clip that the window plays without waiting for it. Each system plays it its own way:
-// sound_player_posix.cpp with Qt's sound effect, sound_player_win.cpp with the system's PlaySound.
+// sound_player_posix.cpp with ALSA, sound_player_win.cpp with the system's PlaySound.
 #pragma once
 
 #include <QString>
@@ -25,3 +25,8 @@ class SoundPlayer {
 // The player of the WAV clip in the resource `resource` (":/vk6/Sound_ring5.wav"). A resource that is
 // missing gives a player that never starts.
 std::unique_ptr<SoundPlayer> MakeSoundPlayer(const QString& resource);
+
+#ifndef _WIN32
+// The same on the ALSA device `device` ("default" above; the tests use "null" and one that is not there).
+std::unique_ptr<SoundPlayer> MakeSoundPlayer(const QString& resource, const char* device);
+#endif

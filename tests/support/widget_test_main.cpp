@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <cstdlib>
 
 #include "tests/support/private_lock_dir.h"
 
@@ -20,11 +19,17 @@ int main(int argc, char** argv) {
     // run's own directory, never in the user's settings file.
     QTemporaryDir userSettings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings.path());
+    // The window's sounds go to ALSA's null device ("default" and "null" are all the devices there are): the
+    // same on every machine, with a sound card or without, and never out of a speaker.
+    const QString alsaConfig = userSettings.filePath(QStringLiteral("asound.conf"));
+    QFile config(alsaConfig);
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write("pcm.!default {\n    type null\n}\npcm.null {\n    type null\n}\n") < 0)
+        return 1;
+    config.close();
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(alsaConfig));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     locks.Remove();
-    // Qt 6.4's shared sound cache can deadlock in its exit-time destructor while its loader thread still
-    // decodes a sound a window asked for moments before; a short test process ends right then.
-    std::fflush(nullptr);
-    std::_Exit(result);
+    return result;
 }
