@@ -2,9 +2,9 @@
 # feature on: stack protector, _FORTIFY_SOURCE, format checks, full RELRO (relro and bindnow), and
 # -fcf-protection where the compiler has it and dpkg-buildflags does not add it itself (Debian 12's does not).
 # The build type keeps choosing optimisation and debug information, so -O2 and -g from dpkg-buildflags are
-# left out; so is -ffile-prefix-map, which only matters for Debian's own source builds and would rewrite the
-# paths in the debug information. The Windows build, and the sanitizer and fuzz builds (which set their own
-# flags and pass -DVK6_HARDENING=OFF), go without.
+# left out; so is dpkg-buildflags' -ffile-prefix-map, which maps the directory the build runs in
+# (cmake/reproducible.cmake maps the source and build trees themselves). The Windows build, and the sanitizer
+# and fuzz builds (which set their own flags and pass -DVK6_HARDENING=OFF), go without.
 include(CheckCCompilerFlag)
 include(CheckCXXCompilerFlag)
 

@@ -3,10 +3,14 @@
 # error, every file is where Debian puts it, vk6update-cli depends on no part of the desktop, the programs are
 # hardened (hardening-check) and carry no .comment section, and the programs of an unpacked copy run:
 # vk6update-cli updates the packaged vk6sim, and vk6update starts (offscreen) and keeps running.
+# The packages are reproducible: a second, fresh build of the same tree in another directory (only the
+# packaged programs, without the tests) gives byte-identical .deb files, and no program holds a build path.
+# VK6_REPRO_CHECK=0 skips that second build (it costs a full build of the programs).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VK6_BUILD_DIR:-$root/build}
 work=$(mktemp -d)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$("$root/scripts/source-date-epoch.sh")}
 sim_pid=
 cleanup() {
   [[ -n $sim_pid ]] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
@@ -21,6 +25,52 @@ window_deb=$(ls "$build"/vk6update_*_amd64.deb)
 sim_deb=$(ls "$build"/vk6sim_*_amd64.deb)
 debs=("$cli_deb" "$window_deb" "$sim_deb")
 echo "packages: $(basename "$cli_deb") $(basename "$window_deb") $(basename "$sim_deb")"
+
+echo "--- reproducible: a second build in another directory"
+if [[ ${VK6_REPRO_CHECK:-1} != 0 ]]; then
+  # Another path, of another length, than the first build's.
+  second=$work/second-build-tree
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  gui=$(sed -n 's/^VK6_BUILD_GUI:[A-Z]*=//p' "$build/CMakeCache.txt")
+  started=$SECONDS
+  cmake -S "$root" -B "$second" -G Ninja -DCMAKE_BUILD_TYPE="${build_type:-RelWithDebInfo}" \
+    -DVK6_BUILD_GUI="${gui:-ON}" -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$second" --parallel >"$work/second-build.log" 2>&1 ||
+    { cat "$work/second-build.log" >&2; echo "the second build failed" >&2; exit 1; }
+  (cd "$second" && cpack -G DEB >/dev/null)
+  echo "second build and packages: $((SECONDS - started)) s (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
+  differ=0
+  for deb in "${debs[@]}"; do
+    other=$second/$(basename "$deb")
+    if cmp -s "$deb" "$other"; then
+      echo " $(sha256sum "$deb" | cut -c1-16)  $(basename "$deb"): identical"
+      continue
+    fi
+    differ=1
+    echo "$(basename "$deb") differs between $build and $second:" >&2
+    if command -v diffoscope >/dev/null; then
+      diffoscope --text - "$deb" "$other" >&2 || true
+    else
+      diff <(ar tv "$deb") <(ar tv "$other") >&2 || true
+      diff <(dpkg-deb --contents "$deb") <(dpkg-deb --contents "$other") >&2 || true
+      for member in control data; do
+        mkdir -p "$work/diff/1/$member" "$work/diff/2/$member"
+        if [[ $member == control ]]; then
+          dpkg-deb --control "$deb" "$work/diff/1/$member"
+          dpkg-deb --control "$other" "$work/diff/2/$member"
+        else
+          dpkg-deb -x "$deb" "$work/diff/1/$member"
+          dpkg-deb -x "$other" "$work/diff/2/$member"
+        fi
+      done
+      diff -r "$work/diff/1" "$work/diff/2" >&2 || true
+      rm -rf "$work/diff"
+    fi
+  done
+  ((differ == 0)) || { echo "package check: the packages are not reproducible" >&2; exit 1; }
+else
+  echo "(skipped: VK6_REPRO_CHECK=0)"
+fi
 
 echo "--- lintian"
 lintian_out=$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 || true)
@@ -133,7 +183,14 @@ for program in vk6update-cli vk6update vk6sim; do
     exit 1
   fi
 done
-echo "vk6update-cli, vk6update, vk6sim: hardened, without .comment"
+  # No path of the build: not the source tree, not the build tree.
+  for path in "$root" "$build"; do
+    if strings "$bin/$program" | grep -F -- "$path"; then
+      echo "$program holds the build path $path (above)" >&2
+      exit 1
+    fi
+  done
+echo "vk6update-cli, vk6update, vk6sim: hardened, without .comment and build paths"
 "$bin/vk6update-cli" --version
 "$bin/vk6sim" --version
 export VK6_COM_DIR=$work/com VK6_LOCK_DIR=$work/lock
