@@ -67,7 +67,7 @@ class TFlashWrRXCont {
     const TargetMap& Map() const { return map_; }
     void SetTargetMap(int32_t cpuKind, int32_t romSizeIndex);
     // What the chip of the CPU kind in force does differently; a kind no row has counts as the default.
-    const CpuProfile& Cpu() const { return CpuProfileOrDefault(block_.cpuKind); }
+    const CpuProfile& Cpu() const { return boot_.Cpu(); }
     const KeySettings& Keys() const { return keys_; }
     Host& HostUi() { return host_; }
     Clock& ClockSource() { return clock_; }
