@@ -8,9 +8,9 @@
 # vk6update-cli updates the installed vk6sim over a pseudo-terminal, vk6update starts offscreen, vk6sim opens
 # its port.
 #
-# As root; downloads (the root, about 100 MB, once; the packages' dependencies, about 250 MB), so it is not part
-# of the test command. The .deb files come from the build tree ($VK6_BUILD_DIR, default build/), made by
-# `cmake --build build --target package` after scripts/build.sh.
+# As root; it downloads (the root once, the packages' dependencies, about 100 MB, both kept between runs), so
+# it is not part of the test command. The .deb files come from the build tree ($VK6_BUILD_DIR, default
+# build/), made by `cmake --build build --target package` after scripts/build.sh.
 #
 #   scripts/measure-minimal-install.sh [--fresh] [--dir DIR] [PACKAGE...]
 #
@@ -160,9 +160,13 @@ remove_tree() {
   [[ -z $(mounts_under "$1") ]] || fail "still mounted under $1, not removed: $(mounts_under "$1" | tr '\n' ' ')"
   rm -rf --one-file-system "$1"
 }
+# The terminal's output, for the cleanup: a Ctrl-C inside a function whose output goes to a log runs the trap
+# with that log as its output.
+exec 8>&1 9>&2
 cleanup() {
   local status=$?
   trap - EXIT INT TERM
+  exec 1>&8 2>&9
   if [[ -n $sim_pid ]]; then
     kill "$sim_pid" 2>/dev/null || true
     wait "$sim_pid" 2>/dev/null || true
@@ -264,7 +268,9 @@ check_programs() {
       in_root vk6update-cli --help >/dev/null
       # The simulator comes after the figures were taken: it needs nothing that is not there.
       cp "${deb_of[vk6sim]}" "$target/tmp/"
-      in_root apt-get install -y -qq --no-install-recommends "/tmp/${deb_of[vk6sim]##*/}" >/dev/null
+      local sim_log=$target/tmp/sim-install.log
+      in_root apt-get install -y -qq --no-install-recommends "/tmp/${deb_of[vk6sim]##*/}" >"$sim_log" 2>&1 ||
+        { cat "$sim_log" >&2; fail "apt-get could not install vk6sim beside vk6update-cli"; }
       start_sim
       local report
       report=$(in_root VK6_COM_DIR=/tmp/com VK6_LOCK_DIR=/tmp/lock timeout 120 \
@@ -283,9 +289,13 @@ check_programs() {
         echo "$said" >&2
         fail "the installed vk6update without a display ended with status $status"
       fi
+      echo " vk6update without a display: exit 1, \"$said\""
       status=0
       in_root QT_QPA_PLATFORM=offscreen timeout 5 vk6update >"$target/tmp/window.log" 2>&1 || status=$?
-      ((status == 124)) || { cat "$target/tmp/window.log" >&2; fail "the installed vk6update ended (status $status)"; }
+      if ((status != 124)); then
+        cat "$target/tmp/window.log" >&2
+        fail "the installed vk6update ended (status $status)"
+      fi
       echo " vk6update (offscreen) ran inside the root for 5 s until stopped"
       ;;
     vk6sim)
@@ -332,12 +342,13 @@ for package in "${packages[@]}"; do
     du_after=$(du -sxk "$target" | cut -f1)
     grep -qx "$package" <<<"$after" || fail "$package is not installed after apt-get install"
     pulled=$(comm -13 <(echo "$before") <(echo "$after") | grep -vx "$package" || true)
-    echo "$pulled" >"$dir/results/$package-recommends-$recommends.txt"
+    printf '%s' "${pulled:+$pulled$'\n'}" >"$dir/results/$package-recommends-$recommends.txt"
     count=$(grep -c . <<<"$pulled" || true)
     pulled_kib=0
     if ((count)); then
       mapfile -t pulled_list <<<"$pulled"
-      pulled_kib=$(in_root dpkg-query -W -f='${Installed-Size}\n' "${pulled_list[@]}" | awk '{ s += $1 } END { print s + 0 }')
+      pulled_kib=$(in_root dpkg-query -W -f='${Installed-Size}\n' "${pulled_list[@]}" |
+        awk '{ s += $1 } END { print s + 0 }')
     fi
     own_kib=$(dpkg-deb --field "$deb" Installed-Size)
     qt=$(grep -E '^(libqt6|qt6-|qml6-)' <<<"$pulled" | tr '\n' ' ' || true)
@@ -363,8 +374,9 @@ done
 remove_tree "$target"
 
 echo
-echo "On a minimal Debian $suite ($arch, debootstrap --variant=minbase; the lists of what came: $dir/results/):"
+echo "On a minimal Debian $suite ($arch, debootstrap --variant=minbase); the lists of what came: $dir/results/"
 printf '%-14s %-10s %9s %9s %12s %11s\n' package Recommends own "pulled in" "their size" "disk added"
 printf '%s\n' "${rows[@]}"
 echo "own: the package's Installed-Size; pulled in: packages newly installed with it; their size: their"
-echo "Installed-Size together; disk added: what the root grew by (du), the package itself included"
+echo "Installed-Size together; disk added: what the root grew by (du), the package itself included;"
+echo "MB of 1024 KiB"
