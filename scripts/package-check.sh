@@ -182,7 +182,6 @@ for program in vk6update-cli vk6update vk6sim; do
     echo "$program still has a .comment section" >&2
     exit 1
   fi
-done
   # No path of the build: not the source tree, not the build tree.
   for path in "$root" "$build"; do
     if strings "$bin/$program" | grep -F -- "$path"; then
@@ -190,6 +189,7 @@ done
       exit 1
     fi
   done
+done
 echo "vk6update-cli, vk6update, vk6sim: hardened, without .comment and build paths"
 "$bin/vk6update-cli" --version
 "$bin/vk6sim" --version
