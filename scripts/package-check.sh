@@ -106,7 +106,7 @@ expect_files() {
   return $missing
 }
 icons=()
-for size in 16 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/vk6update.png"); done
+for size in 16 24 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/vk6update.png"); done
 expect_files "$cli_deb" /usr/bin/vk6update-cli /usr/share/man/man1/vk6update-cli.1.gz \
   /usr/share/bash-completion/completions/vk6update-cli \
   /usr/share/doc/vk6update-cli/copyright /usr/share/doc/vk6update-cli/changelog.gz
