@@ -182,7 +182,6 @@ for program in vk6update-cli vk6update vk6sim; do
     echo "$program still has a .comment section" >&2
     exit 1
   fi
-done
   # No path of the build: not the source tree, not the build tree.
   for path in "$root" "$build"; do
     if strings "$bin/$program" | grep -F -- "$path"; then
@@ -190,6 +189,7 @@ done
       exit 1
     fi
   done
+done
 echo "vk6update-cli, vk6update, vk6sim: hardened, without .comment and build paths"
 "$bin/vk6update-cli" --version
 "$bin/vk6sim" --version
@@ -202,23 +202,8 @@ for _ in $(seq 50); do [[ -e $VK6_COM_DIR/COM41 ]] && break; sleep 0.1; done
 grep -q '"result": *"OK"' "$work/update.json" || { cat "$work/update.json" >&2; exit 1; }
 echo "vk6update-cli update against the packaged vk6sim: OK"
 
-# The packaged bash completion, as an interactive shell would call it: a command, an option, a --port value.
-complete_words() {
-  bash -c 'source /usr/share/bash-completion/bash_completion
-    source "$1/usr/share/bash-completion/completions/vk6update-cli"
-    PATH="$1/usr/bin:$PATH"
-    shift
-    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-    _vk6update_cli vk6update-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
-    echo "${COMPREPLY[*]}"' _ "$work/root" "$@"
-}
-# Each case: the words typed, then the word the completion must offer (among others for --port).
-for case in "up:update" "sta:station" "station --skip:--skip-if-current" "update --la:--lang" "update --port CO:COM41" "boot bit:bitrate" "eeprom restore-:restore-from"; do
-  got=$(complete_words vk6update-cli ${case%%:*})
-  [[ " $got " == *" ${case#*:} "* ]] ||
-    { echo "completion of '${case%%:*}' gave '$got', without '${case#*:}'" >&2; exit 1; }
-done
-echo "bash completion: commands, options, --port values, boot items and eeprom actions"
+# The packaged bash completion, as an interactive shell calls it, with the packaged program.
+"$root/tests/cli/check_bash_completion.sh" "$work/root/usr/share/bash-completion/completions/vk6update-cli" "$bin"
 kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
 sim_pid=
 
