@@ -24,3 +24,21 @@ foreach(size ${VK6_ICON_SIZES})
   list(APPEND VK6_ICON_FILES ${png})
 endforeach()
 add_custom_target(vk6_icons ALL DEPENDS ${VK6_ICON_FILES})
+
+# Windows: the same PNGs as the program's own icon (the .exe's icon resource, app/vk6update.rc.in), the
+# small sizes as bitmaps and 256 px as PNG, as Windows' icons hold them (icotool from icoutils).
+if(WIN32)
+  find_program(VK6_ICOTOOL icotool REQUIRED)
+  set(VK6_ICO_FILE ${VK6_ICON_DIR}/vk6update.ico)
+  set(ico_inputs)
+  foreach(size 16 24 32 48 64)
+    list(APPEND ico_inputs ${VK6_ICON_DIR}/vk6update-${size}.png)
+  endforeach()
+  add_custom_command(
+    OUTPUT ${VK6_ICO_FILE}
+    COMMAND ${VK6_ICOTOOL} --create --output=${VK6_ICO_FILE} ${ico_inputs}
+            --raw=${VK6_ICON_DIR}/vk6update-256.png
+    DEPENDS ${VK6_ICON_FILES}
+    COMMENT "Packing the Windows icon")
+  add_custom_target(vk6_ico ALL DEPENDS ${VK6_ICO_FILE})
+endif()
