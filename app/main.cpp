@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VK6Update"));
     QApplication::setApplicationVersion(ProductVersion());
-    // The icon the desktop's menu shows (packaging/icons), also on the window and its task-bar entry.
+    // The icon the desktop's menu shows (packaging/icons), also on the window and its task-bar entry; 16 and
+    // 24 px are the simplified drawing.
     QIcon icon;
-    for (const int size : {32, 64, 256})
+    for (const int size : {16, 24, 32, 64, 256})
         icon.addFile(QStringLiteral(":/vk6/icons/vk6update-%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("vk6update"));

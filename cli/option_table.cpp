@@ -30,7 +30,8 @@ constexpr OptionRow kRows[] = {
      .value = ReadImage,
      .commands = kUpdateAndStation,
      .inEffect = [](const CliOptions& o) { return !o.imageFile.isEmpty(); },
-     .manual = {OptionList::Update, "FILE", "write this .HEX/.MOT file instead of the embedded image"}},
+     .manual = {OptionList::Update, "FILE", "write this .HEX/.MOT file instead of the embedded image"},
+     .completion = ValueCompletion::ImageFile},
     {.name = "--rewrite",
      .flag = &CliOptions::rewrite,
      .commands = CommandBit(Command::Update),
@@ -56,7 +57,9 @@ constexpr OptionRow kRows[] = {
      .inEffect = [](const CliOptions& o) { return o.verifyReadback; },
      .manual = {OptionList::Update, "MODE",
                 "checksum (default): CRC and user-area sum; readback: also every written page read\n"
-                "back with the memory read and compared byte for byte"}},
+                "back with the memory read and compared byte for byte"},
+     .completion = ValueCompletion::Choices,
+     .choices = VerifyModeChoices},
     {.name = "--log-file",
      .value = ReadLogFile,
      .commands = kUpdateAndStation,
@@ -71,13 +74,15 @@ constexpr OptionRow kRows[] = {
                 "that cannot be written refuse the run (exit status 2). Each module's line is\n"
                 "written as soon as its outcome is known, whole or not at all (a part the disk\n"
                 "took is cut off again); a line not written gives exit status 1 and\n"
-                "audit_error, the module's result unchanged"}},
+                "audit_error, the module's result unchanged"},
+     .completion = ValueCompletion::AnyFile},
     {.name = "--backup-dir",
      .value = ReadBackupDir,
      .manual = {OptionList::Update, "DIR",
                 "where the EEPROM backup goes (default: the user's data directory); with\n"
                 "--restore-eeprom it is made and tried before any port opens (exit status 2 when\n"
-                "no file can be made there)"}},
+                "no file can be made there)"},
+     .completion = ValueCompletion::Folder},
 
     // The common options.
     {.name = "--port",
@@ -86,16 +91,21 @@ constexpr OptionRow kRows[] = {
      .manual = {OptionList::Common, "P",
                 "COMn, or the path of a serial device (it gets a COM number for the run, but is\n"
                 "shown as given); a regular file or a directory is refused. A port another run\n"
-                "holds, or whose device lock cannot be taken, is refused before anything is sent"}},
+                "holds, or whose device lock cannot be taken, is refused before anything is sent"},
+     .completion = ValueCompletion::Port},
     {.name = "--speed",
      .value = ReadSpeed,
      .manual = {OptionList::Common, "BPS", "speed of the R/W's own commands (default 19200)"}},
     {.name = "--cpu",
      .value = ReadCpu,
-     .manual = {OptionList::Common, "KIND", "RX231 (default), RX630 or RX63T"}},
+     .manual = {OptionList::Common, "KIND", "RX231 (default), RX630 or RX63T"},
+     .completion = ValueCompletion::Choices,
+     .choices = CpuChoices},
     {.name = "--rom-size",
      .value = ReadRomSize,
-     .manual = {OptionList::Common, "SIZE", "ROM size label: 4K ... 256K (default) ... 2M"}},
+     .manual = {OptionList::Common, "SIZE", "ROM size label: 4K ... 256K (default) ... 2M"},
+     .completion = ValueCompletion::Choices,
+     .choices = RomSizeChoices},
     {.name = "--freq",
      .value = ReadFrequency,
      .manual = {OptionList::Common, "MHZ",
@@ -116,7 +126,9 @@ constexpr OptionRow kRows[] = {
                 "the fastest rate of --bitrate-list the boot program accepts. A rate it refuses\n"
                 "is followed by the next; a rate it takes but the link does not carry ends the\n"
                 "run NG before anything is erased (power-cycle the R/W, use the rate it names:\n"
-                "the next slower of the list, else the next usual rate below it)"}},
+                "the next slower of the list, else the next usual rate below it)"},
+     .completion = ValueCompletion::Choices,
+     .choices = BitRateChoices},
     {.name = "--bitrate-list",
      .value = ReadBitRateList,
      .lineRule = BitRateListWithTheLine,
@@ -146,7 +158,9 @@ constexpr OptionRow kRows[] = {
      .value = ReadLanguage,
      .manual = {OptionList::Common, "ja|en",
                 "language of the log lines and messages (default ja; also VK6_LANG); JSON field\n"
-                "names and tokens stay the same in both"}},
+                "names and tokens stay the same in both"},
+     .completion = ValueCompletion::Choices,
+     .choices = LanguageChoices},
     {.name = "--help",
      .alias = "-h",
      .flag = &CliOptions::help,
@@ -162,6 +176,9 @@ constexpr bool EveryRowIsWhole() {
     for (const OptionRow& row : kRows) {
         if ((row.flag == nullptr) == (row.value == nullptr)) return false;
         if (row.commands != kEveryCommand && !row.flag && !row.inEffect) return false;
+        // Choices to offer exactly when the completion offers them, and only for a value.
+        if ((row.completion == ValueCompletion::Choices) != (row.choices != nullptr)) return false;
+        if (row.flag && row.completion != ValueCompletion::Nothing) return false;
     }
     return true;
 }

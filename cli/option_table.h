@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <span>
 
@@ -35,6 +36,16 @@ struct OptionManual {
     const char* text = nullptr;
 };
 
+// What the shell's completion offers for an option's value (the bash completion is generated from the rows).
+enum class ValueCompletion {
+    Nothing,    // a number or a list the user types
+    Choices,    // the row's choices()
+    Port,       // the COMn texts of `ports`, or a device path as typed
+    ImageFile,  // files that end as an image file does, and folders
+    AnyFile,
+    Folder,
+};
+
 struct OptionRow {
     const char* name;
     const char* alias = nullptr;          // another name for it ("-h")
@@ -46,6 +57,8 @@ struct OptionRow {
     const char* refusedAs = nullptr;      // the refusal's name for it, when not its name ("--bitrate auto")
     LineRule lineRule = nullptr;          // checked before the commands
     OptionManual manual = {};
+    ValueCompletion completion = ValueCompletion::Nothing;  // for a value option
+    QStringList (*choices)() = nullptr;                     // the values ValueCompletion::Choices offers
 };
 
 // In the order the manual lists them.

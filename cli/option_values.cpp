@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "cli/port_plan.h"
@@ -37,6 +38,11 @@ std::optional<int32_t> RomSizeIndexByLabel(const QString& label) {
             return static_cast<int32_t>(i);
     return std::nullopt;
 }
+
+// --bitrate's word for the rate the tool picks, and --verify's two modes.
+constexpr const char* kAutoBitRate = "auto";
+constexpr const char* kVerifyChecksum = "checksum";
+constexpr const char* kVerifyReadback = "readback";
 
 QString Bad(const QString& option, const QString& value, const QString& expected) {
     return QStringLiteral("%1: '%2' is not %3").arg(option, value, expected);
@@ -93,7 +99,11 @@ QString ReadCpu(CliOptions& o, const QString& option, const QString& v) {
 
 QString ReadRomSize(CliOptions& o, const QString& option, const QString& v) {
     o.romSizeIndex = RomSizeIndexByLabel(v);
-    return o.romSizeIndex ? QString() : Bad(option, v, QStringLiteral("a ROM size label (4K to 2M)"));
+    const auto label = [](std::string_view text) { return QLatin1String(text.data(), text.size()); };
+    return o.romSizeIndex ? QString()
+                          : Bad(option, v,
+                                QStringLiteral("a ROM size label (%1 to %2)")
+                                    .arg(label(kRomSizeLabels.front()), label(kRomSizeLabels.back())));
 }
 
 QString ReadFrequency(CliOptions& o, const QString& option, const QString& v) {
@@ -117,12 +127,13 @@ QString ReadRatio2(CliOptions& o, const QString& option, const QString& v) {
 }
 
 QString ReadBitRate(CliOptions& o, const QString& option, const QString& v) {
-    if (v == QLatin1String("auto")) {
+    if (v == QLatin1String(kAutoBitRate)) {
         o.autoBitRate = true;
         return QString();
     }
     const auto n = Integer(v, kAnyInteger.first, kAnyInteger.second);
-    if (!n) return Bad(option, v, QStringLiteral("a bit rate in bit/s or auto"));
+    if (!n)
+        return Bad(option, v, QStringLiteral("a bit rate in bit/s or %1").arg(QLatin1String(kAutoBitRate)));
     if (const auto problem = CheckNewBitRate(*n)) return OutOfFrame(option, *problem);
     o.newBitRate = static_cast<int32_t>(*n);
     o.autoBitRate = false;
@@ -139,12 +150,14 @@ QString ReadBitRateList(CliOptions& o, const QString& option, const QString& v) 
 }
 
 QString ReadVerify(CliOptions& o, const QString& option, const QString& v) {
-    if (v == QLatin1String("readback")) {
+    if (v == QLatin1String(kVerifyReadback)) {
         o.verifyReadback = true;
-    } else if (v == QLatin1String("checksum")) {
+    } else if (v == QLatin1String(kVerifyChecksum)) {
         o.verifyReadback = false;
     } else {
-        return Bad(option, v, QStringLiteral("checksum or readback"));
+        return Bad(
+            option, v,
+            QStringLiteral("%1 or %2").arg(QLatin1String(kVerifyChecksum), QLatin1String(kVerifyReadback)));
     }
     return QString();
 }
@@ -171,4 +184,29 @@ QString ReadLanguage(CliOptions& o, const QString& option, const QString& v) {
     if (!LanguageFromCode(v)) return Bad(option, v, QStringLiteral("ja or en"));
     o.language = v;
     return QString();
+}
+
+QStringList CpuChoices() {
+    return CpuNames();
+}
+
+QStringList RomSizeChoices() {
+    QStringList labels;
+    for (const std::string_view label : kRomSizeLabels)
+        labels.append(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
+    return labels;
+}
+
+QStringList BitRateChoices() {
+    QStringList words{QLatin1String(kAutoBitRate)};
+    for (const int32_t rate : DefaultAutoBitRates()) words.append(QString::number(rate));
+    return words;
+}
+
+QStringList VerifyModeChoices() {
+    return {QLatin1String(kVerifyChecksum), QLatin1String(kVerifyReadback)};
+}
+
+QStringList LanguageChoices() {
+    return {LanguageCode(Language::Japanese), LanguageCode(Language::English)};
 }

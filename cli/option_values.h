@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "cli/options.h"
 
@@ -21,3 +22,11 @@ QString ReadResetWait(CliOptions& options, const QString& option, const QString&
 QString ReadBackupDir(CliOptions& options, const QString& option, const QString& value);
 QString ReadLogFile(CliOptions& options, const QString& option, const QString& value);
 QString ReadLanguage(CliOptions& options, const QString& option, const QString& value);
+
+// The values the shell's completion offers: every value the rule takes (the CPU kinds, ROM size labels,
+// languages, verify modes), or for --bitrate "auto" and the rates it tries.
+QStringList CpuChoices();
+QStringList RomSizeChoices();
+QStringList BitRateChoices();
+QStringList VerifyModeChoices();
+QStringList LanguageChoices();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian packages from the build tree and checks them as a user would meet them: lintian reports no
-# error, every file is where Debian puts it, vk6update-cli depends on no part of the desktop, the programs are
+# Builds the Debian packages from the build tree and checks them as a user would meet them: lintian
+# (pedantic, information tags too) reports nothing but the packages' documented overrides, the AppStream
+# metainfo is valid, every file is where Debian puts it, vk6update-cli depends on no part of the desktop, the programs are
 # hardened (hardening-check) and carry no .comment section, and the programs of an unpacked copy run:
 # vk6update-cli updates the packaged vk6sim, and vk6update starts (offscreen) and keeps running.
 # The packages are reproducible: a second, fresh build of the same tree in another directory (only the
@@ -72,17 +73,33 @@ else
   echo "(skipped: VK6_REPRO_CHECK=0)"
 fi
 
-echo "--- lintian"
-lintian_out=$(lintian --tag-display-limit 0 "${debs[@]}" 2>&1 || true)
+echo "--- lintian (pedantic, with information tags)"
+# Nothing may be reported but the packages' own overrides (packaging/lintian/PACKAGE, each with its reason,
+# shown as O:); an override lintian no longer needs is reported too (unused-override).
+lintian_out=$(lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "${debs[@]}" 2>&1 |
+  grep -v '^running with root privileges is not recommended!$' || true)
 echo "${lintian_out:-(nothing to report)}"
-if grep -q '^E: ' <<<"$lintian_out"; then
-  echo "package check: lintian reports errors" >&2
+if grep -q '^[EWIPX]: ' <<<"$lintian_out"; then
+  echo "package check: lintian reports more than the packages' overrides (above)" >&2
   exit 1
 fi
 
 echo "--- desktop entry and AppStream metainfo"
 desktop-file-validate "$root/packaging/vk6update.desktop"
-appstreamcli validate --no-net "$root/packaging/vk6update.metainfo.xml"
+# The packaged metainfo (its releases written from the changelog), pedantic. One hint is taken: the id's
+# last part is CamelCase (org.vk6update.VK6Update), as reverse-DNS ids often are; AppStream hints at lower
+# case, but a software centre keys the application by its id, so it is not renamed.
+metainfo=$work/org.vk6update.VK6Update.metainfo.xml
+dpkg-deb --fsys-tarfile "$window_deb" | tar -xO ./usr/share/metainfo/org.vk6update.VK6Update.metainfo.xml >"$metainfo"
+appstream_out=$(appstreamcli validate --no-net --pedantic --strict --no-color "$metainfo" 2>&1) ||
+  { echo "$appstream_out" >&2; echo "package check: the AppStream metainfo is not valid" >&2; exit 1; }
+echo "$appstream_out"
+if grep -E '^[EWIP]: ' <<<"$appstream_out" | grep -qv ': cid-contains-uppercase-letter '; then
+  echo "package check: appstreamcli reports more than the id's upper-case letters (above)" >&2
+  exit 1
+fi
+grep -q '<release version="'"$(dpkg-deb --field "$window_deb" Version)"'"' "$metainfo" ||
+  { echo "package check: the metainfo has no release of the package's version" >&2; exit 1; }
 
 echo "--- contents"
 expect_files() {
@@ -106,7 +123,7 @@ expect_files() {
   return $missing
 }
 icons=()
-for size in 16 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/vk6update.png"); done
+for size in 16 24 32 48 64 128 256; do icons+=("/usr/share/icons/hicolor/${size}x${size}/apps/vk6update.png"); done
 expect_files "$cli_deb" /usr/bin/vk6update-cli /usr/share/man/man1/vk6update-cli.1.gz \
   /usr/share/bash-completion/completions/vk6update-cli \
   /usr/share/doc/vk6update-cli/copyright /usr/share/doc/vk6update-cli/changelog.gz
@@ -202,23 +219,8 @@ for _ in $(seq 50); do [[ -e $VK6_COM_DIR/COM41 ]] && break; sleep 0.1; done
 grep -q '"result": *"OK"' "$work/update.json" || { cat "$work/update.json" >&2; exit 1; }
 echo "vk6update-cli update against the packaged vk6sim: OK"
 
-# The packaged bash completion, as an interactive shell would call it: a command, an option, a --port value.
-complete_words() {
-  bash -c 'source /usr/share/bash-completion/bash_completion
-    source "$1/usr/share/bash-completion/completions/vk6update-cli"
-    PATH="$1/usr/bin:$PATH"
-    shift
-    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
-    _vk6update_cli vk6update-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
-    echo "${COMPREPLY[*]}"' _ "$work/root" "$@"
-}
-# Each case: the words typed, then the word the completion must offer (among others for --port).
-for case in "up:update" "sta:station" "station --skip:--skip-if-current" "update --la:--lang" "update --port CO:COM41" "boot bit:bitrate" "eeprom restore-:restore-from"; do
-  got=$(complete_words vk6update-cli ${case%%:*})
-  [[ " $got " == *" ${case#*:} "* ]] ||
-    { echo "completion of '${case%%:*}' gave '$got', without '${case#*:}'" >&2; exit 1; }
-done
-echo "bash completion: commands, options, --port values, boot items and eeprom actions"
+# The packaged bash completion, as an interactive shell calls it, with the packaged program.
+"$root/tests/cli/check_bash_completion.sh" "$work/root/usr/share/bash-completion/completions/vk6update-cli" "$bin"
 kill "$sim_pid" && wait "$sim_pid" 2>/dev/null || true
 sim_pid=
 

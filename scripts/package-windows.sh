@@ -4,7 +4,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 win_build=${VK6_WIN_BUILD_DIR:-$root/build-windows}
-version=$(sed -n 's/^project(vk6update VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# The version the build was configured with (the changelog's newest entry, packaging/changelog).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+[[ -n $version ]] || { echo "package-windows: no configured build in $win_build (scripts/build-windows.sh)" >&2; exit 1; }
 zip=$win_build/vk6update-$version-win64.zip
 setup=$win_build/vk6update-$version-setup.exe
 

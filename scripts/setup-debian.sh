@@ -8,7 +8,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools
   libgtest-dev googletest
   fonts-vlgothic xvfb xauth
-  clang-format lintian man-db groff-base bash-completion desktop-file-utils appstream
+  clang-format lintian man-db groff-base bash-completion desktop-file-utils appstream librsvg2-bin
   binutils srecord stress-ng devscripts
   clang libclang-rt-14-dev
 )

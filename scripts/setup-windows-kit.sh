@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Windows cross tools (mingw-w64, Wine, NSIS) and cross-builds the Qt kit the Windows programs
-# need, once per machine: Qt Core, Gui and Widgets with the Windows platform plugin, shared DLLs (so that a
-# user can replace them), release only, nothing the tool does not use. The kit goes to a cache outside the
-# clone ($VK6_WIN_KIT_CACHE, default /var/cache/vk6update) and is skipped when a kit built from the same
-# source and the same configuration is already there. Prints the kit's path on the last line.
+# Installs the Windows cross tools (mingw-w64, Wine, NSIS, icoutils for the .exe's icon) and cross-builds
+# the Qt kit the Windows programs need, once per machine: Qt Core, Gui and Widgets with the Windows platform
+# plugin, shared DLLs (so that a user can replace them), release only, nothing the tool does not use. The
+# kit goes to a cache outside the clone ($VK6_WIN_KIT_CACHE, default /var/cache/vk6update) and is skipped
+# when a kit built from the same source and the same configuration is already there. Prints the kit's path
+# on the last line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VK6_WIN_KIT_CACHE:-/var/cache/vk6update}
@@ -11,7 +12,7 @@ qt_version=6.4.2
 SUDO=""
 if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 
-packages=(g++-mingw-w64-x86-64-posix wine64 nsis xdotool dpkg-dev zip unzip ninja-build cmake
+packages=(g++-mingw-w64-x86-64-posix wine64 nsis xdotool dpkg-dev zip unzip ninja-build cmake icoutils
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n)
 missing=()
 for package in "${packages[@]}"; do

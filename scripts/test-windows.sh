@@ -216,7 +216,9 @@ EOF
 kill "$window_pid" 2>/dev/null || true
 stop_sim
 
-version=$(sed -n 's/^project(vk6update VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# The version the build was configured with (the changelog's newest entry, packaging/changelog).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$win_build/CMakeCache.txt")
+[[ -n $version ]] || { echo "test-windows: no configured build in $win_build (scripts/build-windows.sh)" >&2; exit 1; }
 setup=$win_build/vk6update-$version-setup.exe
 if [[ -f $setup ]]; then
   echo "--- the installer: silent install, the installed CLI, silent uninstall"

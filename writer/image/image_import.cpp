@@ -368,7 +368,7 @@ ImageFileKind ImageFileKindOf(const QString& path) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot < 0) return ImageFileKind::Unknown;
     const QString extension = name.mid(dot).toUpper();
-    if (extension == QLatin1String(".HEX")) return ImageFileKind::IntelHex;
-    if (extension == QLatin1String(".MOT")) return ImageFileKind::Motorola;
+    for (const ImageFileExtension& known : kImageFileExtensions)
+        if (extension == QLatin1String(known.extension)) return known.kind;
     return ImageFileKind::Unknown;
 }

@@ -14,6 +14,15 @@
 enum class ImageFileKind { Unknown, IntelHex, Motorola };
 ImageFileKind ImageFileKindOf(const QString& path);
 
+// The name endings of image files (matched in any case) and what each holds; the shell's completion offers
+// the files that end so.
+struct ImageFileExtension {
+    const char* extension;  // upper case, with its dot
+    ImageFileKind kind;
+};
+inline constexpr ImageFileExtension kImageFileExtensions[] = {{".HEX", ImageFileKind::IntelHex},
+                                                              {".MOT", ImageFileKind::Motorola}};
+
 // Hex value of the characters at 1-based positions [position, position + length). Any character that is
 // not a hex digit counts as 0 but keeps its place; positions past the end of the line are absent. The
 // parsers read a record's count with it only after checking that the record holds hex digits only.
