@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/controller_fixture.h"
+#include "tests/support/reader_replies.h"
 #include "writer/update/audit_record.h"
 #include "writer/update/update_run.h"
 
@@ -15,11 +16,7 @@ namespace {
 
 // A reader reply that carries nine characters after its five header bytes (model name, ROM version).
 QByteArray TextReply(uint8_t command, const char* nine) {
-    QByteArray reply("\x02\x00\x30\x0A", 4);
-    reply += static_cast<char>(command);
-    reply += QByteArray(nine, 9);
-    reply += QByteArray("\x03\x00\x0D", 3);
-    return reply;
+    return Accepted(static_cast<char>(command) + QByteArray(nine, 9));
 }
 
 // A Motorola file of `bytes` data bytes from `start`, 16 to an S3 record.
