@@ -2,6 +2,7 @@
 #include "writer/reader/reader_maintenance.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "writer/reader/reader_frame.h"
 #include "writer/reader/reader_protocol.h"
@@ -80,12 +81,16 @@ bool ReaderProtocol::EepromWrite(uint8_t kind, uint8_t startWord, std::span<cons
     const auto send = [&] {
         SendReaderFrame(frame, QString::fromUtf8(InfoFor(kind).writeTitle), false, false);
     };
+    // Only an intact reply is the R/W's answer: in a damaged one even an "accepted" status may be a
+    // refusal that lost a bit, and a missing one says nothing at all.
+    const auto answered = [this] {
+        const bool accepted = ReaderAck(8);
+        return LastReply() == ReaderReplyState::Intact ? std::optional<bool>(accepted) : std::nullopt;
+    };
     send();
-    if (ReaderAck(8)) return true;
+    if (const std::optional<bool> answer = answered()) return *answer;
     const std::span<const uint8_t> written = std::span<const uint8_t>(data).subspan(4);
     for (int rewrite = 0;; ++rewrite) {
-        // An intact reply is the R/W's answer (a refusal); a damaged or missing one leaves the write unknown.
-        if (LastReply() == ReaderReplyState::Intact) return false;
         const DetailText exchange = link_.ExchangeName();
         NoteRetry(retries_, log_, RetryCause::EepromWrite,
                   DetailText(QT_TRANSLATE_NOOP("LinkFailure",
@@ -105,7 +110,7 @@ bool ReaderProtocol::EepromWrite(uint8_t kind, uint8_t startWord, std::span<cons
             return false;
         }
         send();
-        if (ReaderAck(8)) return true;
+        if (const std::optional<bool> answer = answered()) return *answer;
     }
 }
 
