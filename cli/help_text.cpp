@@ -186,7 +186,10 @@ JSON
     the link: timeout, error-response, wrong-answer, bad-checksum, refused, port-lost, crc-mismatch,
     sum-mismatch, readback-mismatch, version-mismatch, step-failed; a stop: interrupted). The log's last line after an NG gives the same reason ("原因: ...", in
     English "Reason: ...") in the language of the run; failure_detail is English in either.
-    bytes_sent, bytes_received, pages_written, elapsed_ms, steps (each step with its result),
+    bytes_sent, bytes_received, pages_written, elapsed_ms, retries (how often the run asked again
+    on a damaged line, each time only where that is proven safe; 0 on a clean line) and
+    retry_causes (the count of each cause that occurred: checksum-error, boot-reply, page-ack,
+    verify-mismatch, reader-reply, eeprom-write), steps (each step with its result),
     module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports, after
     a signal interrupted_by (and recovery where the run stopped), audit_error when the module's
     --log-file line could not be written; several ports: these per module under "modules" (the
@@ -214,8 +217,9 @@ DESCRIPTION
         COM3  NG  M517H9  -  2.1 s  error-response: ...
         COM3  skipped  M517H9  V1.02.000  0.9 s
 
-    port, OK / NG / skipped (--skip-if-current), module, ROM version after the update, time, and after
-    NG the reason (the failure token of update's JSON and its words). On a terminal the bell rings. With
+    port, OK / NG / skipped (--skip-if-current), module, ROM version after the update, time, then
+    "retries N" when the run had to ask again on a damaged line, and after NG the reason (the
+    failure token of update's JSON and its words). On a terminal the bell rings. With
     --log-file the module's audit line is appended as update appends it, before its result line.
 
     The worker then waits until that module is gone (its port removed, or two probes in a row

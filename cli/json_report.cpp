@@ -6,6 +6,7 @@
 #include "cli/stop_signals.h"
 #include "services/json_values.h"
 #include "writer/hex_dump.h"
+#include "writer/update/audit_record.h"
 
 QString ResultText(bool ok) {
     return ok ? QStringLiteral("OK") : QStringLiteral("NG");
@@ -44,6 +45,12 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("bytes_received")] = static_cast<qint64>(r.bytesReceived);
     o[QStringLiteral("pages_written")] = r.pagesWritten;
     o[QStringLiteral("elapsed_ms")] = static_cast<qint64>(r.elapsedMs);
+    // A run that needed retries finished on a line that damages what it carries.
+    o[QStringLiteral("retries")] = r.retries.Total();
+    QJsonObject causes;
+    const QMap<QString, int> counts = RetryCauseCounts(r.retries);
+    for (auto it = counts.begin(); it != counts.end(); ++it) causes[it.key()] = it.value();
+    o[QStringLiteral("retry_causes")] = causes;
     QJsonArray steps;
     for (const auto& step : r.steps) {
         QJsonObject s;

@@ -15,7 +15,7 @@ QString ResultText(bool ok);
 // Fields of one module's update: port, device, speed, result, exit_code, failed_step, failure_stage,
 // rom_version_before/after, image_crc, image, image_bytes_from_file, image_base, failure_reason and
 // failure_detail (a refusal before any port opened), bytes_sent, bytes_received, pages_written, elapsed_ms,
-// steps, boot_program_ports, audit_error (a --log-file line not written).
+// retries and retry_causes, steps, boot_program_ports, audit_error (a --log-file line not written).
 QJsonObject UpdateJobJson(const UpdateJobResult& result);
 // One module: its fields at the top level; several: "modules" with one object each.
 QJsonObject UpdateCommandJson(const std::vector<UpdateJobResult>& results, bool severalPorts, int exitCode);

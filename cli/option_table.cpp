@@ -69,12 +69,12 @@ constexpr OptionRow kRows[] = {
                 "time (UTC), tool version, host, user, port, device, USB serial and VID:PID,\n"
                 "module, CPU, ROM size, ROM versions before and after, image, its data bytes\n"
                 "from the file (0: embedded), CRC, SHA-256, bit rate, result, skipped, failed step,\n"
-                "failure reason and detail, duration. FILE is opened before any port (made\n"
-                "when missing; its folder must exist): a directory, a missing folder or a file\n"
-                "that cannot be written refuse the run (exit status 2). Each module's line is\n"
-                "written as soon as its outcome is known, whole or not at all (a part the disk\n"
-                "took is cut off again); a line not written gives exit status 1 and\n"
-                "audit_error, the module's result unchanged"},
+                "failure reason and detail, duration, retries and their causes. FILE is opened\n"
+                "before any port (made when missing; its folder must exist): a directory, a\n"
+                "missing folder or a file that cannot be written refuse the run (exit status 2).\n"
+                "Each module's line is written as soon as its outcome is known, whole or not at\n"
+                "all (a part the disk took is cut off again); a line not written gives exit\n"
+                "status 1 and audit_error, the module's result unchanged"},
      .completion = ValueCompletion::AnyFile},
     {.name = "--backup-dir",
      .value = ReadBackupDir,

@@ -67,6 +67,8 @@ QString StationLine(const QString& port, const UpdateJobResult& r) {
     const StationOutcome outcome = OutcomeOf(r);
     QStringList words = {port, OutcomeText(outcome), OrDash(r.module), OrDash(r.romVersionAfter),
                          QStringLiteral("%1 s").arg(static_cast<double>(r.elapsedMs) / 1000.0, 0, 'f', 1)};
+    // A module that needed retries is said so on its line: a cable getting worse shows before it fails.
+    if (r.retries.Any()) words.append(QStringLiteral("retries %1").arg(r.retries.Total()));
     if (outcome == StationOutcome::Ng) {
         const QString token = OrDash(r.failureReason.isEmpty() ? r.failedStep : r.failureReason);
         const QString detail = r.failureDetail.isEmpty() ? r.error : r.failureDetail;

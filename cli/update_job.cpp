@@ -176,6 +176,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
         r.bytesSent = session.BytesSent();
         r.bytesReceived = session.BytesReceived();
         r.elapsedMs = elapsed.elapsed();
+        r.retries = c.Retries();
         if (!options.logFile.isEmpty()) {
             // The trail's line says of the failure what the report says.
             AuditRunFacts facts;
@@ -188,6 +189,7 @@ UpdateJobResult RunUpdateJob(const CliOptions& options, const KeySettings& keys,
             facts.imageFile = options.imageFile;
             facts.fixedBitRate = fixedRate;
             facts.failure = AuditFailure{r.failedStep, r.failureReason, r.failureDetail};
+            facts.retries = r.retries;
             r.audit = MakeAuditRecord(c, outcome, facts);
         }
         progress.Finish();

@@ -14,6 +14,7 @@
 #include "services/audit_log.h"
 #include "writer/detail_text.h"
 #include "writer/key_settings.h"
+#include "writer/retry_count.h"
 
 class Session;
 class TFlashWrRXCont;
@@ -62,6 +63,9 @@ struct UpdateJobResult {
     bool stopTooLate = false;
     QString stateText;  // after a stop: the module's state in words
     QString recovery;   // after a stop: the command that brings the module back (empty: none needed)
+
+    // Every retry the job made on a damaged line (the scan's and the update's), by cause.
+    RetryCount retries;
 
     AuditRecord audit;   // the module's --log-file line, made as the run ends (with --log-file only)
     QString auditError;  // why the module's --log-file line could not be written (empty: it was, or none)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 
@@ -32,6 +33,9 @@ struct AuditRecord {
     QString failureReason;  // token
     QString failureDetail;
     int64_t durationMs = 0;
+    // Retries on a damaged line, each proven safe: their count and each cause's (by its token).
+    int retries = 0;
+    QMap<QString, int> retryCauses;
 };
 
 // The record as one line of compact JSON, newline included.

@@ -30,6 +30,15 @@ void BootProgram::SumUserArea(const BootCommand& c, const Frame&) {
     services_.Busy(config_.times.checksumUs);
     std::vector<uint8_t> d;
     PutBe32(d, flash_.ByteSum());
+    FaultState& faults = services_.faults();
+    if (faults.HitsRun(faults.config().damageSumReply, faults.Next(FaultState::Counted::Sum))) {
+        faults.Fired("damage-sum-reply");
+        std::vector<uint8_t> reply = {*c.reply, static_cast<uint8_t>(d.size())};
+        reply.insert(reply.end(), d.begin(), d.end());
+        reply.push_back(static_cast<uint8_t>(BootSum(reply) ^ 0x01));
+        error_ = boot_error::kNone;
+        return services_.Reply(reply);
+    }
     Inquiry(c, d);
 }
 
@@ -49,6 +58,11 @@ void BootProgram::ReadMemory(const BootCommand& c, const Frame& f) {
     PutBe32(reply, length);
     reply.insert(reply.end(), bytes->begin(), bytes->end());
     reply.push_back(BootSum(reply));
+    FaultState& faults = services_.faults();
+    if (faults.HitsRun(faults.config().damageReadReply, faults.Next(FaultState::Counted::MemoryRead))) {
+        faults.Fired("damage-read-reply");
+        reply.back() ^= 0x01;
+    }
     error_ = boot_error::kNone;
     services_.Reply(reply);
 }
@@ -60,8 +74,19 @@ void BootProgram::AnswerChecksum(const BootCommand& c, const Frame&) {
         services_.faults().Fired("wrong-crc");
         crc ^= 0x5A5A;
     }
+    std::vector<uint8_t> reply = {*c.reply, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc & 0xFF)};
+    FaultState& faults = services_.faults();
+    const uint32_t ordinal = faults.Next(FaultState::Counted::Checksum);
+    if (faults.HitsRun(faults.config().damageCrcReply, ordinal)) {
+        faults.Fired("damage-crc-reply");
+        reply[0] ^= 0x01;
+    }
+    if (faults.HitsRun(faults.config().damageCrcValue, ordinal)) {
+        faults.Fired("damage-crc-value");
+        reply[2] ^= 0x01;
+    }
     error_ = boot_error::kNone;
-    services_.Reply({*c.reply, static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc & 0xFF)});
+    services_.Reply(reply);
 }
 
 }  // namespace vk6sim

@@ -1,5 +1,6 @@
 // The program/erase state's commands that change the flash: programming and erasure selection, pages,
 // erase blocks and lock bits. The page and erase faults act here.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -80,10 +81,23 @@ void BootProgram::ProgramPage(const BootCommand& c, const Frame& f) {
             break;
         }
     }
+    // Line faults: a page programmed only up to its middle (what an interrupted programming leaves).
+    const uint32_t programmed = faults.Next(FaultState::Counted::PageProgrammed);
+    const bool partly = faults.HitsRun(faults.config().partPageLoseAck, programmed);
+    if (partly) {
+        faults.Fired("part-page-lose-ack");
+        std::fill(data.begin() + kPageDataSize / 2, data.end(), uint8_t{0xFF});
+    }
     const FlashResult r = flash_.ProgramPage(address, data.data());
     if (r == FlashResult::Protected) services_.Violation("program in the boot area at " + Hex32(address));
     if (r != FlashResult::Ok) return Error(c.command, boot_error::kProgram);
     services_.Busy(config_.times.pageProgramUs);
+    if (partly) return;
+    if (faults.HitsRun(faults.config().damagePageAck, programmed)) {
+        faults.Fired("damage-page-ack");
+        error_ = boot_error::kNone;
+        return services_.Reply({static_cast<uint8_t>(kBootAck ^ 0x01)});
+    }
     if (faults.Hit(faults.config().powerCutAfterPage, ordinal)) {
         faults.Fired("power-cut");
         return services_.PowerCut();

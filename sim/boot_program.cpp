@@ -108,7 +108,26 @@ void BootProgram::OnByte(uint8_t byte, uint32_t lineSpeed, TimePoint now) {
     if (need == 0 || buffer_.size() < need) return;
     std::vector<uint8_t> frame;
     frame.swap(buffer_);
+    if (DamagedOnTheLine(frame)) return;
     Handle(frame);
+}
+
+bool BootProgram::DamagedOnTheLine(Frame& frame) {
+    const BootCommand* c = FindBootCommand(frame[0]);
+    if (c == nullptr || c->frame.kind != FrameShape::kPage || IsEndMarker(*c, frame)) return false;
+    FaultState& faults = services_.faults();
+    const FaultConfig& f = faults.config();
+    const uint32_t ordinal = faults.Next(FaultState::Counted::PageFrame);
+    if (faults.HitsRun(f.losePage, ordinal)) {
+        faults.Fired("lose-page");
+        services_.Frame(frame, "Lost");
+        return true;
+    }
+    if (faults.HitsRun(f.badSumPage, ordinal)) {
+        faults.Fired("bad-sum-page");
+        frame.back() ^= 0x01;  // the sum check answers it with error 0x11
+    }
+    return false;
 }
 
 void BootProgram::Handle(const Frame& f) {

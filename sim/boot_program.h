@@ -61,6 +61,8 @@ class BootProgram {
     friend std::span<const BootCommand> BootCommands();
 
     void Handle(const Frame& frame);
+    // The ordinal line faults on a frame as it arrives: true when it is lost, else it may be damaged.
+    bool DamagedOnTheLine(Frame& frame);
     bool Accepts(const BootCommand& c) const;
     void Ack(uint8_t value);
     void Ack(const BootCommand& c) { Ack(*c.reply); }

@@ -7,7 +7,9 @@ bool FaultConfig::Any() const {
            refuseBitRateMatch || nakErase || dropErase || nakPage || dropPage || corruptPage ||
            crcBlindPage || sumBlindPage || blankCheckTop || wrongCrc || powerCutAfterPage ||
            refuseEepromInit || corruptRate > 0 || replyDelayMs || matchReplyDelayMs || replySplit ||
-           garbleAbove || !reportedVersion.empty();
+           garbleAbove || !reportedVersion.empty() || damagePageAck || losePage || partPageLoseAck ||
+           badSumPage || damageCrcReply || damageCrcValue || damageSumReply || damageReadReply ||
+           damageVersionReply || loseEepromWriteAck;
 }
 
 uint8_t FaultState::MaybeCorrupt(uint8_t byte, uint32_t lineSpeed) {

@@ -3,6 +3,8 @@
 // runs clean.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -38,6 +40,20 @@ struct FaultConfig {
     uint32_t replySplit = 0;          // replies leave in pieces of this many bytes ...
     uint32_t replySplitGapMs = 50;    // ... with this gap between them
 
+    // --- one frame or answer damaged on the line, by ordinal: each fires on the n-th of what it names
+    // and on lineFaultTimes - 1 more in a row after it (a page sent again is the next page frame)
+    uint32_t damagePageAck = 0;       // n-th page programmed as sent, its acknowledgement damaged on the way
+    uint32_t losePage = 0;            // n-th page frame lost on the line: nothing programmed, no answer
+    uint32_t partPageLoseAck = 0;     // n-th page programmed only up to its middle, its acknowledgement lost
+    uint32_t badSumPage = 0;          // n-th page frame arrives with its checksum damaged: error 0x11
+    uint32_t damageCrcReply = 0;      // n-th checksum answer leaves with its first byte damaged
+    uint32_t damageCrcValue = 0;      // n-th checksum answer leaves with its CRC's low byte damaged
+    uint32_t damageSumReply = 0;      // n-th user-area sum answer leaves with its checksum byte damaged
+    uint32_t damageReadReply = 0;     // n-th memory read answer leaves with its checksum byte damaged
+    uint32_t damageVersionReply = 0;  // n-th ROM version answer leaves with a version character damaged
+    uint32_t loseEepromWriteAck = 0;  // n-th EEPROM write done, its answer lost
+    uint32_t lineFaultTimes = 1;      // how many in a row each of the above fires on
+
     bool Any() const;
 };
 
@@ -57,6 +73,15 @@ class FaultState {
     uint8_t MaybeCorrupt(uint8_t byte, uint32_t lineSpeed);
     uint32_t Random(uint32_t bound) { return std::uniform_int_distribution<uint32_t>(0, bound - 1)(rng_); }
 
+    // The ordinal line faults: Next counts one of a kind; HitsRun tells whether a fault of that ordinal
+    // fires on the count (on lineFaultTimes in a row from the ordinal on).
+    enum class Counted { PageFrame, PageProgrammed, Checksum, Sum, MemoryRead, Version, EepromWrite, kCount };
+    uint32_t Next(Counted what) { return ++lineCounts_[static_cast<size_t>(what)]; }
+    bool HitsRun(uint32_t ordinal, uint32_t count) const {
+        return ordinal != 0 && count >= ordinal &&
+               count - ordinal < std::max<uint32_t>(1, config_.lineFaultTimes);
+    }
+
     void Fired(const std::string& what) { ++fired_[what]; }
     const std::map<std::string, uint64_t>& fired() const { return fired_; }
 
@@ -66,6 +91,7 @@ class FaultState {
     uint32_t erases_ = 0;
     uint32_t pages_ = 0;
     uint32_t modeSets_ = 0;
+    std::array<uint32_t, static_cast<size_t>(Counted::kCount)> lineCounts_{};
     std::map<std::string, uint64_t> fired_;
 };
 

@@ -67,6 +67,9 @@ FAULTS
     --drop-page N  --corrupt-page N  --crc-blind-page N  --sum-blind-page N  --blank-check-top  --wrong-crc  --power-cut-after-page N  --refuse-eeprom-init
     --corrupt-rate P  --garble-above BPS  --reply-delay-ms MS  --match-reply-delay-ms MS
     --reply-split N  --reply-split-gap-ms MS
+    --damage-page-ack N  --lose-page N  --part-page-lose-ack N  --bad-sum-page N  --damage-crc-reply N
+    --damage-crc-value N  --damage-sum-reply N  --damage-read-reply N  --damage-version-reply N
+    --lose-eeprom-write-ack N  --line-fault-times K
 
 ENVIRONMENT
     VK6_COM_DIR      directory of the COMn links (default /tmp/vk6com)
@@ -184,6 +187,17 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--match-reply-delay-ms", u32(f.matchReplyDelayMs)},
         {"--reply-split", u32(f.replySplit)},
         {"--reply-split-gap-ms", u32(f.replySplitGapMs)},
+        {"--damage-page-ack", u32(f.damagePageAck)},
+        {"--lose-page", u32(f.losePage)},
+        {"--part-page-lose-ack", u32(f.partPageLoseAck)},
+        {"--bad-sum-page", u32(f.badSumPage)},
+        {"--damage-crc-reply", u32(f.damageCrcReply)},
+        {"--damage-crc-value", u32(f.damageCrcValue)},
+        {"--damage-sum-reply", u32(f.damageSumReply)},
+        {"--damage-read-reply", u32(f.damageReadReply)},
+        {"--damage-version-reply", u32(f.damageVersionReply)},
+        {"--lose-eeprom-write-ack", u32(f.loseEepromWriteAck)},
+        {"--line-fault-times", u32(f.lineFaultTimes)},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {

@@ -161,6 +161,12 @@ void ReaderFirmware::HandleWrite(const std::vector<uint8_t>& frame) {
                 words[i] = static_cast<uint16_t>(d[4 + 2 * i] | d[5 + 2 * i] << 8);
             if (!eeprom_.Write(kind, start, words)) return Answer(reader_status::kBadParameter, {sub, kind});
             services_.Busy(config_.times.eepromWriteUs);
+            FaultState& faults = services_.faults();
+            if (faults.HitsRun(faults.config().loseEepromWriteAck,
+                               faults.Next(FaultState::Counted::EepromWrite))) {
+                faults.Fired("lose-eeprom-write-ack");
+                return;
+            }
             return Answer(reader_status::kAccepted, {sub, kind});
         }
         case 0x71: {
@@ -213,6 +219,16 @@ void ReaderFirmware::HandleRead(const std::vector<uint8_t>& frame) {
             }
             std::vector<uint8_t> data = {sub};
             data.insert(data.end(), v.begin(), v.end());
+            FaultState& faults = services_.faults();
+            if (faults.HitsRun(faults.config().damageVersionReply,
+                               faults.Next(FaultState::Counted::Version))) {
+                // Damaged after it was framed: its sum no longer adds up.
+                faults.Fired("damage-version-reply");
+                std::vector<uint8_t> reply = MakeReaderReply(reader_status::kAccepted, data);
+                reply[6] ^= 0x01;  // the second version character
+                services_.Busy(config_.times.replyUs);
+                return services_.Reply(reply);
+            }
             return Answer(reader_status::kAccepted, data);
         }
         case 0x93: {

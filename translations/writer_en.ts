@@ -810,6 +810,38 @@
         <source>リスタート</source>
         <translation>restart</translation>
     </message>
+    <message>
+        <source>%1 はチェックサムエラーで応答されました (破損して届き、何も行われていません)。もう一度送ります</source>
+        <translation>%1 was answered with the checksum error (it arrived damaged and nothing was done); sending it again</translation>
+    </message>
+    <message>
+        <source>%1 の応答が破損したか届きません (%2)。もう一度問い合わせます</source>
+        <translation>the reply to %1 was damaged or missing (%2); asking again</translation>
+    </message>
+    <message>
+        <source>%1 の応答が破損しています</source>
+        <translation>the reply to %1 is damaged</translation>
+    </message>
+    <message>
+        <source>%1 の応答が破損しています。もう一度問い合わせます</source>
+        <translation>the reply to %1 is damaged; asking again</translation>
+    </message>
+    <message>
+        <source>%1 の応答が破損したか届きません。書き込まれた内容を読み出して確かめます</source>
+        <translation>the reply to %1 was damaged or missing; reading back what was written</translation>
+    </message>
+    <message>
+        <source>%1 の後、EEPROMから書き込んだ内容が読み出せません</source>
+        <translation>after %1 the EEPROM does not read back what was written</translation>
+    </message>
+    <message>
+        <source>%1 のページの応答が破損したか届きません (%2)。読み出して確かめます</source>
+        <translation>the acknowledgement of the page at %1 was damaged or missing (%2); reading the page back</translation>
+    </message>
+    <message>
+        <source>ベリファイが一致しません (%1)。ページを読み出し、異なるページを書き直します</source>
+        <translation>the verify does not match (%1); reading the pages back and writing again those that differ</translation>
+    </message>
 </context>
 <context>
     <name>PortAccessHint</name>
@@ -972,6 +1004,30 @@
         <source>再書き込みモードで、%1 のファームのアップデートを実行します。</source>
         <translation>The firmware on %1 will be updated in re-write mode.</translation>
     </message>
+    <message>
+        <source>再試行 (%1): %2</source>
+        <translation>Retry (%1): %2</translation>
+    </message>
+    <message>
+        <source>ブロック 0x%1-0x%2 を消去して書き直します</source>
+        <translation>Erasing block 0x%1-0x%2 and writing it again</translation>
+    </message>
+    <message>
+        <source>%1 のページは書き込まれていました</source>
+        <translation>The page at %1 was written</translation>
+    </message>
+    <message>
+        <source>%1 のページは空のままです: もう一度書き込みます</source>
+        <translation>The page at %1 is still blank: writing it again</translation>
+    </message>
+    <message>
+        <source>%1 のページは書き込みが途中です</source>
+        <translation>The page at %1 is partly written</translation>
+    </message>
+    <message>
+        <source>ベリファイ不一致のページ: %1</source>
+        <translation>Page that does not verify: %1</translation>
+    </message>
 </context>
 <context>
     <name>UpdateRun</name>
@@ -1098,6 +1154,10 @@
     <message>
         <source>ポートは他のプログラム（別に起動したこのソフトを含む）が使用中です。そのプログラムを終了するか、別のポートを選んでください。</source>
         <translation>Another program (another instance of this program included) holds the port. Close that program or choose another port.</translation>
+    </message>
+    <message>
+        <source>通信エラーのため %1 回再試行しました (%2)。ケーブルと接続を確認してください。</source>
+        <translation>Retried %1 times after communication errors (%2). Check the cable and the connection.</translation>
     </message>
 </context>
 </TS>

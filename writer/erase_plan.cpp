@@ -31,6 +31,25 @@ std::optional<EraseSeries> PlanErase(const ErasePlan& plan, const TargetMap& map
     return std::nullopt;  // the chip's ROM ends above ROM start
 }
 
+std::optional<EraseBlockSpan> BlockHolding(const ErasePlan& plan, const TargetMap& map, uint32_t address) {
+    const std::optional<EraseSeries> series = PlanErase(plan, map);
+    if (!series || address < series->lowest || address > series->highest) return std::nullopt;
+    uint64_t top = uint64_t{kRomEnd} + 1;
+    uint32_t number = 0;
+    for (const BlockRun& run : plan.runs) {
+        for (uint32_t k = 0; k < run.count; ++k, ++number) {
+            const uint64_t start = top - run.bytes;
+            if (address >= start && address < top) {
+                const uint32_t target =
+                    plan.addressing == EraseAddressing::BlockNumber ? number : static_cast<uint32_t>(start);
+                return EraseBlockSpan{target, static_cast<uint32_t>(start), static_cast<uint32_t>(top - 1)};
+            }
+            top = start;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<uint32_t> FirstPageOutsideErase(const EraseSeries& series, std::span<const uint8_t> image,
                                               const TargetMap& map) {
     const std::span<const uint8_t> written = WrittenPart(image, map);

@@ -25,6 +25,16 @@ struct EraseSeries {
 // inside a block), or when the protected blocks are not exactly the top above the CRC end.
 std::optional<EraseSeries> PlanErase(const ErasePlan& plan, const TargetMap& map);
 
+// One block of the series: what its erase command names (a number or an address) and the bytes it holds.
+struct EraseBlockSpan {
+    uint32_t target;
+    uint32_t first;
+    uint32_t last;
+};
+// The block of the series that holds `address`; nullopt when the series does not erase it (the protected
+// top, below ROM start, or a map PlanErase refuses). A page found partly written is mended by erasing it.
+std::optional<EraseBlockSpan> BlockHolding(const ErasePlan& plan, const TargetMap& map, uint32_t address);
+
 // The first page the page loop would program (a 256-byte page below the CRC end holding a byte other than
 // 0xFF) that does not lie wholly in what the series erases; nullopt when there is none.
 std::optional<uint32_t> FirstPageOutsideErase(const EraseSeries& series, std::span<const uint8_t> image,

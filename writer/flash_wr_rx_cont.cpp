@@ -19,8 +19,8 @@ TFlashWrRXCont::TFlashWrRXCont(LogArea* logArea, WriterSettings& settings, Host&
       map_(TargetMapFor(block_.cpuKind, block_.romSizeIndex)),
       log_(logArea),
       link_(std::move(port), clock, host, log_),
-      reader_(link_, log_, host, keys_, block_, mainSettings_, stop_),
-      boot_(link_, log_, clock, host, block_, stop_),
+      reader_(link_, log_, host, keys_, block_, mainSettings_, stop_, retries_),
+      boot_(link_, log_, clock, host, block_, stop_, retries_),
       image_(map_, host, log_) {
     // An erased image of the ROM range; port number 0 means COM1; the port set up, not opened. The
     // display switches start as created (the main window overwrites them next).

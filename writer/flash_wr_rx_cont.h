@@ -29,6 +29,7 @@
 #include "writer/port/serial_link.h"
 #include "writer/port/serial_port.h"
 #include "writer/reader/reader_protocol.h"
+#include "writer/retry_count.h"
 #include "writer/startup_ui.h"
 #include "writer/stop_request.h"
 #include "writer/target_map.h"
@@ -57,6 +58,9 @@ class TFlashWrRXCont {
     const FirmwareImage& Image() const { return image_; }
     WriterLog& Log() { return log_; }
     const WriterLog& Log() const { return log_; }
+    // Every retry the parts made on a damaged line since the controller was made, by cause.
+    RetryCount& Retries() { return retries_; }
+    const RetryCount& Retries() const { return retries_; }
 
     // --- settings and target map
     const SerialTargetBlock& Block() const { return block_; }
@@ -162,10 +166,23 @@ class TFlashWrRXCont {
     static int PageHasData(std::span<const uint8_t> page);
     // Pages from ROM start up to the CRC end; the address text follows the page when asked to.
     int ProgramUserRom(bool updateAddressText);
+    // The image's page at `address`; a page the image does not reach counts as erased.
+    std::array<uint8_t, boot::kPageSize> ImagePage(uint32_t address) const;
+
+    // --- programming that proves itself on a damaged line (update_recovery.cpp)
+    // One page of the programming sequence. After a damaged or missing acknowledgement the page may or may
+    // not be written: it is read back (the sequence ended for the read and selected again) and settled:
+    // as sent, go on; blank, programmed again; anything else, its erase block erased and the block's pages
+    // up to it programmed again. Bounded per page and per run; 0 when it could not be proven written.
+    int ProgramPageProven(uint32_t address, std::span<const uint8_t> page);
+    // After a verify that did not match, in the same boot session: every page with data read back, and the
+    // erase blocks of those that differ erased and programmed again. 1 when it ran to its end (the verify
+    // is then asked again), 0 when an exchange failed on the way.
+    int RepairDifferingPages(bool alternateCode);
     int VerifyByChecksum();
     // Asks the boot program for the user area's checksum (the one the verify step compares); false when
     // no good answer came.
-    bool ReadModuleChecksum(uint16_t* value) { return boot_.ReadModuleChecksum(value); }
+    bool ReadModuleChecksum(uint16_t* value) { return boot_.AskModuleChecksum(value); }
     void RestartTarget() { boot_.Restart(); }
 
     // --- checks that back the CRC (update_checks.cpp)
@@ -186,6 +203,12 @@ class TFlashWrRXCont {
     int CheckRomVersionAgainstImage();
 
   private:
+    enum class PageOnChip { AsSent, Blank, Other };
+    // The page read back once the programming sequence has ended; nullopt when that failed.
+    std::optional<PageOnChip> ReadBackPage(uint32_t address, std::span<const uint8_t> page);
+    // Erases the block that holds `address` and programs its pages with data below `address` again; the
+    // programming sequence is selected again at the end.
+    int RewriteBlockUpTo(uint32_t address);
     // Notes why a taken rate ended the run, naming the slower fixed rate to use after a power cycle.
     void NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate);
 
@@ -197,6 +220,7 @@ class TFlashWrRXCont {
     TargetMap map_;
     StopRequest stop_;
     WriterLog log_;
+    RetryCount retries_;
     SerialLink link_;
     ReaderProtocol reader_;
     BootProtocol boot_;
@@ -206,6 +230,8 @@ class TFlashWrRXCont {
     bool rateNotCarried_ = false;
     // The sum of the protected top 16 KB of the module in boot mode now (update_checks.cpp).
     std::optional<uint32_t> topSum_;
+    // Page recoveries the run has left (ProgramUserRom sets them).
+    int pageRecoveriesLeft_ = 0;
 };
 
 // A text the controller keeps from a reply (ROM version, model name): up to its NUL, at most 9 characters.

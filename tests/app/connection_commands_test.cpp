@@ -4,6 +4,7 @@
 
 #include "tests/app/main_window_fixture.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/reader_replies.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(ConnectionCommandsTest, CloseTwiceLogsBothTimesWithoutError) {
 TEST_F(ConnectionCommandsTest, RomVersionReplyIsLogged) {
     OpenPort();
     // STX 00 status length echo, nine characters, ETX sum CR
-    Peer peer(pty, 9, QByteArray("\x02\x00\x30\x0B\x90", 5) + "V1.23.456" + QByteArray("\x03\x00\x0D", 3));
+    Peer peer(pty, 9, Accepted("\x90" + QByteArray("V1.23.456")));
     form.action("Rom1")->trigger();
     EXPECT_EQ(peer.Join(), QByteArray("\x02\x00\x4F\x02\x90\x00\x03\xE6\x0D", 9));
     EXPECT_EQ(LogLines(), (QStringList{"Open COM7 : OK", "ROM Verision : V1.23.456"}));

@@ -616,11 +616,32 @@ TEST_F(SimWindowTest, AuditTrailGetsOneLinePerRunWithTheRateItSettledOn) {
     const QJsonObject good = QJsonDocument::fromJson(lines[0]).object();
     const QJsonObject failed = QJsonDocument::fromJson(lines[1]).object();
     // Exactly these fields: a code or key has no place to go.
-    const QStringList fields{
-        "bit_rate",       "cpu",  "device",       "duration_ms", "failed_step",       "failure_detail",
-        "failure_reason", "host", "image",        "image_bytes", "image_crc",         "image_sha256",
-        "module",         "port", "result",       "rom_size",    "rom_version_after", "rom_version_before",
-        "skipped",        "time", "tool_version", "usb_ids",     "usb_serial",        "user"};
+    const QStringList fields{"bit_rate",
+                             "cpu",
+                             "device",
+                             "duration_ms",
+                             "failed_step",
+                             "failure_detail",
+                             "failure_reason",
+                             "host",
+                             "image",
+                             "image_bytes",
+                             "image_crc",
+                             "image_sha256",
+                             "module",
+                             "port",
+                             "result",
+                             "retries",
+                             "retry_causes",
+                             "rom_size",
+                             "rom_version_after",
+                             "rom_version_before",
+                             "skipped",
+                             "time",
+                             "tool_version",
+                             "usb_ids",
+                             "usb_serial",
+                             "user"};
     EXPECT_EQ(good.keys(), fields);
     EXPECT_EQ(failed.keys(), fields);
 

@@ -88,6 +88,14 @@ TEST(CliAuditLog, AGoodASkippedAndAFailedRunEachAddOneLine) {
     EXPECT_EQ(lines[0][QStringLiteral("rom_version_after")].toString(), QStringLiteral("V1.02.000"));
     EXPECT_EQ(lines[2][QStringLiteral("failure_reason")].toString(), QStringLiteral("crc-mismatch"));
     EXPECT_EQ(lines[2][QStringLiteral("failed_step")].toString(), QStringLiteral("verify"));
+    // A clean line needs no retry; the CRC that never matches got its one look at the pages.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(lines[i][QStringLiteral("retries")].toInt(-1), 0) << i;
+        EXPECT_TRUE(lines[i][QStringLiteral("retry_causes")].toObject().isEmpty()) << i;
+    }
+    EXPECT_EQ(lines[2][QStringLiteral("retries")].toInt(-1), 1);
+    EXPECT_EQ(lines[2][QStringLiteral("retry_causes")].toObject(),
+              (QJsonObject{{QStringLiteral("verify-mismatch"), 1}}));
 
     // No code or key in any form.
     const KeySettings keys = DefaultKeySettings();

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/station_report.h"
 #include "tests/cli/cli_rig.h"
 #include "writer/port/device_lock.h"
 
@@ -373,3 +374,18 @@ TEST(CliStation, ARefusedImageEndsItBeforeAnyProbe) {
 }
 
 }  // namespace
+
+// A module that needed retries says so on its line, after the time: the line supervisor's first sign of a
+// cable getting worse. One that did not keeps the line it always had.
+TEST(StationLine, NamesTheRetriesOfAModuleThatNeededThem) {
+    UpdateJobResult r;
+    r.ok = true;
+    r.module = QStringLiteral("M517H9");
+    r.romVersionAfter = QStringLiteral("V1.02.000");
+    r.elapsedMs = 6400;
+    EXPECT_EQ(StationLine(QStringLiteral("COM3"), r), QStringLiteral("COM3  OK  M517H9  V1.02.000  6.4 s"));
+    r.retries.Add(RetryCause::PageAcknowledgement);
+    r.retries.Add(RetryCause::BootReply);
+    EXPECT_EQ(StationLine(QStringLiteral("COM3"), r),
+              QStringLiteral("COM3  OK  M517H9  V1.02.000  6.4 s  retries 2"));
+}

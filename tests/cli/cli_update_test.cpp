@@ -263,7 +263,8 @@ INSTANTIATE_TEST_SUITE_P(
             {kPowerCycleLine,
              QStringLiteral("その後、再書込みを行ってください: vk6update-cli update --rewrite --port COM5 "
                             "--reset-wait 50 --cpu RX231")}},
-        StageCase{"PageCorrupted", {"--corrupt-page", "5"}, {}, 4, "verify", {kPowerCycleLine, kRewriteLine}},
+        // A page that differs is written again within the run; a CRC that never matches is not mended.
+        StageCase{"CrcNeverMatches", {"--wrong-crc"}, {}, 4, "verify", {kPowerCycleLine, kRewriteLine}},
         // Re-write mode does not probe, so a firmware without a ROM version answer gets as far as the end:
         // the flash is verified, only the new firmware's start is left to see.
         StageCase{

@@ -56,16 +56,25 @@ TEST(UpdateChecks, ABlankCheckThatCountsTheTopLeavesTheCrcToDecide) {
         QStringLiteral("消去後に空き状態を確認できなかったため、ユーザ領域のサムは照合しません")));
 }
 
-TEST(UpdateChecks, ACrcBlindPageIsCaughtByTheSum) {
+// The verify's retry says what it mends: the failure that started it is in its line.
+QStringList VerifyRetryLines(const SimUpdateRig& rig) {
+    return rig.log.lines.filter(QStringLiteral("再試行 (verify-mismatch)"));
+}
+
+TEST(UpdateChecks, ACrcBlindPageIsCaughtByTheSumAndWrittenAgain) {
     vk6sim::SimConfig config;
     config.faults.crcBlindPage = 7;
     SimUpdateRig rig(config);
     const UpdateOutcome outcome = rig.Update();
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.stage, FailureStage::Verify);
-    EXPECT_EQ(outcome.failure.kind, LinkFailureKind::SumMismatch)
-        << outcome.failure.detail.English().toStdString();
-    EXPECT_EQ(outcome.moduleState, ModuleState::FlashIncomplete);
+    ASSERT_TRUE(outcome.ok) << rig.log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    EXPECT_EQ(outcome.retries.Of(RetryCause::VerifyMismatch), 1);
+    ASSERT_EQ(VerifyRetryLines(rig).size(), 1);
+    EXPECT_TRUE(VerifyRetryLines(rig)[0].contains(QStringLiteral("ユーザ領域サム"))) << "the sum caught it";
+    // The CRC matched both times; the sum after the erase, at the verify and once more after the repair.
+    EXPECT_EQ(rig.Count("Checksum"), 2u);
+    EXPECT_EQ(rig.Count("UserAreaSumCheck"), 3u);
+    EXPECT_EQ(rig.Count("MemoryRead"), DataPages(rig.image)) << "every page with data read back once";
 }
 
 TEST(UpdateChecks, ReadBackComparesEveryWrittenPage) {
@@ -87,14 +96,16 @@ TEST(UpdateChecks, OnlyAReadBackCatchesAChangeTheCrcAndTheSumBothMiss) {
         EXPECT_FALSE(rig.FlashBelowCrcEndEqualsImage());
         EXPECT_TRUE(outcome.ok) << "the reason --verify readback exists";
     }
+    // With it the page that differs is found, and written again in the same boot session.
     SimUpdateRig rig(config);
     rig.settings.main.verifyReadback = true;
     const UpdateOutcome outcome = rig.Update();
-    EXPECT_FALSE(outcome.ok);
-    EXPECT_EQ(outcome.stage, FailureStage::Verify);
-    EXPECT_EQ(outcome.failure.kind, LinkFailureKind::ReadbackMismatch);
-    EXPECT_TRUE(outcome.failure.detail.English().contains(QStringLiteral("the page at ")))
-        << outcome.failure.detail.English().toStdString();
+    ASSERT_TRUE(outcome.ok) << rig.log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage());
+    EXPECT_EQ(outcome.retries.Of(RetryCause::VerifyMismatch), 1);
+    ASSERT_EQ(VerifyRetryLines(rig).size(), 1);
+    EXPECT_TRUE(VerifyRetryLines(rig)[0].contains(QStringLiteral("のページの読み出しが")))
+        << VerifyRetryLines(rig)[0].toStdString();
 }
 
 TEST(UpdateChecks, AnotherVersionThanTheImageHoldsIsNg) {

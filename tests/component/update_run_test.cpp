@@ -148,8 +148,9 @@ TEST(UpdateRun, FailuresEndInNgWithTheirStageAndAdvice) {
              EXPECT_EQ(r.Count("ProgramEnd"), 0u);
              EXPECT_EQ(r.Count("Checksum"), 0u);
          }},
-        {"a byte corrupted silently: only the CRC sees it",
-         [](auto& c) { c.faults.corruptPage = 7; },
+        // Every page reads back as written and the CRC asked again is still wrong.
+        {"a CRC that never matches",
+         [](auto& c) { c.faults.wrongCrc = true; },
          FailureStage::Verify,
          "crc-mismatch",
          "the module's checksum is 0x",

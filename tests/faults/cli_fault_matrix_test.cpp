@@ -51,6 +51,13 @@ TEST_P(CliFaultMatrix, ThroughTheCommandLineTool) {
     if (ok) {
         EXPECT_TRUE(rig.FlashBelowCrcEndEqualsImage()) << "OK reported with the wrong flash";
     }
+    // Each retry the run made, counted in the report (the scan's with the update's).
+    if (c.retries != kAnyRetries) {
+        EXPECT_EQ(run.json.value(QStringLiteral("retries")).toInt(-1), c.retries)
+            << QJsonDocument(run.json.value(QStringLiteral("retry_causes")).toObject())
+                   .toJson()
+                   .toStdString();
+    }
     const QString reason = run.json.value(QStringLiteral("failure_reason")).toString();
     const QString detail = run.json.value(QStringLiteral("failure_detail")).toString();
     if (c.cliRefusal) {

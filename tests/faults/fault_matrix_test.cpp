@@ -8,6 +8,7 @@
 
 #include "tests/faults/fault_cases.h"
 #include "tests/support/sim_update_rig.h"
+#include "writer/retry_note.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ TEST_P(FaultMatrix, ThroughTheController) {
         ExpectAdviceEndsTheLog(rig.log.lines, c, outcome);
         EXPECT_EQ(rig.ui.outcome, outcome.ok ? QStringLiteral("OK") : QStringLiteral("NG"));
     }
+    if (c.retries != kAnyRetries) {
+        EXPECT_EQ(outcome.retries.Total(), c.retries) << RetryCauseList(outcome.retries).toStdString();
+    }
+    // A run that needed retries says so, whatever its outcome; a clean one says nothing of them.
+    EXPECT_EQ(!rig.log.lines.filter(QStringLiteral("通信エラーのため")).isEmpty(), outcome.retries.Any());
     EXPECT_TRUE(rig.sim->stats().violations.empty()) << "nothing touched the boot program's area";
 
     // Power cycled without the fault: the module comes up in its boot program exactly when the run

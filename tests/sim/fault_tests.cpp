@@ -272,3 +272,152 @@ TEST(AdapterLatency, HoldsAShortReplyUntilTheTimer) {
     EXPECT_TRUE(rig.wire->Read(1, std::chrono::milliseconds(300)).empty()) << "held by the adapter";
     EXPECT_EQ(rig.wire->Read(8, std::chrono::milliseconds(5000)).size(), 8u);
 }
+
+namespace {
+
+// The ordinal line faults on pages: the second page frame meets the fault, the first and third do not.
+enum class PageAfter { Blank, AsSent, FirstHalf };
+
+struct LinePageCase {
+    const char* name;
+    std::function<void(FaultConfig&)> set;
+    Bytes secondReply;  // what the second page frame is answered with
+    PageAfter second;   // what the flash holds at the second page afterwards
+};
+
+class LinePageFaults : public ::testing::TestWithParam<LinePageCase> {};
+
+TEST_P(LinePageFaults, SecondPage) {
+    const auto& c = GetParam();
+    auto config = BaseConfig();
+    c.set(config.faults);
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    ASSERT_NO_FATAL_FAILURE(EraseUserArea(rig));
+    ASSERT_EQ(rig.wire->Exchange({0x43}, 1), Bytes{0x06});
+    const uint32_t romStart = rig.sim->romStart();
+    for (uint8_t k = 1; k <= 3; ++k) {
+        const uint32_t address = romStart + 0x100u * (k - 1);
+        rig.wire->Send(PageFrame(address, k));
+        const Bytes reply = rig.wire->ReadUntilQuiet();
+        const auto flash = rig.sim->flash();
+        const auto page = flash.begin() + (address - romStart);
+        const auto filled = [&](size_t from, size_t to, uint8_t value) {
+            return std::all_of(page + static_cast<std::ptrdiff_t>(from),
+                               page + static_cast<std::ptrdiff_t>(to),
+                               [value](uint8_t b) { return b == value; });
+        };
+        if (k != 2) {
+            EXPECT_EQ(reply, Bytes{0x06}) << int(k);
+            EXPECT_TRUE(filled(0, 256, k)) << int(k);
+            continue;
+        }
+        EXPECT_EQ(reply, c.secondReply);
+        switch (c.second) {
+            case PageAfter::Blank:
+                EXPECT_TRUE(filled(0, 256, 0xFF));
+                break;
+            case PageAfter::AsSent:
+                EXPECT_TRUE(filled(0, 256, k));
+                break;
+            case PageAfter::FirstHalf:
+                EXPECT_TRUE(filled(0, 128, k));
+                EXPECT_TRUE(filled(128, 256, 0xFF));
+                break;
+        }
+    }
+    EXPECT_NE(rig.sim->reportJson().find(std::string("\"") + c.name + "\""), std::string::npos)
+        << rig.sim->reportJson();
+}
+
+const LinePageCase kLinePageFaults[] = {
+    {"lose-page", [](FaultConfig& f) { f.losePage = 2; }, {}, PageAfter::Blank},
+    {"bad-sum-page", [](FaultConfig& f) { f.badSumPage = 2; }, {0xD0, 0x11}, PageAfter::Blank},
+    {"damage-page-ack", [](FaultConfig& f) { f.damagePageAck = 2; }, {0x07}, PageAfter::AsSent},
+    {"part-page-lose-ack", [](FaultConfig& f) { f.partPageLoseAck = 2; }, {}, PageAfter::FirstHalf},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, LinePageFaults, ::testing::ValuesIn(kLinePageFaults), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
+
+}  // namespace
+
+// A fault with lineFaultTimes fires on that many in a row: the same page sent again is the next frame.
+TEST(LineFaults, TimesRepeatAFaultOnTheFramesThatFollow) {
+    auto config = BaseConfig();
+    config.faults.badSumPage = 1;
+    config.faults.lineFaultTimes = 2;
+    Rig rig = StartRig(config);
+    ASSERT_NO_FATAL_FAILURE(EnterCommandState(rig));
+    ASSERT_NO_FATAL_FAILURE(EraseUserArea(rig));
+    ASSERT_EQ(rig.wire->Exchange({0x43}, 1), Bytes{0x06});
+    const Bytes page = PageFrame(rig.sim->romStart(), 0x5A);
+    EXPECT_EQ(rig.wire->Exchange(page, 2), (Bytes{0xD0, 0x11}));
+    EXPECT_EQ(rig.wire->Exchange(page, 2), (Bytes{0xD0, 0x11}));
+    EXPECT_EQ(rig.wire->Exchange(page, 1), Bytes{0x06});
+    EXPECT_EQ(rig.sim->flash()[0], 0x5A);
+}
+
+// The answers damaged after they were made: the first byte or the value of the CRC, the sum's and the
+// memory read's checksum byte; each fires once.
+TEST(LineFaults, DamagedAnswersOfTheChecks) {
+    const auto exchangeTwice = [](const std::function<void(FaultConfig&)>& set, const Bytes& ask,
+                                  size_t length) {
+        auto config = BaseConfig();
+        set(config.faults);
+        Rig rig = StartRig(config);
+        EnterCommandState(rig);
+        const Bytes first = rig.wire->Exchange(ask, length);
+        const Bytes second = rig.wire->Exchange(ask, length);
+        return std::pair{first, second};
+    };
+    {
+        const auto [damaged, good] = exchangeTwice([](FaultConfig& f) { f.damageCrcReply = 1; }, {0x9F}, 3);
+        ASSERT_EQ(good.size(), 3u);
+        EXPECT_EQ(damaged, (Bytes{0x9E, good[1], good[2]}));
+    }
+    {
+        const auto [damaged, good] = exchangeTwice([](FaultConfig& f) { f.damageCrcValue = 1; }, {0x9F}, 3);
+        ASSERT_EQ(good.size(), 3u);
+        EXPECT_EQ(damaged, (Bytes{0x9F, good[1], static_cast<uint8_t>(good[2] ^ 0x01)}));
+    }
+    {
+        const auto [damaged, good] = exchangeTwice([](FaultConfig& f) { f.damageSumReply = 1; }, {0x4B}, 7);
+        ASSERT_EQ(good.size(), 7u);
+        EXPECT_EQ(ComplementSum(Bytes(good.begin(), good.end() - 1)), good.back());
+        EXPECT_EQ(Bytes(damaged.begin(), damaged.end() - 1), Bytes(good.begin(), good.end() - 1));
+        EXPECT_NE(damaged.back(), good.back());
+    }
+    {
+        const Bytes read = BootFrame(0x52, Concat({0x01}, Concat(Be32(0xFFFFC000u), Be32(256))));
+        const auto [damaged, good] = exchangeTwice([](FaultConfig& f) { f.damageReadReply = 1; }, read, 262);
+        ASSERT_EQ(good.size(), 262u);
+        EXPECT_EQ(Bytes(damaged.begin(), damaged.end() - 1), Bytes(good.begin(), good.end() - 1));
+        EXPECT_NE(damaged.back(), good.back());
+    }
+}
+
+TEST(LineFaults, DamagedVersionAnswerAndALostEepromWriteAnswer) {
+    {
+        auto config = BaseConfig();
+        config.faults.damageVersionReply = 1;
+        Rig rig = StartRig(config);
+        const Bytes damaged = rig.wire->Exchange(kRomVersion, 17);
+        const Bytes good = rig.wire->Exchange(kRomVersion, 17);
+        ASSERT_EQ(good.size(), 17u);
+        ASSERT_EQ(damaged.size(), 17u);
+        EXPECT_NE(damaged[6], good[6]) << "a version character";
+        EXPECT_EQ(damaged[15], good[15]) << "the sum of the frame as it was made";
+    }
+    auto config = BaseConfig();
+    config.faults.loseEepromWriteAck = 1;
+    Rig rig = StartRig(config);
+    const Bytes write = ReaderFrame(0x4E, {0x83, 0xFF, 1, 1, 0x34, 0x12});
+    rig.wire->Send(write);
+    EXPECT_TRUE(rig.wire->ReadUntilQuiet().empty());
+    EXPECT_EQ(rig.sim->eepromData()[0], 0x1234) << "written all the same";
+    EXPECT_EQ(rig.wire->Exchange(write, 9)[2], 0x30);
+}

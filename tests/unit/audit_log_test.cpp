@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include "tests/support/controller_fixture.h"
+#include "tests/support/reader_replies.h"
 #include "writer/update/audit_record.h"
 #include "writer/update/update_run.h"
 
@@ -15,11 +18,7 @@ namespace {
 
 // A reader reply that carries nine characters after its five header bytes (model name, ROM version).
 QByteArray TextReply(uint8_t command, const char* nine) {
-    QByteArray reply("\x02\x00\x30\x0A", 4);
-    reply += static_cast<char>(command);
-    reply += QByteArray(nine, 9);
-    reply += QByteArray("\x03\x00\x0D", 3);
-    return reply;
+    return Accepted(static_cast<char>(command) + QByteArray(nine, 9));
 }
 
 // A Motorola file of `bytes` data bytes from `start`, 16 to an S3 record.
@@ -194,6 +193,42 @@ TEST(MakeAuditRecord, TakesTheControllerAsTheRunLeftItAndTheFailureFromTheOutcom
         EXPECT_EQ(a.failedStep, k.failure.step);
         EXPECT_EQ(a.failureReason, k.failure.reason);
         EXPECT_EQ(a.failureDetail, k.failure.detail);
+    }
+}
+
+// The retries: the run's from its outcome unless the front end counts the whole job (its scan too); in the
+// line their total and each cause that occurred, by its token.
+TEST(MakeAuditRecord, CountsTheRetriesOfTheRunOrOfTheWholeJob) {
+    ScriptedController s;
+    UpdateOutcome run = Outcome(true, {{"write", true}, {"verify", true}});
+    run.retries.Add(RetryCause::PageAcknowledgement);
+    run.retries.Add(RetryCause::PageAcknowledgement);
+    run.retries.Add(RetryCause::BootReply);
+    RetryCount job = run.retries;
+    job.Add(RetryCause::ReaderReply);  // the scan's
+    const struct {
+        const char* name;
+        std::optional<RetryCount> frontEnd;
+        int total;
+        QMap<QString, int> causes;
+    } cases[] = {
+        {"the run's", std::nullopt, 3, {{"boot-reply", 1}, {"page-ack", 2}}},
+        {"the whole job's", job, 4, {{"boot-reply", 1}, {"page-ack", 2}, {"reader-reply", 1}}},
+        {"none", RetryCount{}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuditRunFacts facts;
+        facts.retries = c.frontEnd;
+        const AuditRecord a = MakeAuditRecord(*s.controller, run, facts);
+        EXPECT_EQ(a.retries, c.total);
+        EXPECT_EQ(a.retryCauses, c.causes);
+        const QJsonObject line = QJsonDocument::fromJson(AuditLine(a)).object();
+        EXPECT_EQ(line[QStringLiteral("retries")].toInt(-1), c.total);
+        const QJsonObject causes = line[QStringLiteral("retry_causes")].toObject();
+        EXPECT_EQ(causes.size(), c.causes.size());
+        for (auto it = c.causes.begin(); it != c.causes.end(); ++it)
+            EXPECT_EQ(causes[it.key()].toInt(), it.value()) << it.key().toStdString();
     }
 }
 

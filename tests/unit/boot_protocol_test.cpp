@@ -1,6 +1,8 @@
 // Boot link primitives and boot commands against a scripted target on the manual clock.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "tests/support/controller_fixture.h"
 #include "writer/boot/boot_frame.h"
 
@@ -275,6 +277,116 @@ TEST(BootCommands, ClosedPortFailsByTimeout) {
     EXPECT_EQ(t.controller->Boot().UserAreaBlankCheck(), 0);
     EXPECT_GE(t.clock.TickMs(), 1000u);
     EXPECT_TRUE(t.port->written.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A target that answers each frame with the next of its replies (none left: silence).
+void AnswerInTurn(BootTarget& t, std::vector<Bytes> replies, std::vector<Bytes>* frames) {
+    auto left = std::make_shared<std::vector<Bytes>>(std::move(replies));
+    t.port->onWrite = [&t, left, frames](const Bytes& frame) {
+        frames->push_back(frame);
+        if (left->empty()) return;
+        t.port->ArriveAfter(3, Q(left->front()));
+        left->erase(left->begin());
+    };
+}
+
+// The boot program's checksum error says the frame arrived damaged and nothing was done: the same frame
+// goes again, three times at most. Any other answer, or the code in another command's error, stands.
+TEST(BootRetries, AFrameAnsweredWithTheChecksumErrorIsSentAgain) {
+    const Bytes page(256, 0x5A);
+    const struct {
+        const char* name;
+        std::vector<Bytes> replies;
+        bool ok;
+        size_t sent;
+        const char* reason;
+    } cases[] = {
+        {"once, then acknowledged", {{0xD0, 0x11}, {0x06}}, true, 2, ""},
+        {"three times, then acknowledged", {{0xD0, 0x11}, {0xD0, 0x11}, {0xD0, 0x11}, {0x06}}, true, 4, ""},
+        {"four times: the bound is spent",
+         {{0xD0, 0x11}, {0xD0, 0x11}, {0xD0, 0x11}, {0xD0, 0x11}},
+         false,
+         4,
+         "error-response"},
+        {"a programming error is the chip's answer", {{0xD0, 0x53}}, false, 1, "error-response"},
+        {"the code in another command's error response", {{0xD8, 0x11}}, false, 1, "error-response"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootTarget t;
+        std::vector<Bytes> frames;
+        AnswerInTurn(t, c.replies, &frames);
+        EXPECT_EQ(t.controller->Boot().Program256Bytes(0xFFFC0000, page), c.ok);
+        EXPECT_EQ(frames, std::vector<Bytes>(c.sent, Program256Frame(0xFFFC0000, page)));
+        EXPECT_EQ(t.controller->Retries().Of(RetryCause::ChecksumError), static_cast<int>(c.sent) - 1);
+        if (!c.ok) {
+            EXPECT_EQ(QLatin1String(LinkFailureToken(t.controller->LastFailure().kind)),
+                      QLatin1String(c.reason));
+        }
+    }
+}
+
+// A question that changes nothing is asked again after a damaged or missing answer, the line quiet first;
+// the chip's error response to the question itself is its answer.
+TEST(BootRetries, AnInquiryIsAskedAgainOnlyAfterADamagedOrMissingAnswer) {
+    const Bytes good = Inquiry(0x5B, {0x00, 0x12, 0x34, 0x56});
+    Bytes badSum = good;
+    badSum.back() ^= 1;
+    const struct {
+        const char* name;
+        std::vector<Bytes> replies;
+        bool ok;
+        size_t asked;
+    } cases[] = {
+        {"good at once", {good}, true, 1},
+        {"a bad sum, then good", {badSum, good}, true, 2},
+        {"another reply's code, then good", {Inquiry(0x5A, {0, 0, 0, 0}), good}, true, 2},
+        {"nothing, then good", {{}, good}, true, 2},
+        {"damaged every time", {badSum, badSum, badSum}, false, 3},
+        {"the chip's error response to it", {{0xCB, 0x80}}, false, 1},
+        {"an error response to another command: damaged", {{0xCA, 0x80}, good}, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BootTarget t;
+        std::vector<Bytes> frames;
+        AnswerInTurn(t, c.replies, &frames);
+        size_t total = 0;
+        std::array<uint8_t, 258> reply{};
+        EXPECT_EQ(t.controller->Boot().AskInquiry(boot::cmd::kUserAreaSumCheck, &total, reply), c.ok);
+        EXPECT_EQ(frames, std::vector<Bytes>(c.asked, Bytes{0x4B}));
+        EXPECT_EQ(t.controller->Retries().Of(RetryCause::BootReply), static_cast<int>(c.asked) - 1);
+        if (c.ok) {
+            EXPECT_EQ(reply[3], 0x12);
+        }
+    }
+}
+
+// What is still arriving when the question is asked again is dropped, not taken for its answer.
+TEST(BootRetries, ALateAnswerIsDroppedBeforeTheQuestionIsAskedAgain) {
+    BootTarget t;
+    const Bytes good = Inquiry(0x5B, {0x00, 0x00, 0x00, 0x01});
+    const Bytes stale = Inquiry(0x5B, {0x00, 0x00, 0x00, 0x02});
+    int asked = 0;
+    t.port->onWrite = [&](const Bytes&) {
+        if (++asked == 1) {
+            // Its first byte damaged on the line, the rest of it still on its way when the tool has seen
+            // enough to know it is not the reply.
+            t.port->ArriveAfter(3, Q({0x1B, 0x04}));
+            t.port->ArriveAfter(50, Q(Bytes(stale.begin() + 2, stale.end())));
+        } else {
+            t.port->ArriveAfter(60, Q(good));
+        }
+    };
+    size_t total = 0;
+    std::array<uint8_t, 258> reply{};
+    EXPECT_TRUE(t.controller->Boot().AskInquiry(boot::cmd::kUserAreaSumCheck, &total, reply));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(reply[5], 0x01) << "the answer to the question asked again";
 }
 
 }  // namespace

@@ -110,6 +110,37 @@ TEST(ErasePlan, EveryPageToWriteMustLieInWhatIsErased) {
     EXPECT_EQ(FirstPageOutsideErase(fourTo29, ImageWithPagesAt(map, {0xFFFA0000u}), map), std::nullopt);
 }
 
+// The block a partly written page is mended by erasing: its command's target and its bytes.
+TEST(ErasePlan, TheBlockThatHoldsAnAddress) {
+    struct Row {
+        int32_t kind;
+        int32_t romSizeIndex;
+        uint32_t address;
+        std::optional<EraseBlockSpan> block;
+    };
+    const Row rows[] = {
+        {cpu_kind::kRX231, 11, 0xFFFC0100u, EraseBlockSpan{0xFFFC0000u, 0xFFFC0000u, 0xFFFC07FFu}},
+        {cpu_kind::kRX231, 11, 0xFFFFBF00u, EraseBlockSpan{0xFFFFB800u, 0xFFFFB800u, 0xFFFFBFFFu}},
+        {cpu_kind::kRX231, 11, 0xFFFFC000u, std::nullopt},  // the protected top
+        {cpu_kind::kRX231, 11, 0xFFFBFF00u, std::nullopt},  // below ROM start
+        // 4 KB blocks 4 to 7 under the top, 16 KB below them.
+        {cpu_kind::kRX630, 13, 0xFFFFB000u, EraseBlockSpan{4, 0xFFFFB000u, 0xFFFFBFFFu}},
+        {cpu_kind::kRX630, 13, 0xFFFF8100u, EraseBlockSpan{7, 0xFFFF8000u, 0xFFFF8FFFu}},
+        {cpu_kind::kRX630, 13, 0xFFFF7F00u, EraseBlockSpan{8, 0xFFFF4000u, 0xFFFF7FFFu}},
+        {cpu_kind::kRX630, 13, 0xFFFA0000u, EraseBlockSpan{29, 0xFFFA0000u, 0xFFFA3FFFu}},
+        {cpu_kind::kRX630, 13, 0xFFFFC100u, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const auto block = BlockHolding(CpuProfileByNumber(row.kind)->erase,
+                                        TargetMapFor(row.kind, row.romSizeIndex), row.address);
+        ASSERT_EQ(block.has_value(), row.block.has_value()) << std::hex << row.address;
+        if (!block) continue;
+        EXPECT_EQ(block->target, row.block->target) << std::hex << row.address;
+        EXPECT_EQ(block->first, row.block->first) << std::hex << row.address;
+        EXPECT_EQ(block->last, row.block->last) << std::hex << row.address;
+    }
+}
+
 TEST(ErasePlan, TheUpdateRefusesARomSizeTheChipCannotErase) {
     const TargetMap map = TargetMapFor(cpu_kind::kRX63T, 16);  // 1 MB: the RX63T has at most 512 KB
     const auto image = ImageWithPagesAt(map, {0xFFF00000u});

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "tests/support/bit_rate_block.h"
@@ -13,6 +15,7 @@
 #include "writer/image/crc16.h"
 #include "writer/port/port_names.h"
 #include "writer/reader/reader_frame.h"
+#include "writer/retry_count.h"
 #include "writer/target_map.h"
 
 namespace {
@@ -247,4 +250,26 @@ TEST(BitRateList, TheRateToNameIsNeverTheOneThatFailed) {
         SCOPED_TRACE(c.failed);
         EXPECT_EQ(SlowerRateToName(c.rates, c.failed), c.named);
     }
+}
+
+TEST(RetryCount, CountsByCauseAndWhatARunAdded) {
+    RetryCount count;
+    count.Add(RetryCause::ReaderReply);  // the scan's, before the run
+    const RetryCount beforeRun = count;
+    count.Add(RetryCause::PageAcknowledgement);
+    count.Add(RetryCause::PageAcknowledgement);
+    count.Add(RetryCause::ChecksumError);
+    const RetryCount run = count.Since(beforeRun);
+    EXPECT_EQ(run.Total(), 3);
+    EXPECT_EQ(run.Of(RetryCause::PageAcknowledgement), 2);
+    EXPECT_EQ(run.Of(RetryCause::ReaderReply), 0);
+    EXPECT_EQ(count.Total(), 4);
+    // Reports name each cause by its own token.
+    std::set<std::string> tokens;
+    for (size_t i = 0; i < kRetryCauseCount; ++i) {
+        const std::string token = RetryCauseToken(static_cast<RetryCause>(i));
+        EXPECT_FALSE(token.empty()) << i;
+        tokens.insert(token);
+    }
+    EXPECT_EQ(tokens.size(), kRetryCauseCount);
 }

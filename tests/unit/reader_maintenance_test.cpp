@@ -166,6 +166,54 @@ TEST(EepromRead, FailsOnAnyWrongReply) {
     }
 }
 
+// An EEPROM write whose answer is lost or damaged may or may not have been done: what is there is read back
+// first, and the write repeated (once) only when the words differ.
+TEST(EepromWrite, AWriteWhoseAnswerWasLostIsReadBackBeforeItIsRepeated) {
+    const uint16_t words[] = {0x1234, 0xABCD};
+    const QByteArray asWritten("\x34\x12\xCD\xAB", 4);
+    const QByteArray other("\x00\x00\x00\x00", 4);
+    QByteArray damagedAck = Accepted(QByteArray("\x83\x01", 2));
+    damagedAck[6] = 0x00;  // its sum no longer adds up
+    const struct {
+        const char* name;
+        std::vector<QByteArray> writeAnswers;  // per write; empty: none comes
+        std::vector<QByteArray> readData;      // the words each read-back finds
+        int expected;
+        const char* sent;  // W: a write, R: a read
+        int retries;
+    } cases[] = {
+        {"lost, found written", {{}}, {asWritten}, 1, "WR", 1},
+        {"damaged, found written", {damagedAck}, {asWritten}, 1, "WR", 1},
+        {"lost, not written: written again", {{}, Accepted(QByteArray("\x83\x01", 2))}, {other}, 1, "WRW", 1},
+        {"lost twice, never written", {{}, {}}, {other, other}, 0, "WRWR", 2},
+        {"refused: the R/W's answer", {ReaderReply(0x34, QByteArray("\x83\x01", 2))}, {}, 0, "W", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedController s;
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        std::string sent;
+        size_t writes = 0, reads = 0;
+        s.port->onWrite = [&](const std::vector<uint8_t>& frame) {
+            if (frame.size() < 3) return;
+            if (frame[2] == 0x4E) {
+                sent += 'W';
+                if (writes < c.writeAnswers.size() && !c.writeAnswers[writes].isEmpty())
+                    s.port->ArriveAfter(3, c.writeAnswers[writes]);
+                ++writes;
+            } else {
+                sent += 'R';
+                if (reads < c.readData.size())
+                    s.port->ArriveAfter(3, ReadReply(0x30, 0x72, 3, 2, c.readData[reads]));
+                ++reads;
+            }
+        };
+        EXPECT_EQ(s.controller->Reader().EepromWrite(1, 3, words), c.expected);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(s.controller->Retries().Of(RetryCause::EepromWrite), c.retries);
+    }
+}
+
 TEST(PassThroughCmd, WaitsForTheWholeReplyThenKeepsBytesFromThree) {
     const QByteArray reply = Accepted(QByteArray("\x84\x01\x02\x03\x04\x05\x06\x07", 8));  // 15 bytes
     ASSERT_EQ(reply.size(), 15);

@@ -2,15 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/controller_fixture.h"
+#include "tests/support/reader_replies.h"
 
 namespace {
 
 QByteArray VersionReply(const char* version9, int extra = 0) {
-    QByteArray reply("\x02\x00\x30\x0A\x90", 5);
-    reply += QByteArray(version9, 9);
-    reply += QByteArray("\x03\x00\x0D", 3);
-    reply += QByteArray(extra, '\x77');
-    return reply;
+    return Accepted("\x90" + QByteArray(version9, 9)) + QByteArray(extra, '\x77');
 }
 
 TEST(GetRomVersion, TakesNineCharactersAfterFiveAndLeavesTheRest) {
@@ -31,6 +28,7 @@ TEST(GetRomVersion, AWholeReplyWithinOneSecondOrTimeOver) {
         uint32_t at;
         int expected;
     } cases[] = {
+        // A short reply is a damaged one: asked again, and this time nothing comes.
         {"sixteen bytes are not a reply", VersionReply("V1.02.000").left(16), 30, 0},
         {"just inside the wait", VersionReply("V1.02.000"), 999, 1},
         {"just outside the wait", VersionReply("V1.02.000"), 1001, 0},
@@ -43,8 +41,49 @@ TEST(GetRomVersion, AWholeReplyWithinOneSecondOrTimeOver) {
         ASSERT_EQ(s.controller->OpenPort(1), 1);
         s.port->ArriveAt(c.at, c.reply);
         EXPECT_EQ(s.controller->GetRomVersion(false), c.expected) << c.name;
-        EXPECT_EQ(s.log.lines, c.expected ? QStringList{} : QStringList{QStringLiteral("Time Over(10)")})
+        EXPECT_EQ(s.log.lines.filter(QStringLiteral("Time Over(10)")),
+                  c.expected ? QStringList{} : QStringList{QStringLiteral("Time Over(10)")})
             << c.name;
+    }
+}
+
+// A reply whose frame does not add up was damaged on the line: the question is asked again, twice at
+// most, and the text of a damaged reply is never taken.
+TEST(GetRomVersion, ADamagedReplyIsAskedAgain) {
+    QByteArray damaged = VersionReply("V1.02.000");
+    damaged[7] = 'X';  // a version character: only the frame's sum tells
+    const struct {
+        const char* name;
+        std::vector<QByteArray> replies;  // one per question; none left: no answer
+        int expected;
+        size_t asked;
+        const char* reason;  // the failure token after a 0
+    } cases[] = {
+        {"damaged once", {damaged, VersionReply("V1.02.000")}, 1, 2, ""},
+        {"damaged every time", {damaged, damaged, damaged}, 0, 3, "bad-checksum"},
+        {"short, then nothing", {VersionReply("V1.02.000").left(12)}, 0, 2, "timeout"},
+        {"an intact refusal is the answer", {ReaderReply(0x31, "\x90")}, 0, 1, "timeout"},
+    };
+    for (const auto& c : cases) {
+        ScriptedController s;
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        size_t asked = 0;
+        s.port->onWrite = [&](const std::vector<uint8_t>&) {
+            if (asked < c.replies.size()) s.port->ArriveAfter(3, c.replies[asked]);
+            ++asked;
+        };
+        EXPECT_EQ(s.controller->GetRomVersion(false), c.expected) << c.name;
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(s.controller->Retries().Of(RetryCause::ReaderReply), static_cast<int>(c.asked) - 1)
+            << c.name;
+        if (c.expected) {
+            EXPECT_STREQ(s.controller->RomVersionText().data(), "V1.02.000") << c.name;
+        } else {
+            EXPECT_EQ(QLatin1String(LinkFailureToken(s.controller->LastFailure().kind)),
+                      QLatin1String(c.reason))
+                << c.name;
+            EXPECT_STRNE(s.controller->RomVersionText().data(), "V1.0X.000") << c.name;
+        }
     }
 }
 

@@ -316,29 +316,60 @@ TEST(ProgramUserRom, AFailedPageSendsNoEndFrame) {
     EXPECT_TRUE(t.host.addressText.isEmpty());
 }
 
+// The lines of the log but the retries' (whose count is checked on its own).
+QStringList WithoutRetryLines(const QStringList& lines) {
+    QStringList kept;
+    for (const QString& line : lines)
+        if (!line.startsWith(QStringLiteral("再試行 ("))) kept << line;
+    return kept;
+}
+
 TEST(VerifyByChecksum, ComparesTheModulesCrcWithTheImage) {
     const struct {
         Bytes reply;
         uint32_t afterMs;
         int expected;
         QStringList lines;
+        size_t asked;  // a damaged or missing reply is asked again, twice at most
     } cases[] = {
-        {{0x9F, 0x39, 0x9F}, 2, 1, {"CRC Data: 0x399F"}},
-        {{0x9F, 0x39, 0x9E}, 2, 0, {"CRC Data: 0x399E"}},
-        {{0x9E, 0x39, 0x9F}, 2, 0, {}},  // not a checksum reply
-        {{0x9F, 0x39}, 2, 0, {}},        // short
-        // The wait for the reply is one second: just inside, just outside.
-        {{0x9F, 0x39, 0x9F}, 999, 1, {"CRC Data: 0x399F"}},
-        {{0x9F, 0x39, 0x9F}, 1001, 0, {}},
+        {{0x9F, 0x39, 0x9F}, 2, 1, {"CRC Data: 0x399F"}, 1},
+        {{0x9F, 0x39, 0x9E}, 2, 0, {"CRC Data: 0x399E"}, 1},  // a whole reply: the CRC decides
+        {{0x9E, 0x39, 0x9F}, 2, 0, {}, 3},                    // not a checksum reply
+        {{0x9F, 0x39}, 2, 0, {}, 3},                          // short
+        // The wait for each reply is one second: just inside, just outside (the late reply is dropped
+        // before the question is asked again, never taken for the next one's).
+        {{0x9F, 0x39, 0x9F}, 999, 1, {"CRC Data: 0x399F"}, 1},
+        {{0x9F, 0x39, 0x9F}, 1001, 0, {}, 3},
     };
     for (const auto& c : cases) {
         ScriptedBoot t;  // the created image is erased: CRC 0x399F
         t.checksumReply = c.reply;
         t.replyAfterMs[0x9F] = c.afterMs;
         EXPECT_EQ(t.controller->VerifyByChecksum(), c.expected);
-        EXPECT_EQ(t.log.lines, c.lines);
-        EXPECT_EQ(t.frames, std::vector<Bytes>{{0x9F}});
+        EXPECT_EQ(WithoutRetryLines(t.log.lines), c.lines);
+        EXPECT_EQ(t.frames, std::vector<Bytes>(c.asked, Bytes{0x9F}));
+        EXPECT_EQ(t.controller->Retries().Of(RetryCause::BootReply), static_cast<int>(c.asked) - 1);
     }
+}
+
+TEST(VerifyByChecksum, AReplyDamagedOnceIsAskedAgain) {
+    ScriptedBoot t;
+    int asked = 0;
+    t.port->onWrite = [&](const Bytes& frame) {
+        t.frames.push_back(frame);
+        // The first answer loses its first byte's meaning on the line, and its rest comes late.
+        if (++asked == 1) {
+            t.port->ArriveAfter(2, QByteArray("\x1F\x39", 2));
+            t.port->ArriveAfter(60, QByteArray("\x9F", 1));
+        } else {
+            t.port->ArriveAfter(2, QByteArray("\x9F\x39\x9F", 3));
+        }
+    };
+    EXPECT_EQ(t.controller->VerifyByChecksum(), 1);
+    EXPECT_EQ(t.frames.size(), 2u);
+    EXPECT_EQ(t.controller->Retries().Total(), 1);
+    EXPECT_EQ(WithoutRetryLines(t.log.lines), QStringList{"CRC Data: 0x399F"});
+    EXPECT_EQ(t.log.lines.filter(QStringLiteral("再試行 (boot-reply)")).size(), 1);
 }
 
 TEST(RestartTarget, WaitsForItsAcknowledgementAtMostOneSecond) {

@@ -4,14 +4,14 @@
 #include "writer/timeouts.h"
 
 bool BootProtocol::DeviceSelection(const std::array<uint8_t, 4>& deviceCode) {
-    SendBootFrame(BootFrame(boot::cmd::kDeviceSelection, deviceCode));
-    return WaitAck(Cpu().deviceSelectionAck, BootCommand(boot::cmd::kDeviceSelection).timeoutMs);
+    return SendFrameForAck(BootFrame(boot::cmd::kDeviceSelection, deviceCode), Cpu().deviceSelectionAck,
+                           BootCommand(boot::cmd::kDeviceSelection).timeoutMs);
 }
 
 bool BootProtocol::ClockModeSelection(uint8_t mode) {
     const uint8_t data[] = {mode};
-    SendBootFrame(BootFrame(boot::cmd::kClockModeSelection, data));
-    return WaitAck(boot::kAck, BootCommand(boot::cmd::kClockModeSelection).timeoutMs);
+    return SendFrameForAck(BootFrame(boot::cmd::kClockModeSelection, data), boot::kAck,
+                           BootCommand(boot::cmd::kClockModeSelection).timeoutMs);
 }
 
 bool BootProtocol::NewBitRateSelection(uint16_t rate100, uint16_t frequency100, uint8_t ratio1,
@@ -21,8 +21,8 @@ bool BootProtocol::NewBitRateSelection(uint16_t rate100, uint16_t frequency100, 
 
 BitRateChange BootProtocol::ChangeBitRate(uint16_t rate100, uint16_t frequency100, uint8_t ratio1,
                                           uint8_t ratio2) {
-    SendBootFrame(NewBitRateFrame(rate100, frequency100, ratio1, ratio2));
-    const bool acknowledged = WaitAck(boot::kAck, BootCommand(boot::cmd::kNewBitRate).timeoutMs);
+    const bool acknowledged = SendFrameForAck(NewBitRateFrame(rate100, frequency100, ratio1, ratio2),
+                                              boot::kAck, BootCommand(boot::cmd::kNewBitRate).timeoutMs);
     clock_.SleepMs(timeouts::kNewBitRatePauseMs);  // the target switches its own speed meanwhile
     if (!acknowledged)
         return link_.LastFailure().kind == LinkFailureKind::ErrorResponse ? BitRateChange::Refused
@@ -48,8 +48,8 @@ bool BootProtocol::ProgramEraseStateTransition(uint8_t* status) {
 }
 
 bool BootProtocol::IdCodeCheck(const std::array<uint8_t, 16>& idCode) {
-    SendBootFrame(BootFrame(boot::cmd::kIdCodeCheck, idCode), SecretSpan{2, idCode.size()});
-    return WaitAck(Cpu().idCodeAck, BootCommand(boot::cmd::kIdCodeCheck).timeoutMs);
+    return SendFrameForAck(BootFrame(boot::cmd::kIdCodeCheck, idCode), Cpu().idCodeAck,
+                           BootCommand(boot::cmd::kIdCodeCheck).timeoutMs, SecretSpan{2, idCode.size()});
 }
 
 bool BootProtocol::UserAreaProgrammingSelection() {
@@ -57,8 +57,8 @@ bool BootProtocol::UserAreaProgrammingSelection() {
 }
 
 bool BootProtocol::Program256Bytes(uint32_t address, std::span<const uint8_t> data) {
-    SendBootFrame(Program256Frame(address, data));
-    return WaitAck(boot::kAck, BootCommand(boot::cmd::kProgram256).timeoutMs);
+    return SendFrameForAck(Program256Frame(address, data), boot::kAck,
+                           BootCommand(boot::cmd::kProgram256).timeoutMs);
 }
 
 bool BootProtocol::ErasureSelection() {
@@ -67,23 +67,27 @@ bool BootProtocol::ErasureSelection() {
 
 bool BootProtocol::BlockErasure(uint8_t block) {
     const uint8_t data[] = {block};
-    SendBootFrame(BootFrame(boot::cmd::kBlockErasure, data));
-    return WaitAck(boot::kAck, BootCommand(boot::cmd::kBlockErasure).timeoutMs);
+    return SendFrameForAck(BootFrame(boot::cmd::kBlockErasure, data), boot::kAck,
+                           BootCommand(boot::cmd::kBlockErasure).timeoutMs);
 }
 
 bool BootProtocol::BlockErasureByAddress(uint32_t address) {
     std::vector<uint8_t> data;
     AppendBigEndian32(data, address);
-    SendBootFrame(BootFrame(boot::cmd::kBlockErasureByAddress, data));
-    return WaitAck(boot::kAck, BootCommand(boot::cmd::kBlockErasureByAddress).timeoutMs);
+    return SendFrameForAck(BootFrame(boot::cmd::kBlockErasureByAddress, data), boot::kAck,
+                           BootCommand(boot::cmd::kBlockErasureByAddress).timeoutMs);
 }
 
 bool BootProtocol::MemoryRead(uint8_t area, uint32_t start, uint32_t size, bool alternateCode,
                               size_t* totalLength) {
     const auto frame = MemoryReadFrame(area, start, size, alternateCode);
     const BootCommandInfo& row = BootCommand(frame[0]);
-    SendBootFrame(frame);
-    return ReadLongReply(row.reply, row.timeoutMs, totalLength);
+    for (int resend = 0;; ++resend) {
+        SendBootFrame(frame);
+        if (ReadLongReply(row.reply, row.timeoutMs, totalLength)) return true;
+        if (!ChecksumErrorTo(frame[0]) || resend >= timeouts::kChecksumErrorResends) return false;
+        NoteChecksumErrorResend(frame[0]);
+    }
 }
 
 bool BootProtocol::UserAreaBlankCheck() {
@@ -94,12 +98,17 @@ bool BootProtocol::ReadModuleChecksum(uint16_t* value) {
     const uint8_t command = boot::cmd::kChecksum;
     const BootCommandInfo& row = BootCommand(command);
     SendBootFrame({&command, 1});
-    if (!link_.WaitForBytes(row.timeoutMs, 3)) return false;
+    if (!link_.WaitForBytes(row.timeoutMs, 3)) {
+        answer_ = {link_.RxAvailable() == 0 ? BootAnswer::Kind::Missing : BootAnswer::Kind::Damaged};
+        return false;
+    }
     if (const uint8_t got = link_.RxGetByte(); got != row.reply) {
+        answer_ = {BootAnswer::Kind::Damaged};
         link_.NoteFailure(LinkFailureKind::WrongAnswer,
                           WrongAnswerDetail(link_.ExchangeName(), row.reply, got));
         return false;
     }
+    answer_ = {BootAnswer::Kind::Good};
     const uint16_t high = link_.RxGetByte();
     *value = static_cast<uint16_t>((high << 8) | link_.RxGetByte());
     log_.Add(QStringLiteral("CRC Data: 0x") + HexDigits(*value, 4), false);

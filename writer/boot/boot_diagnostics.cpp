@@ -24,8 +24,8 @@ bool BootProtocol::ReadLockBitStatus(uint32_t address, uint8_t* status) {
 }
 
 bool BootProtocol::LockBitProgram(uint32_t address) {
-    SendBootFrame(LockBitFrame(cmd::kLockBitProgram, address));
-    return WaitAck(kAck, BootCommand(cmd::kLockBitProgram).timeoutMs);
+    return SendFrameForAck(LockBitFrame(cmd::kLockBitProgram, address), kAck,
+                           BootCommand(cmd::kLockBitProgram).timeoutMs);
 }
 
 bool BootProtocol::WaitLockBitReply(uint32_t ms, uint8_t* status) {

@@ -2,11 +2,12 @@
 #include "writer/boot/boot_decoders.h"
 #include "writer/boot/boot_frame.h"
 #include "writer/boot/boot_protocol.h"
+#include "writer/retry_note.h"
 #include "writer/timeouts.h"
 
 BootProtocol::BootProtocol(SerialLink& link, const WriterLog& log, Clock& clock, Host& host,
-                           const SerialTargetBlock& block, const StopRequest& stop)
-    : link_(link), log_(log), clock_(clock), host_(host), block_(block), stop_(stop) {}
+                           const SerialTargetBlock& block, const StopRequest& stop, RetryCount& retries)
+    : link_(link), log_(log), clock_(clock), host_(host), block_(block), stop_(stop), retries_(retries) {}
 
 void BootProtocol::SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret) {
     if (!frame.empty()) link_.NameBootExchange(frame[0]);
@@ -60,16 +61,22 @@ bool BootProtocol::BitRateMatch() {
 }
 
 bool BootProtocol::WaitAck(uint8_t expected, uint32_t ms) {
+    answer_ = {BootAnswer::Kind::Missing};
     if (!link_.WaitForBytes(ms, 1)) return false;
     const uint8_t got = link_.RxGetByte();
-    if (got == expected) return true;
+    if (got == expected) {
+        answer_ = {BootAnswer::Kind::Good};
+        return true;
+    }
     // Anything else starts an error response: its second byte is the error code.
     if (!link_.KeepWaitingUntil(ms, [this] { return link_.RxAvailable() >= 1; })) {
+        answer_ = {BootAnswer::Kind::Damaged, got};
         link_.NoteFailure(LinkFailureKind::WrongAnswer,
                           WrongAnswerDetail(link_.ExchangeName(), expected, got));
         return false;
     }
     const uint8_t code = link_.RxGetByte();
+    answer_ = {BootAnswer::Kind::ErrorResponse, got, code};
     log_.Add(ErrorCodeLine(code), false);
     link_.NoteFailure(LinkFailureKind::ErrorResponse, ErrorResponseDetail(link_.ExchangeName(), code));
     return false;
@@ -78,14 +85,26 @@ bool BootProtocol::WaitAck(uint8_t expected, uint32_t ms) {
 bool BootProtocol::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
                                   size_t* totalLength) {
     const size_t header = 1 + static_cast<size_t>(sizeBytes);
-    if (!link_.WaitForBytes(ms, header)) return false;
+    // Damaged unless shown otherwise below: whatever came was not the reply.
+    answer_ = {BootAnswer::Kind::Damaged};
+    const auto errorResponse = [this] { return link_.RxAvailable() >= 2 && (link_.RxPeek(0) & 0x80); };
+    if (!link_.WaitForBytes(ms, header)) {
+        // A long reply's header is longer than an error response, which is then only seen here.
+        if (link_.RxAvailable() == 0)
+            answer_ = {BootAnswer::Kind::Missing};
+        else if (errorResponse())
+            answer_ = {BootAnswer::Kind::ErrorResponse, link_.RxPeek(0), link_.RxPeek(1)};
+        return false;
+    }
     if (const uint8_t got = link_.RxPeek(0); got != code) {  // an error response ends here, at once
-        if (link_.RxAvailable() >= 2 && (got & 0x80))
+        if (errorResponse()) {
+            answer_ = {BootAnswer::Kind::ErrorResponse, got, link_.RxPeek(1)};
             link_.NoteFailure(LinkFailureKind::ErrorResponse,
                               ErrorResponseDetail(link_.ExchangeName(), link_.RxPeek(1)));
-        else
+        } else {
             link_.NoteFailure(LinkFailureKind::WrongAnswer,
                               WrongAnswerDetail(link_.ExchangeName(), code, got));
+        }
         return false;
     }
     uint64_t size = 0;
@@ -105,7 +124,10 @@ bool BootProtocol::ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std:
     if (!link_.KeepWaitingUntil(ms, [this, total] { return link_.RxAvailable() >= total; })) return false;
     *totalLength = static_cast<size_t>(total);
     for (size_t i = 0; i < total; ++i) buffer[i] = link_.RxGetByte();
-    if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) return true;
+    if (BootSum(buffer.first(static_cast<size_t>(total) - 1)) == buffer[total - 1]) {
+        answer_ = {BootAnswer::Kind::Good};
+        return true;
+    }
     link_.NoteFailure(LinkFailureKind::BadChecksum,
                       DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答のチェックサムが合いません"))
                           .Arg(link_.ExchangeName()));
@@ -133,4 +155,80 @@ bool BootProtocol::Inquiry(uint8_t command, size_t* totalLength, std::span<uint8
     if (row == nullptr || row->sizeBytes != 1) return false;  // not an inquiry: nothing is sent
     SendBootFrame({&command, 1});
     return ReadInquiryReply(row->reply, row->timeoutMs, totalLength, buffer);
+}
+
+bool BootProtocol::ChecksumErrorTo(uint8_t command) const {
+    return answer_.kind == BootAnswer::Kind::ErrorResponse &&
+           answer_.first == (command | boot::kErrorResponseBit) && answer_.code == boot::kChecksumError;
+}
+
+bool BootProtocol::AnswerWasDamaged(uint8_t command) const {
+    switch (answer_.kind) {
+        case BootAnswer::Kind::Good:
+            return false;
+        case BootAnswer::Kind::ErrorResponse:
+            // The chip's error response to this very command is its answer; any other is a damaged reply
+            // (or the answer to a command byte that arrived damaged).
+            return answer_.first != (command | boot::kErrorResponseBit);
+        case BootAnswer::Kind::Damaged:
+        case BootAnswer::Kind::Missing:
+            return true;
+    }
+    return false;
+}
+
+void BootProtocol::NoteChecksumErrorResend(uint8_t command) {
+    NoteRetry(retries_, log_, RetryCause::ChecksumError,
+              DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                           "%1 はチェックサムエラーで応答されました (破損して届き、何も"
+                                           "行われていません)。もう一度送ります"))
+                  .Arg(BootCommandName(command)));
+}
+
+bool BootProtocol::SendFrameForAck(std::span<const uint8_t> frame, uint8_t expected, uint32_t ms,
+                                   SecretSpan secret) {
+    for (int resend = 0;; ++resend) {
+        SendBootFrame(frame, secret);
+        if (WaitAck(expected, ms)) return true;
+        if (frame.empty() || !ChecksumErrorTo(frame[0]) || resend >= timeouts::kChecksumErrorResends)
+            return false;
+        NoteChecksumErrorResend(frame[0]);
+    }
+}
+
+bool BootProtocol::Resync() {
+    return link_.DrainUntilQuiet(timeouts::kResyncQuietMs, timeouts::kResyncMaxMs);
+}
+
+bool BootProtocol::AskAgainOnDamage(uint8_t command, const std::function<bool()>& ask) {
+    for (int retry = 0;; ++retry) {
+        if (ask()) return true;
+        if (!AnswerWasDamaged(command) || retry >= timeouts::kBootReplyRetries) return false;
+        NoteRetry(retries_, log_, RetryCause::BootReply,
+                  DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                               "%1 の応答が破損したか届きません (%2)。もう一度"
+                                               "問い合わせます"))
+                      .Arg(BootCommandName(command))
+                      .Arg(link_.LastFailure().detail));
+        if (!Resync()) return false;
+    }
+}
+
+bool BootProtocol::AskInquiry(uint8_t command, size_t* totalLength, std::span<uint8_t> buffer) {
+    return AskAgainOnDamage(command, [&] { return Inquiry(command, totalLength, buffer); });
+}
+
+bool BootProtocol::AskMemoryRead(uint8_t area, uint32_t start, uint32_t size, bool alternateCode,
+                                 size_t* totalLength) {
+    const uint8_t command = alternateCode ? boot::cmd::kMemoryReadAlternate : boot::cmd::kMemoryRead;
+    return AskAgainOnDamage(command,
+                            [&] { return MemoryRead(area, start, size, alternateCode, totalLength); });
+}
+
+bool BootProtocol::AskModuleChecksum(uint16_t* value) {
+    return AskAgainOnDamage(boot::cmd::kChecksum, [&] { return ReadModuleChecksum(value); });
+}
+
+bool BootProtocol::AskUserAreaBlank() {
+    return AskAgainOnDamage(boot::cmd::kUserAreaBlankCheck, [&] { return UserAreaBlankCheck(); });
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "writer/boot/boot_command_table.h"
@@ -14,6 +15,7 @@
 #include "writer/hex_dump.h"
 #include "writer/host.h"
 #include "writer/port/serial_link.h"
+#include "writer/retry_count.h"
 #include "writer/stop_request.h"
 #include "writer/writer_log.h"
 #include "writer/writer_settings.h"
@@ -23,6 +25,15 @@
 // and only a power cycle brings it back); or no usable answer at all.
 enum class BitRateChange { Confirmed, Refused, Unconfirmed, NoAnswer };
 
+// What came back for the last answer awaited: the good one; an error response (its first byte and code);
+// something else, or too little (damaged); or nothing at all (missing).
+struct BootAnswer {
+    enum class Kind { Good, ErrorResponse, Damaged, Missing };
+    Kind kind = Kind::Good;
+    uint8_t first = 0;  // ErrorResponse: the response byte
+    uint8_t code = 0;   // ErrorResponse: the error code
+};
+
 class BootProtocol {
     Q_DECLARE_TR_FUNCTIONS(TFlashWrRXCont)
 
@@ -31,7 +42,7 @@ class BootProtocol {
 
     // The block is the controller's, kept by reference: its CPU kind decides the acknowledgements.
     BootProtocol(SerialLink& link, const WriterLog& log, Clock& clock, Host& host,
-                 const SerialTargetBlock& block, const StopRequest& stop);
+                 const SerialTargetBlock& block, const StopRequest& stop, RetryCount& retries);
 
     // The last long reply (the memory read): code, size, data and checksum.
     ReplyBufferType& ReplyBuffer() { return replyBuffer_; }
@@ -56,6 +67,17 @@ class BootProtocol {
     [[nodiscard]] bool Inquiry(uint8_t command, size_t* totalLength, std::span<uint8_t> buffer);
     // Clears the ring and sends a boot frame; a secret span is masked in the dump.
     void SendBootFrame(std::span<const uint8_t> frame, SecretSpan secret = {});
+    // Sends a frame with data and waits for its one-byte answer. The boot program's checksum error (the
+    // frame arrived damaged, nothing was done) sends it again, at most kChecksumErrorResends times.
+    [[nodiscard]] bool SendFrameForAck(std::span<const uint8_t> frame, uint8_t expected, uint32_t ms,
+                                       SecretSpan secret = {});
+    // What the last answer awaited was.
+    const BootAnswer& LastAnswer() const { return answer_; }
+    // The last answer to `command` was damaged or missing, not the chip's own answer: asking again may
+    // bring the good one. An error response to the command itself is the chip's answer.
+    bool AnswerWasDamaged(uint8_t command) const;
+    // Drops a late answer still on its way; false when the line does not fall quiet.
+    [[nodiscard]] bool Resync();
 
     // --- commands of the update path
     [[nodiscard]] bool DeviceSelection(const std::array<uint8_t, 4>& deviceCode);
@@ -80,6 +102,15 @@ class BootProtocol {
     // The restart command; its answer is waited for, but nothing depends on it.
     void Restart();
 
+    // --- questions of the update, asked again after a damaged or missing answer (they change nothing
+    // on the chip), at most kBootReplyRetries more times, the line resynchronised before each
+    [[nodiscard]] bool AskInquiry(uint8_t command, size_t* totalLength, std::span<uint8_t> buffer);
+    [[nodiscard]] bool AskMemoryRead(uint8_t area, uint32_t start, uint32_t size, bool alternateCode,
+                                     size_t* totalLength);
+    [[nodiscard]] bool AskModuleChecksum(uint16_t* value);
+    // True when the chip answers that its user area is blank; its error response says it is not.
+    [[nodiscard]] bool AskUserAreaBlank();
+
     // --- user boot area and lock bits
     [[nodiscard]] bool UserBootAreaProgrammingSelection();
     [[nodiscard]] bool UserBootAreaBlankCheck();
@@ -90,6 +121,11 @@ class BootProtocol {
     [[nodiscard]] bool WaitLockBitReply(uint32_t ms, uint8_t* status);
 
   private:
+    // Runs `ask` until it succeeds or its answer was the chip's own (see AnswerWasDamaged).
+    bool AskAgainOnDamage(uint8_t command, const std::function<bool()>& ask);
+    // The last answer was the checksum error to `command`.
+    bool ChecksumErrorTo(uint8_t command) const;
+    void NoteChecksumErrorResend(uint8_t command);
     // A boot reply of code, a size field of sizeBytes, data and checksum, read into buffer.
     bool ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
                         size_t* totalLength);
@@ -100,5 +136,7 @@ class BootProtocol {
     Host& host_;
     const SerialTargetBlock& block_;
     const StopRequest& stop_;
+    RetryCount& retries_;
     ReplyBufferType replyBuffer_{};
+    BootAnswer answer_;
 };

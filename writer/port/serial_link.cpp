@@ -234,6 +234,21 @@ bool SerialLink::KeepWaitingUntil(uint32_t ms, const std::function<bool()>& cond
     }
 }
 
+bool SerialLink::DrainUntilQuiet(uint32_t quietMs, uint32_t maxMs) {
+    const LinkFailure kept = failure_;
+    const uint32_t began = clock_.TickMs();
+    RxClear();
+    for (;;) {
+        if (!port_->IsOpen()) return false;
+        const bool arrived = WaitUntil(quietMs, [this] { return ring_.Available() > 0; });
+        // The quiet wait's own timeout is no failure of the exchange; a port lost meanwhile is.
+        if (failure_.kind == LinkFailureKind::Timeout) failure_ = kept;
+        RxClear();
+        if (!arrived) return port_->IsOpen();
+        if (clock_.TickMs() - began >= maxMs) return false;
+    }
+}
+
 bool SerialLink::WaitForBytes(uint32_t ms, size_t count) {
     return WaitUntil(ms, [this, count] { return ring_.Available() >= count; });
 }

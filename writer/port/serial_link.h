@@ -78,6 +78,10 @@ class SerialLink {
     [[nodiscard]] bool WaitUntil(uint32_t ms, const std::function<bool()>& condition);
     // The same against the timeout started earlier: one timeout bounds a header and its body.
     [[nodiscard]] bool KeepWaitingUntil(uint32_t ms, const std::function<bool()>& condition);
+    // Drops whatever arrives until nothing has come for quietMs: a late answer to what was asked before
+    // must not be taken for the answer to what is asked next. False when the line did not fall quiet
+    // within maxMs (or the port is closed). The last failure is left as it was.
+    [[nodiscard]] bool DrainUntilQuiet(uint32_t quietMs, uint32_t maxMs);
     // True while a wait runs: events (a close of the window among them) are then handled from inside an
     // operation that still uses the link.
     bool InWait() const { return waitDepth_ > 0; }

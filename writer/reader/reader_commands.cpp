@@ -3,6 +3,7 @@
 
 #include "writer/reader/reader_frame.h"
 #include "writer/reader/reader_protocol.h"
+#include "writer/retry_note.h"
 #include "writer/timeouts.h"
 #include "writer/update/update_run.h"
 
@@ -14,14 +15,15 @@ constexpr size_t kTextSkip = 5;  // STX 00 status length echo
 
 ReaderProtocol::ReaderProtocol(SerialLink& link, const WriterLog& log, Host& host, const KeySettings& keys,
                                SerialTargetBlock& block, WriterSettings& mainSettings,
-                               const StopRequest& stop)
+                               const StopRequest& stop, RetryCount& retries)
     : link_(link),
       log_(log),
       host_(host),
       keys_(keys),
       block_(block),
       mainSettings_(mainSettings),
-      stop_(stop) {}
+      stop_(stop),
+      retries_(retries) {}
 
 void ReaderProtocol::ShowErrorBox() {
     host_.ShowMessage(errorText_, Host::MessageKind::Error);
@@ -44,13 +46,44 @@ void ReaderProtocol::TakeText(size_t skip, std::array<char, 10>* text) {
 }
 
 bool ReaderProtocol::WaitForReaderReply(uint32_t ms, size_t minimum) {
-    if (!link_.WaitForBytes(ms, minimum)) return false;
+    const bool arrived = link_.WaitForBytes(ms, minimum);
     // Replies start at ring index 0 (the ring is cleared before every command); byte 3 is the length.
-    const size_t frameLength = static_cast<size_t>(link_.RxPeek(3)) + 7;
-    if (frameLength > minimum)
-        // A short frame is the reader's to judge: the caller reads what came.
-        (void)link_.KeepWaitingUntil(ms, [this, frameLength] { return link_.RxAvailable() >= frameLength; });
-    return true;
+    if (arrived) {
+        const size_t frameLength = static_cast<size_t>(link_.RxPeek(3)) + 7;
+        if (frameLength > minimum)
+            // A short frame is the reader's to judge: the caller reads what came.
+            (void)link_.KeepWaitingUntil(ms,
+                                         [this, frameLength] { return link_.RxAvailable() >= frameLength; });
+    }
+    std::vector<uint8_t> reply(link_.RxAvailable());
+    const size_t from = link_.Ring().ReadPos();
+    for (size_t i = 0; i < reply.size(); ++i) reply[i] = link_.RxPeek(from + i);
+    lastReplyArrived_ = arrived;
+    lastReply_ = reply.empty()              ? ReaderReplyState::Missing
+                 : ReaderReplyIntact(reply) ? ReaderReplyState::Intact
+                                            : ReaderReplyState::Damaged;
+    return arrived;
+}
+
+bool ReaderProtocol::AskReader(const std::function<void()>& send, uint32_t ms, size_t minimum) {
+    for (int retry = 0;; ++retry) {
+        send();
+        const bool arrived = WaitForReaderReply(ms, minimum);
+        // An intact frame shorter than asked for is the R/W's own answer: the caller's timeout stands.
+        if (lastReply_ != ReaderReplyState::Damaged) return arrived;
+        if (retry >= timeouts::kReaderReplyRetries) {
+            if (arrived)
+                link_.NoteFailure(LinkFailureKind::BadChecksum,
+                                  DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が破損しています"))
+                                      .Arg(link_.ExchangeName()));
+            return false;
+        }
+        NoteRetry(
+            retries_, log_, RetryCause::ReaderReply,
+            DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%1 の応答が破損しています。もう一度問い合わせます"))
+                .Arg(link_.ExchangeName()));
+        if (!link_.DrainUntilQuiet(timeouts::kResyncQuietMs, timeouts::kResyncMaxMs)) return false;
+    }
 }
 
 bool ReaderProtocol::ReaderAccepted(uint8_t status) {
@@ -79,10 +112,12 @@ bool ReaderProtocol::GetRomVersion(bool log) {
     const uint8_t data[] = {0x90, 0x00};
     const auto frame = ReaderFrame(reader::kLetterO, data);
     const DetailText title("TFlashWrRXCont", QT_TRANSLATE_NOOP("TFlashWrRXCont", "ＲＯＭのバージョン情報"));
-    SendReaderFrame(frame, title.Translated(), false, true);
-    link_.NameExchange(title);  // a translated title: the failure texts render it in their own language
-    if (!WaitForReaderReply(timeouts::kRomVersionMs, kVersionReplyLength)) {
-        log_.Add(QStringLiteral("Time Over(10)"), false);
+    const auto send = [&] {
+        SendReaderFrame(frame, title.Translated(), false, true);
+        link_.NameExchange(title);  // a translated title: the failure texts render it in their own language
+    };
+    if (!AskReader(send, timeouts::kRomVersionMs, kVersionReplyLength)) {
+        if (!lastReplyArrived_) log_.Add(QStringLiteral("Time Over(10)"), false);
         return false;
     }
     TakeText(kTextSkip, &romVersionText_);
@@ -129,9 +164,11 @@ bool ReaderProtocol::GetModelName(bool selector, bool log) {
     const auto frame = ReaderFrame(selector ? reader::kLetterG : reader::kLetterO, data);
     const DetailText title("TFlashWrRXCont",
                            QT_TRANSLATE_NOOP("TFlashWrRXCont", "機種名（ModelName）の取得"));
-    SendReaderFrame(frame, title.Translated(), false, false);
-    link_.NameExchange(title);
-    if (!WaitForReaderReply(timeouts::kModelNameMs, kModelReplyLength)) return false;
+    const auto send = [&] {
+        SendReaderFrame(frame, title.Translated(), false, false);
+        link_.NameExchange(title);
+    };
+    if (!AskReader(send, timeouts::kModelNameMs, kModelReplyLength)) return false;
     TakeText(kTextSkip, &modelNameText_);
     if (log) log_.Add(QStringLiteral("Module : ") + QString::fromLatin1(modelNameText_.data()), true);
     return true;

@@ -11,6 +11,13 @@ uint8_t FrameSum(std::span<const uint8_t> frame) {
     return sum;
 }
 
+bool ReaderReplyIntact(std::span<const uint8_t> reply) {
+    if (reply.size() < 7 || reply[0] != reader::kStx || reply[1] != 0x00) return false;
+    const size_t n = reply[3];
+    if (reply.size() < n + 7) return false;
+    return reply[n + 4] == reader::kEtx && reply[n + 5] == FrameSum(reply) && reply[n + 6] == reader::kCr;
+}
+
 std::vector<uint8_t> ReaderFrame(uint8_t letter, std::span<const uint8_t> data) {
     std::vector<uint8_t> frame;
     frame.reserve(data.size() + 7);

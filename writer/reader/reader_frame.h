@@ -22,6 +22,10 @@ inline constexpr char kExpectedModule[] = "M517H9   ";  // the supported module,
 // frame count as absent, never read.
 uint8_t FrameSum(std::span<const uint8_t> frame);
 
+// Whether a reply begins with a whole frame as the R/W sends it: STX, 0x00, status, n, n data bytes, ETX,
+// its FrameSum and CR. The tool reads replies by position; one that fails this was damaged on the line.
+bool ReaderReplyIntact(std::span<const uint8_t> reply);
+
 // The whole frame for a command letter and its data (the first data byte is the sub-command).
 std::vector<uint8_t> ReaderFrame(uint8_t letter, std::span<const uint8_t> data);
 

@@ -2,9 +2,11 @@
 #include "writer/reader/reader_maintenance.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "writer/reader/reader_frame.h"
 #include "writer/reader/reader_protocol.h"
+#include "writer/retry_note.h"
 #include "writer/timeouts.h"
 
 namespace {
@@ -75,9 +77,41 @@ bool ReaderProtocol::EepromWrite(uint8_t kind, uint8_t startWord, std::span<cons
         data.push_back(static_cast<uint8_t>(word & 0xFF));
         data.push_back(static_cast<uint8_t>(word >> 8));
     }
-    SendReaderFrame(ReaderFrame(reader::kLetterN, data), QString::fromUtf8(InfoFor(kind).writeTitle), false,
-                    false);
-    return ReaderAck(8);
+    const auto frame = ReaderFrame(reader::kLetterN, data);
+    const auto send = [&] {
+        SendReaderFrame(frame, QString::fromUtf8(InfoFor(kind).writeTitle), false, false);
+    };
+    // Only an intact reply is the R/W's answer: in a damaged one even an "accepted" status may be a
+    // refusal that lost a bit, and a missing one says nothing at all.
+    const auto answered = [this] {
+        const bool accepted = ReaderAck(8);
+        return LastReply() == ReaderReplyState::Intact ? std::optional<bool>(accepted) : std::nullopt;
+    };
+    send();
+    if (const std::optional<bool> answer = answered()) return *answer;
+    const std::span<const uint8_t> written = std::span<const uint8_t>(data).subspan(4);
+    for (int rewrite = 0;; ++rewrite) {
+        const DetailText exchange = link_.ExchangeName();
+        NoteRetry(retries_, log_, RetryCause::EepromWrite,
+                  DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                               "%1 の応答が破損したか届きません。"
+                                               "書き込まれた内容を読み出して確かめます"))
+                      .Arg(exchange));
+        if (!link_.DrainUntilQuiet(timeouts::kResyncQuietMs, timeouts::kResyncMaxMs)) return false;
+        std::vector<uint8_t> there;
+        if (!EepromRead(kind, startWord, static_cast<uint8_t>(words.size()), &there)) return false;
+        if (std::equal(there.begin(), there.end(), written.begin(), written.end())) return true;
+        if (rewrite >= timeouts::kEepromWriteRetries) {
+            link_.NoteFailure(
+                LinkFailureKind::WrongAnswer,
+                DetailText(
+                    QT_TRANSLATE_NOOP("LinkFailure", "%1 の後、EEPROMから書き込んだ内容が読み出せません"))
+                    .Arg(exchange));
+            return false;
+        }
+        send();
+        if (const std::optional<bool> answer = answered()) return *answer;
+    }
 }
 
 bool ReaderProtocol::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, std::vector<uint8_t>* out) {
@@ -86,9 +120,11 @@ bool ReaderProtocol::EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, 
     if (info.readSubCode == kEepromSubCode) data.push_back(kind);
     data.push_back(startWord);
     data.push_back(count);
-    SendReaderFrame(ReaderFrame(reader::kLetterO, data), QString::fromUtf8(info.readTitle), false, false);
+    const auto frame = ReaderFrame(reader::kLetterO, data);
     const size_t dataLength = 2u * count;
-    if (!WaitForReaderReply(timeouts::kReaderAckMs, dataLength + 10)) return false;
+    if (!AskReader([&] { SendReaderFrame(frame, QString::fromUtf8(info.readTitle), false, false); },
+                   timeouts::kReaderAckMs, dataLength + 10))
+        return false;
     uint8_t header[kReplyHeader];
     for (auto& byte : header) byte = link_.RxGetByte();
     if (!ReaderAccepted(header[reader::kStatusIndex])) return false;

@@ -16,10 +16,15 @@
 #include "writer/host.h"
 #include "writer/key_settings.h"
 #include "writer/port/serial_link.h"
+#include "writer/retry_count.h"
 #include "writer/startup_ui.h"
 #include "writer/stop_request.h"
 #include "writer/writer_log.h"
 #include "writer/writer_settings.h"
+
+// How the reply in the ring looked when the last wait for one ended: a whole frame as the R/W sends it,
+// something else (short, or a frame whose STX, ETX, sum or CR is wrong: damaged on the line), or nothing.
+enum class ReaderReplyState { Intact, Damaged, Missing };
 
 class ReaderProtocol {
     Q_DECLARE_TR_FUNCTIONS(TFlashWrRXCont)
@@ -28,7 +33,8 @@ class ReaderProtocol {
     // The block and the main window's settings are the controller's, kept by reference: the scan sets the
     // found port in the block and copies it back into the settings.
     ReaderProtocol(SerialLink& link, const WriterLog& log, Host& host, const KeySettings& keys,
-                   SerialTargetBlock& block, WriterSettings& mainSettings, const StopRequest& stop);
+                   SerialTargetBlock& block, WriterSettings& mainSettings, const StopRequest& stop,
+                   RetryCount& retries);
 
     // --- the update gate, re-write mode and the kept error message
     bool ReaderReady() const { return readerReady_; }
@@ -47,7 +53,10 @@ class ReaderProtocol {
     // its length byte announces: a trailing byte that came in after the next command's clear would
     // shift that command's reply.
     [[nodiscard]] bool WaitForReaderReply(uint32_t ms, size_t minimum);
+    // What the reply was when the last WaitForReaderReply ended.
+    ReaderReplyState LastReply() const { return lastReply_; }
     [[nodiscard]] bool DousaModeSet(bool store, uint8_t m1, uint8_t m2, uint8_t m3, uint16_t value);
+    // A damaged reply (of the version, the model name, an EEPROM read) is asked again: see AskReader.
     [[nodiscard]] bool GetRomVersion(bool log);
     // selector set: the 0x47 form of the frame (no caller uses it).
     [[nodiscard]] bool GetModelName(bool selector, bool log);
@@ -64,7 +73,9 @@ class ReaderProtocol {
     // bytes 3 to length - 1 are in *out.
     [[nodiscard]] bool PassThroughCmd(uint8_t letter, std::span<const uint8_t> data, size_t* replyLength,
                                       std::vector<uint8_t>* out);
-    // words.size() is the count (at most 125: the frame's length byte must hold 4 + 2 * count).
+    // words.size() is the count (at most 125: the frame's length byte must hold 4 + 2 * count). An
+    // acknowledgement that is damaged or missing leaves the write unknown: the words are read back, and
+    // written again (at most kEepromWriteRetries times) only when they differ from what was sent.
     [[nodiscard]] bool EepromWrite(uint8_t kind, uint8_t startWord, std::span<const uint16_t> words);
     // On success *out holds 2 * count data bytes, low byte of each word first.
     [[nodiscard]] bool EepromRead(uint8_t kind, uint8_t startWord, uint8_t count, std::vector<uint8_t>* out);
@@ -90,6 +101,10 @@ class ReaderProtocol {
     void UseReWriteMode(uint8_t port, int32_t speed);
 
   private:
+    // Sends with `send` and waits for a reply of at least `minimum` bytes; a damaged one is asked again
+    // after the line fell quiet (the question changes nothing), at most kReaderReplyRetries more times.
+    // True with an intact reply of at least `minimum` bytes in the ring. A silence is not asked again.
+    bool AskReader(const std::function<void()>& send, uint32_t ms, size_t minimum);
     // Sends a reader frame after its optional title and dump lines.
     void SendReaderFrame(std::span<const uint8_t> frame, const QString& title, bool titleForced,
                          bool dumpForced, SecretSpan secret = {});
@@ -111,6 +126,9 @@ class ReaderProtocol {
     SerialTargetBlock& block_;
     WriterSettings& mainSettings_;
     const StopRequest& stop_;
+    RetryCount& retries_;
+    ReaderReplyState lastReply_ = ReaderReplyState::Missing;
+    bool lastReplyArrived_ = false;  // the last wait saw its minimum before the timeout
     bool readerReady_ = false;
     bool reWriteMode_ = false;
     QString errorText_;

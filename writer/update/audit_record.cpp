@@ -62,7 +62,19 @@ AuditRecord MakeAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outcom
     a.failureReason = failure.reason;
     a.failureDetail = failure.detail;
     a.durationMs = facts.durationMs;
+    const RetryCount& retries = facts.retries ? *facts.retries : outcome.retries;
+    a.retries = retries.Total();
+    a.retryCauses = RetryCauseCounts(retries);
     return a;
+}
+
+QMap<QString, int> RetryCauseCounts(const RetryCount& retries) {
+    QMap<QString, int> counts;
+    for (size_t i = 0; i < kRetryCauseCount; ++i) {
+        const auto cause = static_cast<RetryCause>(i);
+        if (retries.Of(cause) != 0) counts[QString::fromLatin1(RetryCauseToken(cause))] = retries.Of(cause);
+    }
+    return counts;
 }
 
 QString CpuKindName(int32_t cpuKind) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "services/audit_log.h"
+#include "writer/retry_count.h"
 
 class TFlashWrRXCont;
 struct UpdateOutcome;
@@ -33,6 +34,8 @@ struct AuditRunFacts {
     // The front end's own account of what went wrong, in place of the outcome's: its first failed step,
     // the link failure's token and English words, or "interrupted" for a stop at a safe point.
     std::optional<AuditFailure> failure;
+    // The retries of the whole job (the scan's with the run's), in place of the run's own.
+    std::optional<RetryCount> retries;
 };
 
 // The record of a run on `controller`: the module, CPU, ROM size, image and version after from the
@@ -47,6 +50,9 @@ struct UsbIdentity {
     QString ids;
 };
 UsbIdentity UsbIdentityOf(const QString& device);
+
+// The counted causes by their tokens, for the record and the reports.
+QMap<QString, int> RetryCauseCounts(const RetryCount& retries);
 
 // The names the record gives a CPU kind ("RX231") and a ROM size index ("256K"); empty when unknown.
 QString CpuKindName(int32_t cpuKind);

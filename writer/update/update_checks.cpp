@@ -31,7 +31,7 @@ DetailText ShortReadDetail(const DetailText& exchange, uint32_t address, size_t 
 bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
     size_t total = 0;
     std::array<uint8_t, boot::kReplyBufferSize> reply{};
-    if (!boot_.Inquiry(boot::cmd::kUserAreaSumCheck, &total, reply)) return false;
+    if (!boot_.AskInquiry(boot::cmd::kUserAreaSumCheck, &total, reply)) return false;
     if (total < 7 || reply[1] < 4) {
         link_.NoteFailure(
             LinkFailureKind::WrongAnswer,
@@ -48,7 +48,7 @@ bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
 int TFlashWrRXCont::MeasureTopSumAfterErase() {
     topSum_.reset();
     // Blank below the top: the user-area sum is then 0xFF per byte there plus the top's own bytes.
-    if (!boot_.UserAreaBlankCheck()) {
+    if (!boot_.AskUserAreaBlank()) {
         if (!link_.LastFailure())
             link_.NoteFailure(
                 LinkFailureKind::StepFailed,
@@ -67,8 +67,8 @@ int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
     uint32_t sum = 0;
     for (uint64_t address = kTopStart; address <= kRomEnd; address += boot::kPageSize) {
         size_t total = 0;
-        if (!boot_.MemoryRead(kUserArea, static_cast<uint32_t>(address), boot::kPageSize, alternateCode,
-                              &total))
+        if (!boot_.AskMemoryRead(kUserArea, static_cast<uint32_t>(address), boot::kPageSize, alternateCode,
+                                 &total))
             return 0;
         if (total != boot::kPageSize + kLongReplyHeader + 1) {
             link_.NoteFailure(LinkFailureKind::WrongAnswer,
@@ -114,7 +114,7 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
             const uint32_t address = map_.romStart + static_cast<uint32_t>(p * boot::kPageSize);
             if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
             size_t total = 0;
-            if (!boot_.MemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
+            if (!boot_.AskMemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
             if (total != boot::kPageSize + kLongReplyHeader + 1) {
                 link_.NoteFailure(LinkFailureKind::WrongAnswer,
                                   ShortReadDetail(link_.ExchangeName(), address, total));

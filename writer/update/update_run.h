@@ -14,6 +14,7 @@
 #include "writer/image/image_checks.h"
 #include "writer/link_failure.h"
 #include "writer/log_area.h"
+#include "writer/retry_count.h"
 
 class TFlashWrRXCont;
 struct WriterSettings;
@@ -83,7 +84,9 @@ struct UpdateOutcome {
     // Why a run that was not OK failed (none for OK, for a refusal and for a stop).
     LinkFailure failure;
     std::vector<UpdateStepResult> steps;  // the steps that ran, in order ("interrupted" when it stopped)
-    int64_t durationMs = 0;               // from the port's opening to the outcome
+    // The retries the run made on a damaged line (each proven safe), by cause; none on a clean line.
+    RetryCount retries;
+    int64_t durationMs = 0;  // from the port's opening to the outcome
 };
 
 // Every line the run logs is forced. The settings are the main window's record. The EEPROM backup goes

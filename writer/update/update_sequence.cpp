@@ -8,6 +8,7 @@
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/hex_dump.h"
 #include "writer/reader/eeprom_procedures.h"
+#include "writer/retry_note.h"
 #include "writer/timeouts.h"
 #include "writer/update/update_run.h"
 
@@ -144,6 +145,18 @@ bool Write(Run& r) {
     return ok;
 }
 
+// A verify that failed on what the module holds (not on a reply that never came) may be mended.
+bool VerifyMayBeRepaired(const TFlashWrRXCont& c) {
+    switch (c.LastFailure().kind) {
+        case LinkFailureKind::CrcMismatch:
+        case LinkFailureKind::SumMismatch:
+        case LinkFailureKind::ReadbackMismatch:
+            return !c.Stopping();
+        default:
+            return false;
+    }
+}
+
 bool Verify(Run& r) {
     TFlashWrRXCont& c = r.c;
     const MainWindowSettings& main = r.settings.main;
@@ -157,8 +170,24 @@ bool Verify(Run& r) {
               true);
         return true;
     };
-    const bool ok = c.VerifyByChecksum() && sumAgrees() &&
-                    (!main.verifyReadback || c.VerifyByReadback(main.userBootMode, true));
+    const auto verifies = [&] {
+        return c.VerifyByChecksum() && sumAgrees() &&
+               (!main.verifyReadback || c.VerifyByReadback(main.userBootMode, true));
+    };
+    bool ok = verifies();
+    // A flash that does not match is looked at page by page while the boot program still holds the
+    // session: what differs is written again, and the whole verify asked once more. A reply damaged on
+    // the line is asked again the same way (no page then differs).
+    for (int repair = 0; !ok && repair < timeouts::kVerifyRepairs && VerifyMayBeRepaired(c); ++repair) {
+        NoteRetry(c.Retries(), c.Log(), RetryCause::VerifyMismatch,
+                  DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                               "ベリファイが一致しません (%1)。ページを読み出し、"
+                                               "異なるページを書き直します"))
+                      .Arg(c.LastFailure().detail));
+        c.ClearFailure();
+        if (!c.RepairDifferingPages(main.userBootMode)) break;
+        ok = verifies();
+    }
     r.Record("verify", ok);
     if (ok) r.log(QCoreApplication::translate("UpdateRun", "ベリファイ : OK"), true);
     return ok;
@@ -270,6 +299,7 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     Run r{c,         settings, ui,       log,
           backupDir, outcome,  bitRates, static_cast<uint8_t>(settings.block.portNumber)};
     const uint32_t startedMs = clock.TickMs();
+    const RetryCount retriesBefore = c.Retries();
 
     log(QString(), true);
     // Names the image this run writes, whatever happens to its file meanwhile.
@@ -338,6 +368,15 @@ UpdateOutcome UpdateRun(TFlashWrRXCont& c, const WriterSettings& settings, Updat
     // Closing steps: always.
     ui.SetStageTitle(QString());
     ui.ShowOutcome(ok);
+    outcome.retries = c.Retries().Since(retriesBefore);
+    // A run that needed retries says so whatever its outcome: a cable or adapter getting worse shows here
+    // before it fails updates.
+    if (outcome.retries.Any())
+        log(QCoreApplication::translate(
+                "UpdateRun", "通信エラーのため %1 回再試行しました (%2)。ケーブルと接続を確認してください。")
+                .arg(outcome.retries.Total())
+                .arg(RetryCauseList(outcome.retries)),
+            true);
     if (ok) {
         log(QCoreApplication::translate("UpdateRun", "アップデートが正常に終了しました。"), true);
         log(QString(), true);

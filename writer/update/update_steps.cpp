@@ -46,7 +46,7 @@ int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
     const BootClock& bootClock = Cpu().clock;
     if (ok && bootClock.selectsClockMode) {
         size_t total = 0;
-        ok = boot_.Inquiry(boot::cmd::kClockModeInquiry, &total, boot_.ReplyBuffer());
+        ok = boot_.AskInquiry(boot::cmd::kClockModeInquiry, &total, boot_.ReplyBuffer());
         if (ok) {
             ok = boot_.ClockModeSelection(boot_.ReplyBuffer()[2]);  // the first clock mode the chip lists
             if (!ok) AddLog(tr("NG: クロックモード選択"), false);
@@ -167,7 +167,7 @@ int TFlashWrRXCont::EraseUserRom() {
         AddLog(tr("NG: 消去"), false);
         return 0;
     }
-    if (boot_.UserAreaBlankCheck()) {
+    if (boot_.AskUserAreaBlank()) {
         AddLog(QStringLiteral("User ROM : BLANK"), false);
         return 1;
     }
@@ -220,6 +220,7 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     uint32_t address = map_.romStart;
     int ok = 1;
     bool stopped = false;
+    pageRecoveriesLeft_ = timeouts::kPageRecoveriesPerRun;
     for (size_t p = 0; p < pages; ++p) {
         if (Stopping()) {
             stopped = true;
@@ -227,15 +228,8 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
             break;
         }
         if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
-        const size_t offset = p * boot::kPageSize;
-        // The page as the image holds it; a page the image does not reach counts as erased.
-        std::array<uint8_t, boot::kPageSize> page;
-        page.fill(0xFF);
-        if (offset < image_.Bytes().size()) {
-            const size_t n = std::min(boot::kPageSize, image_.Bytes().size() - offset);
-            std::copy_n(image_.Bytes().begin() + static_cast<std::ptrdiff_t>(offset), n, page.begin());
-        }
-        if (PageHasData(page) && !boot_.Program256Bytes(address, page)) {
+        const std::array<uint8_t, boot::kPageSize> page = ImagePage(address);
+        if (PageHasData(page) && !ProgramPageProven(address, page)) {
             AddLog(tr("Write 失敗"), false);
             ok = 0;
             break;
@@ -248,6 +242,17 @@ int TFlashWrRXCont::ProgramUserRom(bool updateAddressText) {
     if (ok || stopped) (void)boot_.Program256Bytes(boot::kEndAddress, {});
     AddLog(ok ? QStringLiteral("OK: Prog") : QStringLiteral("NG: Prog"), false);
     return ok;
+}
+
+std::array<uint8_t, boot::kPageSize> TFlashWrRXCont::ImagePage(uint32_t address) const {
+    std::array<uint8_t, boot::kPageSize> page;
+    page.fill(0xFF);
+    const size_t offset = address - map_.romStart;
+    if (address >= map_.romStart && offset < image_.Bytes().size()) {
+        const size_t n = std::min(boot::kPageSize, image_.Bytes().size() - offset);
+        std::copy_n(image_.Bytes().begin() + static_cast<std::ptrdiff_t>(offset), n, page.begin());
+    }
+    return page;
 }
 
 int TFlashWrRXCont::VerifyByChecksum() {

@@ -1,0 +1,19 @@
+#include "writer/retry_count.h"
+
+const char* RetryCauseToken(RetryCause cause) {
+    switch (cause) {
+        case RetryCause::ChecksumError:
+            return "checksum-error";
+        case RetryCause::BootReply:
+            return "boot-reply";
+        case RetryCause::PageAcknowledgement:
+            return "page-ack";
+        case RetryCause::VerifyMismatch:
+            return "verify-mismatch";
+        case RetryCause::ReaderReply:
+            return "reader-reply";
+        case RetryCause::EepromWrite:
+            return "eeprom-write";
+    }
+    return "";
+}
