@@ -14,27 +14,27 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Inquiry(uint8_t code, const Bytes& data) {
+Bytes ProofReply(uint8_t code, const Bytes& data) {
     Bytes frame{code, static_cast<uint8_t>(data.size())};
     for (const uint8_t byte : data) frame.push_back(byte);
     frame.push_back(BootSum(frame));
     return frame;
 }
 
-Bytes GoodReply(uint8_t command) {
+Bytes GoodProofReply(uint8_t command) {
     switch (command) {
         case 0x20:
-            return Inquiry(0x30, {1, 9, '8', 'a', '0', '2', 'R', 'X', '2', '3', '1'});
+            return ProofReply(0x30, {1, 9, '8', 'a', '0', '2', 'R', 'X', '2', '3', '1'});
         case 0x26:
-            return Inquiry(0x36, {2, 0xFF, 0xFF, 0xF8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0x00,
+            return ProofReply(0x36, {2, 0xFF, 0xFF, 0xF8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0x00,
                                   0xFF, 0xFF, 0xF7, 0xFF});
         case 0x4F:
-            return Inquiry(0x5F, {0x1F, 0x00});
+            return ProofReply(0x5F, {0x1F, 0x00});
     }
     return {};
 }
 
-struct Fault {
+struct ProofFault {
     const char* name;
     int at;  // the exchange (from 0) whose reply is spoilt; -1: none
     std::function<std::optional<Bytes>(Bytes)> spoil;  // nullopt: no reply at all
@@ -45,7 +45,7 @@ struct Fault {
 }  // namespace
 
 TEST(LinkProof, SendsItsBurstAndStopsAtTheFirstReplyThatFailsIt) {
-    const Fault faults[] = {
+    const ProofFault faults[] = {
         {"clean", -1, nullptr, LinkFailureKind::None, ""},
         {"a damaged bit", 4,
          [](Bytes b) {
@@ -77,14 +77,14 @@ TEST(LinkProof, SendsItsBurstAndStopsAtTheFirstReplyThatFailsIt) {
     const std::span<const uint8_t> burst = LinkProofInquiries();
     ASSERT_EQ(Bytes(burst.begin(), burst.end()),
               (Bytes{0x20, 0x26, 0x4F, 0x20, 0x26, 0x4F, 0x20, 0x26, 0x4F}));
-    for (const Fault& f : faults) {
+    for (const ProofFault& f : faults) {
         SCOPED_TRACE(f.name);
         ScriptedController t;
         ASSERT_EQ(t.controller->OpenPort(1), 1);
         int exchange = 0;
         t.port->onWrite = [&](const Bytes& block) {
             ASSERT_EQ(block.size(), 1u);
-            std::optional<Bytes> reply = GoodReply(block[0]);
+            std::optional<Bytes> reply = GoodProofReply(block[0]);
             if (exchange++ == f.at) reply = f.spoil(*reply);
             if (reply)
                 t.port->ArriveAfter(2, QByteArray(reinterpret_cast<const char*>(reply->data()),
@@ -103,7 +103,7 @@ TEST(LinkProof, SendsItsBurstAndStopsAtTheFirstReplyThatFailsIt) {
         EXPECT_EQ(result.exchanges, clean ? 9 : f.at);
         size_t replyBytes = 0;
         for (int i = 0; i < result.exchanges; ++i)
-            replyBytes += GoodReply(burst[static_cast<size_t>(i)]).size();
+            replyBytes += GoodProofReply(burst[static_cast<size_t>(i)]).size();
         EXPECT_EQ(result.replyBytes, replyBytes);
         // A clean burst costs its replies' time only; a missing reply its one wait.
         if (clean) {
