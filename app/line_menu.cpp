@@ -22,6 +22,9 @@ constexpr LineItem kLineItems[] = {
      &MainWindowSettings::verifyReadback},
     {"MnAutoBitRate", QT_TRANSLATE_NOOP("TRXProgAppForm", "ビットレートを自動で選ぶ（速い順に試す）"),
      &MainWindowSettings::autoBitRate},
+    // The automatic choice always proves each rate it takes before anything is erased.
+    {"MnProveFixedBitRate", QT_TRANSLATE_NOOP("TRXProgAppForm", "固定ビットレートも消去の前に回線を確かめる"),
+     &MainWindowSettings::proveFixedBitRate},
     {"MnAuditLog", QT_TRANSLATE_NOOP("TRXProgAppForm", "監査ログを記録する"), &MainWindowSettings::auditLog},
 };
 

@@ -8,6 +8,7 @@ constexpr const char* kSkipIfCurrent = "line/skipIfCurrent";
 constexpr const char* kVerifyReadback = "line/verifyReadback";
 constexpr const char* kAutoBitRate = "line/autoBitRate";
 constexpr const char* kFixedBitRate = "line/fixedBitRate";
+constexpr const char* kProveFixedBitRate = "line/proveFixedBitRate";
 constexpr const char* kAuditLog = "line/auditLog";
 constexpr const char* kAuditLogFile = "line/auditLogFile";
 
@@ -22,6 +23,7 @@ void LoadLineSettings(WriterSettings& writer) {
     Load(settings, kSkipIfCurrent, main.skipIfCurrent);
     Load(settings, kVerifyReadback, main.verifyReadback);
     Load(settings, kAutoBitRate, main.autoBitRate);
+    Load(settings, kProveFixedBitRate, main.proveFixedBitRate);
     Load(settings, kAuditLog, main.auditLog);
     main.auditLogFile = settings.value(QString::fromLatin1(kAuditLogFile), main.auditLogFile).toString();
     // A hand-edited file could hold a rate no boot frame carries: the update would refuse it every time.
@@ -37,6 +39,7 @@ void RememberLineSettings(const WriterSettings& writer) {
     settings.setValue(QString::fromLatin1(kVerifyReadback), main.verifyReadback);
     settings.setValue(QString::fromLatin1(kAutoBitRate), main.autoBitRate);
     settings.setValue(QString::fromLatin1(kFixedBitRate), writer.block.newBitRate);
+    settings.setValue(QString::fromLatin1(kProveFixedBitRate), main.proveFixedBitRate);
     settings.setValue(QString::fromLatin1(kAuditLog), main.auditLog);
     settings.setValue(QString::fromLatin1(kAuditLogFile), main.auditLogFile);
     settings.sync();

@@ -124,9 +124,12 @@ constexpr OptionRow kRows[] = {
      .manual = {OptionList::Common, "BPS",
                 "new bit rate after bit-rate matching (default 115200); \"auto\" (update only):\n"
                 "the fastest rate of --bitrate-list the boot program accepts. A rate it refuses\n"
-                "is followed by the next; a rate it takes but the link does not carry ends the\n"
-                "run NG before anything is erased (power-cycle the R/W, use the rate it names:\n"
-                "the next slower of the list, else the next usual rate below it)"},
+                "is followed by the next; a rate it takes is proven before anything is erased\n"
+                "(see --prove-link), and one that fails the proof is followed by the next slower\n"
+                "(the module is restarted into its firmware and its boot program entered anew).\n"
+                "A rate taken but not carried at all, or a failed proof with no slower rate left,\n"
+                "ends the run NG before anything is erased (power-cycle the R/W, use the rate it\n"
+                "names: the next slower of the list, else the next usual rate below it)"},
      .completion = ValueCompletion::Choices,
      .choices = BitRateChoices},
     {.name = "--bitrate-list",
@@ -135,6 +138,14 @@ constexpr OptionRow kRows[] = {
      .manual = {OptionList::Common, "L",
                 "with --bitrate auto: the rates to try, e.g. 1000000,500000 (default\n"
                 "1000000,500000,250000,115200; tried fastest first)"}},
+    {.name = "--prove-link",
+     .flag = &CliOptions::proveLink,
+     .commands = kUpdateAndStation,
+     .manual = {OptionList::Common, nullptr,
+                "prove a fixed --bitrate as \"auto\" proves each rate it takes: once the rate is\n"
+                "confirmed, nine inquiries that change nothing, each answer whole and the same\n"
+                "each time; a damaged or missing one ends the run NG before anything is erased\n"
+                "(power-cycle the R/W, use the slower rate it names)"}},
     {.name = "--reset-wait",
      .value = ReadResetWait,
      .manual = {OptionList::Common, "MS", "pause after program mode and after the restart (default 1000)"}},

@@ -206,6 +206,7 @@ WriterSettings SettingsFrom(const CliOptions& o) {
     s.main.verifyReadback = o.verifyReadback;
     s.main.autoBitRate = o.autoBitRate;
     if (o.bitRateList) s.main.autoBitRates = *o.bitRateList;
+    s.main.proveFixedBitRate = o.proveLink;
     s.main.scanModeInit = o.scanModeInit;
     return s;
 }

@@ -27,6 +27,7 @@ struct CliOptions {
     std::optional<int32_t> newBitRate;
     bool autoBitRate = false;                         // --bitrate auto
     std::optional<std::vector<int32_t>> bitRateList;  // --bitrate-list, fastest first
+    bool proveLink = false;                           // --prove-link: with a fixed --bitrate too
     std::optional<int32_t> resetWaitMs;
     QString backupDir;  // --backup-dir; empty: the user's data directory
     QString language;   // --lang, as given (checked: ja or en); empty: VK6_LANG or Japanese

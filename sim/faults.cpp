@@ -9,7 +9,8 @@ bool FaultConfig::Any() const {
            refuseEepromInit || corruptRate > 0 || replyDelayMs || matchReplyDelayMs || replySplit ||
            garbleAbove || !reportedVersion.empty() || damagePageAck || losePage || partPageLoseAck ||
            badSumPage || damageCrcReply || damageCrcValue || damageSumReply || damageReadReply ||
-           damageVersionReply || loseEepromWriteAck;
+           damageVersionReply || loseEepromWriteAck ||
+           LineModelsOn(*this);
 }
 
 uint8_t FaultState::MaybeCorrupt(uint8_t byte, uint32_t lineSpeed) {
@@ -22,6 +23,10 @@ uint8_t FaultState::MaybeCorrupt(uint8_t byte, uint32_t lineSpeed) {
     if (std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= config_.corruptRate) return byte;
     ++fired_["corrupt-byte"];
     return static_cast<uint8_t>(byte ^ (1u << Random(8)));
+}
+
+LineDelivery FaultState::Carry(uint8_t byte, uint32_t lineSpeed, LineDirection direction) {
+    return line_.Carry(config_, MaybeCorrupt(byte, lineSpeed), lineSpeed, direction, fired_);
 }
 
 }  // namespace vk6sim

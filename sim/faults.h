@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/line_model.h"
+
 namespace vk6sim {
 
 struct FaultConfig {
@@ -53,6 +55,15 @@ struct FaultConfig {
     uint32_t damageVersionReply = 0;  // n-th ROM version answer leaves with a version character damaged
     uint32_t loseEepromWriteAck = 0;  // n-th EEPROM write done, its answer lost
     uint32_t lineFaultTimes = 1;      // how many in a row each of the above fires on
+    // Line models (sim/line_model.*): what happens to a byte on the wire, either way, besides the damaged
+    // bit above. Each is off at 0.
+    double lostRate = 0.0;                   // probability that a byte never arrives
+    double extraRate = 0.0;                  // probability that a byte is followed by one the line made up
+    double speedDamageRate = 0.0;            // probability that a byte is damaged at the reference speed,
+    uint32_t speedDamageReference = 115200;  // this (bit/s); at another speed it is scaled by
+    double speedDamageExponent = 1.0;        // (speed / reference)^exponent, at most 1
+    double burstRate = 0.0;                  // probability that a burst of damage starts at a byte:
+    uint32_t burstLength = 8;                // it damages this many bytes in a row
 
     bool Any() const;
 };
@@ -60,7 +71,7 @@ struct FaultConfig {
 // Run-time side: ordinals, the random source and what has fired.
 class FaultState {
   public:
-    FaultState(const FaultConfig& config, uint64_t seed) : config_(config), rng_(seed) {}
+    FaultState(const FaultConfig& config, uint64_t seed) : config_(config), rng_(seed), line_(seed) {}
     const FaultConfig& config() const { return config_; }
 
     // Counts one command of the kind and tells whether `ordinal` (1-based, 0 = never) is hit now.
@@ -71,6 +82,8 @@ class FaultState {
 
     // Bit damage on the wire at the line's speed; returns the byte as it arrives.
     uint8_t MaybeCorrupt(uint8_t byte, uint32_t lineSpeed);
+    // The byte as the line delivers it: the damaged bit, then the line models (lost, made up, ...).
+    LineDelivery Carry(uint8_t byte, uint32_t lineSpeed, LineDirection direction);
     uint32_t Random(uint32_t bound) { return std::uniform_int_distribution<uint32_t>(0, bound - 1)(rng_); }
 
     // The ordinal line faults: Next counts one of a kind; HitsRun tells whether a fault of that ordinal
@@ -88,6 +101,7 @@ class FaultState {
   private:
     FaultConfig config_;
     std::mt19937_64 rng_;
+    LineModels line_;
     uint32_t erases_ = 0;
     uint32_t pages_ = 0;
     uint32_t modeSets_ = 0;

@@ -16,6 +16,21 @@ uint64_t Number(const std::string& option, const std::string& text, uint64_t max
     return v;
 }
 
+// A plain decimal (an exponent allowed: 1e-5) from 0 to max.
+double Decimal(const std::string& option, const std::string& text, double max, const char* what) {
+    try {
+        size_t used = 0;
+        const double v = std::stod(text, &used);
+        if (used == text.size() && v >= 0 && v <= max) return v;
+    } catch (const std::logic_error&) {
+    }
+    throw UsageError(option + ": " + what);
+}
+
+double Probability(const std::string& option, const std::string& text) {
+    return Decimal(option, text, 1.0, "a probability from 0 to 1");
+}
+
 }  // namespace
 
 const char* UsageText() {
@@ -70,6 +85,16 @@ FAULTS
     --damage-page-ack N  --lose-page N  --part-page-lose-ack N  --bad-sum-page N  --damage-crc-reply N
     --damage-crc-value N  --damage-sum-reply N  --damage-read-reply N  --damage-version-reply N
     --lose-eeprom-write-ack N  --line-fault-times K
+
+LINE MODELS
+    Each byte on the wire, either way; each model with its own random stream of --seed.
+    --lost-rate P                 a byte never arrives
+    --extra-rate P                a byte arrives followed by a byte the line made up
+    --speed-damage-rate P         a byte is damaged with P * (speed / BPS)^X, at most 1
+    --speed-damage-reference BPS  that reference speed (default 115200)
+    --speed-damage-exponent X     that exponent (default 1: twice the speed, twice the damage)
+    --burst-rate P                a burst of damaged bytes starts at a byte
+    --burst-length N              the bytes a burst damages in a row (default 8)
 
 ENVIRONMENT
     VK6_COM_DIR      directory of the COMn links (default /tmp/vk6com)
@@ -173,16 +198,7 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--power-cut-after-page", u32(f.powerCutAfterPage)},
         {"--garble-above", u32(f.garbleAbove)},
         {"--corrupt-rate",
-         [&](const std::string& n, const std::string& v) {
-             try {
-                 size_t used = 0;
-                 const double p = std::stod(v, &used);
-                 if (used != v.size() || p < 0 || p > 1) throw UsageError(n);
-                 f.corruptRate = p;
-             } catch (const std::logic_error&) {
-                 throw UsageError(n + ": a probability from 0 to 1");
-             }
-         }},
+         [&](const std::string& n, const std::string& v) { f.corruptRate = Probability(n, v); }},
         {"--reply-delay-ms", u32(f.replyDelayMs)},
         {"--match-reply-delay-ms", u32(f.matchReplyDelayMs)},
         {"--reply-split", u32(f.replySplit)},
@@ -198,6 +214,28 @@ ProgramOptions ParseOptions(const std::vector<std::string>& args) {
         {"--damage-version-reply", u32(f.damageVersionReply)},
         {"--lose-eeprom-write-ack", u32(f.loseEepromWriteAck)},
         {"--line-fault-times", u32(f.lineFaultTimes)},
+        // The line models.
+        {"--lost-rate", [&](const std::string& n, const std::string& v) { f.lostRate = Probability(n, v); }},
+        {"--extra-rate",
+         [&](const std::string& n, const std::string& v) { f.extraRate = Probability(n, v); }},
+        {"--speed-damage-rate",
+         [&](const std::string& n, const std::string& v) { f.speedDamageRate = Probability(n, v); }},
+        {"--speed-damage-reference",
+         [&](const std::string& n, const std::string& v) {
+             f.speedDamageReference = static_cast<uint32_t>(Number(n, v, kU32));
+             if (f.speedDamageReference == 0) throw UsageError(n + ": a line speed above 0");
+         }},
+        {"--speed-damage-exponent",
+         [&](const std::string& n, const std::string& v) {
+             f.speedDamageExponent = Decimal(n, v, 64.0, "a number from 0 to 64");
+         }},
+        {"--burst-rate",
+         [&](const std::string& n, const std::string& v) { f.burstRate = Probability(n, v); }},
+        {"--burst-length",
+         [&](const std::string& n, const std::string& v) {
+             f.burstLength = static_cast<uint32_t>(Number(n, v, 4096));
+             if (f.burstLength == 0) throw UsageError(n + ": at least 1 byte");
+         }},
     };
 
     for (size_t i = 0; i < args.size(); ++i) {

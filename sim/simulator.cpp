@@ -256,8 +256,9 @@ void Simulator::Run() {
             bool unplugged = false;
             while (!unplugged && !rx.empty() && rx.front().due <= now &&
                    (!paced || device_->freeAt() <= now)) {
-                const uint8_t b = device_->faultState().MaybeCorrupt(rx.front().value, rx.front().line.speed);
-                device_->Receive(b, rx.front().line, now);
+                const LineDelivery carried = device_->faultState().Carry(
+                    rx.front().value, rx.front().line.speed, LineDirection::ToDevice);
+                for (const uint8_t b : carried) device_->Receive(b, rx.front().line, now);
                 rx.pop_front();
                 const auto& frames = device_->frames();
                 if (frames.size() < framesSeen) framesSeen = 0;  // the frame log was cleared
@@ -291,8 +292,10 @@ void Simulator::Run() {
                     tx.pop_front();
                     // Sent at another speed than the line's, the byte arrives as garbage: model it as lost.
                     if (!SpeedsMatch(line.speed, byte.speed)) continue;
-                    if (unwritten.empty()) packetSince = done;
-                    unwritten.push_back(device_->faultState().MaybeCorrupt(byte.value, line.speed));
+                    const LineDelivery carried =
+                        device_->faultState().Carry(byte.value, line.speed, LineDirection::ToHost);
+                    if (unwritten.empty() && carried.count > 0) packetSince = done;
+                    unwritten.insert(unwritten.end(), carried.begin(), carried.end());
                     device_->Sent(byte.value, line);
                 }
             }

@@ -527,5 +527,9 @@ Switch to re-write mode and update the module on %1?</translation>
         <translation>The program cannot be closed during an update.
 Please wait until the update has finished.</translation>
     </message>
+    <message>
+        <source>固定ビットレートも消去の前に回線を確かめる</source>
+        <translation>Prove a fixed bit rate too before erasing</translation>
+    </message>
 </context>
 </TS>

@@ -842,6 +842,18 @@
         <source>ベリファイが一致しません (%1)。ページを読み出し、異なるページを書き直します</source>
         <translation>the verify does not match (%1); reading the pages back and writing again those that differ</translation>
     </message>
+    <message>
+        <source>%1 の応答が最初の応答と違います</source>
+        <translation>the reply to %1 differs from its first reply</translation>
+    </message>
+    <message>
+        <source>回線確認で %1 bit/s の応答が損なわれました (%2)。何も消去していません: R/Wの電源を入れ直し、%3 bit/s に固定して書き込んでください</source>
+        <translation>the link proof at %1 bit/s met a damaged reply (%2); nothing was erased: power-cycle the R/W and update at a fixed %3 bit/s</translation>
+    </message>
+    <message>
+        <source>回線確認で %1 bit/s の応答が損なわれました (%2)。何も消去していません: R/Wの電源を入れ直し、より低いビットレートに固定して書き込んでください</source>
+        <translation>the link proof at %1 bit/s met a damaged reply (%2); nothing was erased: power-cycle the R/W and update at a lower fixed bit rate</translation>
+    </message>
 </context>
 <context>
     <name>PortAccessHint</name>
@@ -1028,6 +1040,14 @@
         <source>ベリファイ不一致のページ: %1</source>
         <translation>Page that does not verify: %1</translation>
     </message>
+    <message>
+        <source>回線確認: %1 bit/s の応答が損なわれました (%2)。何も消去していません。R/Wの電源を入れ直し、ビットレートを %3 bit/s に固定して書き込んでください。</source>
+        <translation>Link proof: a reply at %1 bit/s was damaged (%2). Nothing was erased. Turn the R/W&apos;s power off and on, then update with the bit rate fixed at %3 bit/s.</translation>
+    </message>
+    <message>
+        <source>回線確認: %1 bit/s の応答が損なわれました (%2)。何も消去していません。R/Wの電源を入れ直し、より低いビットレートに固定して書き込んでください。</source>
+        <translation>Link proof: a reply at %1 bit/s was damaged (%2). Nothing was erased. Turn the R/W&apos;s power off and on, then update with a lower fixed bit rate.</translation>
+    </message>
 </context>
 <context>
     <name>UpdateRun</name>
@@ -1158,6 +1178,14 @@
     <message>
         <source>通信エラーのため %1 回再試行しました (%2)。ケーブルと接続を確認してください。</source>
         <translation>Retried %1 times after communication errors (%2). Check the cable and the connection.</translation>
+    </message>
+    <message>
+        <source>回線確認: %1 bit/s で問い合わせ %2 回、応答 %3 バイト: OK</source>
+        <translation>Link proof: %2 inquiries at %1 bit/s, %3 reply bytes: OK</translation>
+    </message>
+    <message>
+        <source>回線確認: %1 bit/s の応答が損なわれました (%2)。R/Wを再起動し、%3 bit/s から始め直します。</source>
+        <translation>Link proof: a reply at %1 bit/s was damaged (%2). Restarting the R/W to begin again from %3 bit/s.</translation>
     </message>
 </context>
 </TS>

@@ -158,6 +158,10 @@ class TFlashWrRXCont {
     // (0: no usual rate is slower).
     bool RateNotCarried() const { return rateNotCarried_; }
     int32_t FixedRateToUse() const { return fixedRateToUse_; }
+    // A link proof at `rate` that failed with no slower rate left to try (link_proof_step.cpp): the run ends
+    // before anything is erased, naming the slower fixed rate to use after a power cycle, as after a rate
+    // the link did not carry at all (RateNotCarried, FixedRateToUse).
+    void NoteLinkNotProven(const std::vector<int32_t>& rates, int32_t rate, const LinkFailure& cause);
     int EnterProgramState();
     int TryIdCode(const std::array<uint8_t, 16>& idCode);
     int EraseUserRom();

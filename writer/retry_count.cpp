@@ -14,6 +14,8 @@ const char* RetryCauseToken(RetryCause cause) {
             return "reader-reply";
         case RetryCause::EepromWrite:
             return "eeprom-write";
+        case RetryCause::LinkProof:
+            return "link-proof";
     }
     return "";
 }

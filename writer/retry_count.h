@@ -15,11 +15,12 @@ enum class RetryCause : uint8_t {
     VerifyMismatch,       // the verify did not match: the pages read back, those that differ written again
     ReaderReply,          // a reply of the R/W's own protocol damaged or missing: asked again
     EepromWrite,          // an EEPROM write's acknowledgement lost: read back, written again if it differs
+    LinkProof,            // the link proof met a damaged reply before any erase: a slower rate tried
 };
-inline constexpr size_t kRetryCauseCount = 6;
+inline constexpr size_t kRetryCauseCount = 7;
 
 // A stable token for reports: "checksum-error", "boot-reply", "page-ack", "verify-mismatch",
-// "reader-reply", "eeprom-write".
+// "reader-reply", "eeprom-write", "link-proof".
 const char* RetryCauseToken(RetryCause cause);
 
 class RetryCount {

@@ -44,6 +44,8 @@ struct MainWindowSettings {
     // The boot program's bit rate: the fixed newBitRate, or the fastest of these the module accepts.
     bool autoBitRate = false;
     std::vector<int32_t> autoBitRates;  // fastest first; empty: the default list
+    // The link proof before the erase (always with the automatic rate): with the fixed rate too.
+    bool proveFixedBitRate = false;
     // One audit line per update run, appended to this file (empty: DefaultAuditLogFile()).
     bool auditLog = false;
     QString auditLogFile;

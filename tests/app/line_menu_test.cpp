@@ -40,6 +40,7 @@ TEST_F(LineMenuTest, EachItemSwitchesItsSettingAndIsRememberedForTheNextStart) {
     } items[] = {{"MnSkipIfCurrent", &MainWindowSettings::skipIfCurrent},
                  {"MnVerifyReadback", &MainWindowSettings::verifyReadback},
                  {"MnAutoBitRate", &MainWindowSettings::autoBitRate},
+                 {"MnProveFixedBitRate", &MainWindowSettings::proveFixedBitRate},
                  {"MnAuditLog", &MainWindowSettings::auditLog}};
     for (const auto& row : items) {
         QAction* item = form.action(QString::fromLatin1(row.item));

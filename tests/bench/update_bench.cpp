@@ -178,6 +178,7 @@ struct Case {
     bool current = false;       // the module already holds the image, and the run may skip it
     int32_t resetWaitMs = 300;  // the window's default is 1000
     bool readback = false;      // --verify readback
+    bool proveLink = false;     // the link proof with the fixed rate (an automatic rate always has it)
 };
 
 Figures RunOnce(const Case& c) {
@@ -209,6 +210,7 @@ Figures RunOnce(const Case& c) {
     settings.main.skipIfCurrent = c.current;
     settings.main.verifyReadback = c.readback;
     settings.main.autoBitRate = c.rate == kAuto;
+    settings.main.proveFixedBitRate = c.proveLink;
     CountingClock clock;
     QuietHost host;
     NullLog log;
@@ -316,6 +318,9 @@ int main(int argc, char** argv) {
     // Every written page read back after the CRC and the sum: the cost of --verify readback per rate.
     for (const int32_t rate : {115200, 500000, 1000000})
         if (!quick || rate != 500000) cases.push_back({"readback", &sample, rate, {}, false, 300, true});
+    // The link proof's burst before the erase, against the same rates without it above.
+    for (const int32_t rate : {115200, 1000000})
+        cases.push_back({"proven", &sample, rate, {}, false, 300, false, true});
     // An up-to-date module with the window's default reset wait: only checked and restarted.
     cases.push_back({"current", &sample, 115200, {}, true, 1000});
     std::printf("%-10s %8s %4s %10s %10s %10s %10s %7s %9s %6s %28s %9s\n", "image", "rate", "ok", "wall ms",

@@ -71,6 +71,7 @@ TEST(CliCommandLine, RefusedLines) {
         {"ReadbackElsewhere",
          {"boot", "status", "--port", "COM5", "--verify", "readback"},
          "--verify: only for update and station"},
+        {"ProveLinkElsewhere", {"scan", "--prove-link"}, "--prove-link: only for update and station"},
         {"EnterBootElsewhere", {"update", "--port", "COM5", "--enter-boot"}, "--enter-boot: only for boot"},
         // The station waits on the ports it is given, and only for modules that answer the probe.
         {"StationWithoutPort", {"station"}, "station: give each port"},

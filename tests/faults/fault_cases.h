@@ -94,6 +94,15 @@ inline const std::vector<FaultCase>& FaultCases() {
         // Random damage: whatever the outcome, OK only with the right flash.
         {"bytes damaged at 1e-4", [](auto& c) { c.faults.corruptRate = 1e-4; }, Outcome::Either, Stage::None,
          "", false, false, nullptr, kAnyRetries},
+        // The other line models, each at a rate where an update meets it a few times.
+        {"bytes lost at 1e-4", [](auto& c) { c.faults.lostRate = 1e-4; }, Outcome::Either, Stage::None, "",
+         false, false, nullptr, kAnyRetries},
+        {"bytes made up at 1e-4", [](auto& c) { c.faults.extraRate = 1e-4; }, Outcome::Either, Stage::None,
+         "", false, false, nullptr, kAnyRetries},
+        {"damage growing with the speed", [](auto& c) { c.faults.speedDamageRate = 2e-5; }, Outcome::Either,
+         Stage::None, "", false, false, nullptr, kAnyRetries},
+        {"bursts of 8 at 1e-5", [](auto& c) { c.faults.burstRate = 1e-5; }, Outcome::Either, Stage::None, "",
+         false, false, nullptr, kAnyRetries},
         {"replies 20 ms late", [](auto& c) { c.faults.replyDelayMs = 20; }, Outcome::Ok, Stage::None, "",
          false},
         // The matching answers come after the tool's pause: it has sent more zeros, each answered, and

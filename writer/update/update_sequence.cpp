@@ -5,6 +5,7 @@
 #include <span>
 
 #include "writer/boot/bit_rate_choice.h"
+#include "writer/boot/link_proof.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/hex_dump.h"
 #include "writer/reader/eeprom_procedures.h"
@@ -74,6 +75,54 @@ bool PrepareTheBootProgram(Run& r) {
     r.outcome.bitRate = r.c.BootBitRate();
     r.StepLine("boot-setup", QCoreApplication::translate("UpdateRun", "書込設定   "), ok);
     return ok;
+}
+
+// The rate just confirmed carries the proof's burst before anything is erased. A damaged or missing reply
+// drops to the next slower rate of the automatic choice while one is left. The boot program takes no
+// second rate once one is confirmed, so a drop is a new boot session: the module is restarted into its
+// firmware, which nothing has touched yet, and brought back to its boot program the way the run brought
+// it there. With no slower rate left, or with a fixed rate, the run ends here, before any erase.
+bool ProveTheLink(Run& r) {
+    TFlashWrRXCont& c = r.c;
+    LinkProofTally& tally = r.outcome.linkProof;
+    for (;;) {
+        const int32_t rate = c.BootBitRate();
+        c.ClearFailure();
+        const LinkProofResult proof = ProveLink(c.Boot(), c.Link());
+        ++tally.proofs;
+        if (proof.carried) {
+            r.log(QCoreApplication::translate("UpdateRun",
+                                              "回線確認: %1 bit/s で問い合わせ %2 回、応答 %3 バイト: OK")
+                      .arg(rate)
+                      .arg(proof.exchanges)
+                      .arg(proof.replyBytes),
+                  false);
+            r.Record("link-proof", true);
+            return true;
+        }
+        ++tally.damaged;
+        const std::optional<int32_t> slower =
+            r.bitRates.empty() ? std::nullopt : NextSlowerRate(r.bitRates, rate);
+        if (!slower || c.Stopping()) {
+            c.NoteLinkNotProven(r.bitRates.empty() ? std::vector<int32_t>{rate} : r.bitRates, rate,
+                                proof.failure);
+            r.Record("link-proof", false);
+            return false;
+        }
+        r.log(QCoreApplication::translate("UpdateRun",
+                                          "回線確認: %1 bit/s の応答が損なわれました (%2)。R/Wを再起動し、%3 "
+                                          "bit/s から始め直します。")
+                  .arg(rate)
+                  .arg(proof.failure.detail.Translated())
+                  .arg(*slower),
+              false);
+        ++tally.drops;
+        NoteRetry(c.Retries(), c.Log(), RetryCause::LinkProof, proof.failure.detail);
+        std::erase_if(r.bitRates, [rate](int32_t tried) { return tried >= rate; });
+        c.RestartTarget();
+        r.WaitResetTime();
+        if (!OpenThePort(r) || !SwitchToProgramMode(r) || !PrepareTheBootProgram(r)) return false;
+    }
 }
 
 bool CheckTheIdCode(Run& r) {
@@ -226,7 +275,13 @@ bool RestoreTheEeprom(Run& r) {
     return ok;
 }
 
-enum class When { Always, OnlyWithSkipIfCurrent, SkippedWhenCurrent, OnlyWithEepromRestore };
+enum class When {
+    Always,
+    OnlyWithLinkProof,
+    OnlyWithSkipIfCurrent,
+    SkippedWhenCurrent,
+    OnlyWithEepromRestore
+};
 
 struct Step {
     const char* name;
@@ -248,6 +303,8 @@ constexpr Step kSteps[] = {
      ModuleState::Unchanged},
     {"boot-setup", PrepareTheBootProgram, false, false, When::Always, FailureStage::None,
      ModuleState::BootProgram},
+    {"link-proof", ProveTheLink, true, true, When::OnlyWithLinkProof, FailureStage::None,
+     ModuleState::BootProgram},
     {"id-check", CheckTheIdCode, true, false, When::Always, FailureStage::IdCheck, ModuleState::BootProgram},
     {"current-check", CheckWhetherCurrent, true, false, When::OnlyWithSkipIfCurrent, FailureStage::None,
      ModuleState::BootProgram},
@@ -265,6 +322,8 @@ bool Applies(const Step& step, const Run& r) {
     switch (step.when) {
         case When::Always:
             return true;
+        case When::OnlyWithLinkProof:
+            return LinkProofWanted(r.settings.main);
         case When::OnlyWithSkipIfCurrent:
             return r.settings.main.skipIfCurrent;
         case When::SkippedWhenCurrent:
