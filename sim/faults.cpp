@@ -9,8 +9,7 @@ bool FaultConfig::Any() const {
            refuseEepromInit || corruptRate > 0 || replyDelayMs || matchReplyDelayMs || replySplit ||
            garbleAbove || !reportedVersion.empty() || damagePageAck || losePage || partPageLoseAck ||
            badSumPage || damageCrcReply || damageCrcValue || damageSumReply || damageReadReply ||
-           damageVersionReply || loseEepromWriteAck ||
-           LineModelsOn(*this);
+           damageVersionReply || loseEepromWriteAck || LineModelsOn(*this);
 }
 
 uint8_t FaultState::MaybeCorrupt(uint8_t byte, uint32_t lineSpeed) {
