@@ -15,8 +15,11 @@ class LogArea {
 // The log rule shared by the controller and the main window: an unforced line shows only while the debug
 // display is on; a log holding 1000 lines or more is cleared before the next line.
 inline constexpr int kMaxLogLines = 1000;
+inline bool LogLineShown(bool debugDisplay, bool force) {
+    return debugDisplay || force;
+}
 inline void AppendLogLine(LogArea* area, bool debugDisplay, const QString& text, bool force) {
-    if (!debugDisplay && !force) return;
+    if (!LogLineShown(debugDisplay, force)) return;
     if (area == nullptr) return;
     if (area->LineCount() >= kMaxLogLines) area->Clear();
     area->AppendLine(text);

@@ -20,6 +20,8 @@ class WriterLog {
     void Add(const QString& text, bool force) const {
         AppendLogLine(area_, switches_.debugDisplay, text, force);
     }
+    // Whether a line added with `force` would show: a line that would not is not worth formatting.
+    bool Shows(bool force) const { return LogLineShown(switches_.debugDisplay, force); }
 
     const DisplaySwitches& Switches() const { return switches_; }
     void SetSwitches(const DisplaySwitches& switches) { switches_ = switches; }

@@ -51,6 +51,35 @@ TEST(ReceiveHandler, OneDumpLinePerArrival) {
     EXPECT_EQ(s.controller->Link().RxPeek(2), 0x30);
 }
 
+// The dumps are made only when they show: each follows its own switch, and both, unforced lines, the
+// debug display.
+TEST(Dumps, EachFollowsItsOwnSwitchAndTheDebugDisplay) {
+    const QString tx = QStringLiteral("TX: 4F ");
+    const QString rx = QStringLiteral("RX: 30 ");
+    const struct {
+        bool debugDisplay, transmitLog, receiveLog;
+        QStringList lines;
+    } cases[] = {
+        {false, true, true, {}},       // debug display off: neither shows, so neither is made
+        {true, true, true, {tx, rx}},  // both on
+        {true, true, false, {tx}},     // the transmit dump alone
+        {true, false, true, {rx}},     // the receive dump alone
+        {true, false, false, {}},      // both off
+    };
+    for (const auto& c : cases) {
+        ScriptedController s;
+        s.controller->Log().SetDebugDisplay(c.debugDisplay);
+        s.controller->Log().SetTransmitLog(c.transmitLog);
+        s.controller->Log().SetReceiveLog(c.receiveLog);
+        ASSERT_EQ(s.controller->OpenPort(1), 1);
+        const uint8_t frame[] = {0x4F};
+        EXPECT_EQ(s.controller->Link().SendBytes(frame, true), 1);
+        s.port->ArriveAfter(5, QByteArray("\x30", 1));
+        EXPECT_EQ(s.controller->Link().WaitForBytes(1000, 1), 1);
+        EXPECT_EQ(s.log.lines, c.lines) << c.debugDisplay << c.transmitLog << c.receiveLog;
+    }
+}
+
 TEST(WaitForBytes, TimesOutExactlyAndSeesAReplyJustInside) {
     const struct {
         uint32_t arrival;  // 0: nothing arrives

@@ -157,7 +157,8 @@ int SerialLink::SendBytes(std::span<const uint8_t> bytes, bool clearFirst, Secre
         return 0;
     }
     const int64_t written = port_->Write(bytes.data(), bytes.size());
-    if (log_.TransmitLog())
+    // A dump is an unforced line: formatted only while the debug display shows it, not after every frame.
+    if (log_.TransmitLog() && log_.Shows(false))
         log_.Add(HexDump(QStringLiteral("TX: "), bytes.data(), bytes.size(), secret), false);
     return written > 0 ? static_cast<int>(written) : 0;
 }
@@ -171,7 +172,7 @@ void SerialLink::CommX1RxChar() {
     const QByteArray bytes = port_->ReadAvailable();
     if (bytes.isEmpty()) return;
     for (const char byte : bytes) ring_.Put(static_cast<uint8_t>(byte));
-    if (log_.ReceiveLog())
+    if (log_.ReceiveLog() && log_.Shows(false))
         log_.Add(HexDump(QStringLiteral("RX: "), reinterpret_cast<const uint8_t*>(bytes.constData()),
                          static_cast<size_t>(bytes.size())),
                  false);
