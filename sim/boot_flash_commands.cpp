@@ -143,7 +143,7 @@ void BootProgram::Erase(const BootCommand& c, const EraseBlock& block) {
     if (r == FlashResult::OutOfRange) return Error(c.command, boot_error::kAddress);
     if (r != FlashResult::Ok) return Error(c.command, boot_error::kErase);
     services_.Busy(uint64_t{config_.times.blockEraseUs} * block.size / kEraseTimeBytes);
-    if (faults.Hit(faults.config().dropErase, ordinal)) {
+    if (faults.HitsRun(faults.config().dropErase, ordinal)) {
         faults.Fired("drop-erase-ack");
         return;
     }

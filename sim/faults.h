@@ -25,22 +25,22 @@ struct FaultConfig {
     bool rejectProgramCode = false;   // refuses the program-mode code, whatever it is
     bool refuseBitRateMatch = false;  // boot program never answers the 0x00 bytes
     uint32_t nakErase = 0;            // k-th block erase answered with an error
-    uint32_t dropErase = 0;           // k-th block erase done, its acknowledgement lost
-    uint32_t nakPage = 0;             // n-th page answered with an error
-    uint32_t dropPage = 0;            // n-th page programmed, its acknowledgement lost
-    uint32_t corruptPage = 0;         // n-th page programmed with one byte changed, acknowledged
-    uint32_t crcBlindPage = 0;        // n-th page programmed with a change the 16-bit CRC cannot see
-    uint32_t sumBlindPage = 0;        // n-th page programmed with a change neither the CRC nor the sum sees
-    bool blankCheckTop = false;       // the user-area blank check counts the top 16 KB too
-    bool wrongCrc = false;            // 0x9F answers a CRC that does not match the flash
-    uint32_t powerCutAfterPage = 0;   // power lost right after programming the n-th page
-    bool refuseEepromInit = false;    // EEPROM initialise answered with an error status
-    double corruptRate = 0.0;         // probability that a byte on the wire (either way) is damaged
-    uint32_t garbleAbove = 0;         // every byte on a line faster than this is damaged (0: off)
-    uint32_t replyDelayMs = 0;        // every reply starts this late
-    uint32_t matchReplyDelayMs = 0;   // the answers to the bit-rate matching zeros start this late
-    uint32_t replySplit = 0;          // replies leave in pieces of this many bytes ...
-    uint32_t replySplitGapMs = 50;    // ... with this gap between them
+    uint32_t dropErase = 0;      // k-th block erase done, its acknowledgement lost (lineFaultTimes in a row)
+    uint32_t nakPage = 0;        // n-th page answered with an error
+    uint32_t dropPage = 0;       // n-th page programmed, its acknowledgement lost
+    uint32_t corruptPage = 0;    // n-th page programmed with one byte changed, acknowledged
+    uint32_t crcBlindPage = 0;   // n-th page programmed with a change the 16-bit CRC cannot see
+    uint32_t sumBlindPage = 0;   // n-th page programmed with a change neither the CRC nor the sum sees
+    bool blankCheckTop = false;  // the user-area blank check counts the top 16 KB too
+    bool wrongCrc = false;       // 0x9F answers a CRC that does not match the flash
+    uint32_t powerCutAfterPage = 0;  // power lost right after programming the n-th page
+    bool refuseEepromInit = false;   // EEPROM initialise answered with an error status
+    double corruptRate = 0.0;        // probability that a byte on the wire (either way) is damaged
+    uint32_t garbleAbove = 0;        // every byte on a line faster than this is damaged (0: off)
+    uint32_t replyDelayMs = 0;       // every reply starts this late
+    uint32_t matchReplyDelayMs = 0;  // the answers to the bit-rate matching zeros start this late
+    uint32_t replySplit = 0;         // replies leave in pieces of this many bytes ...
+    uint32_t replySplitGapMs = 50;   // ... with this gap between them
 
     // --- one frame or answer damaged on the line, by ordinal: each fires on the n-th of what it names
     // and on lineFaultTimes - 1 more in a row after it (a page sent again is the next page frame)

@@ -819,6 +819,10 @@
         <translation>the reply to %1 was damaged or missing (%2); asking again</translation>
     </message>
     <message>
+        <source>%1 の応答が破損したか届きません (%2)。もう一度消去します</source>
+        <translation>the acknowledgement of %1 was damaged or missing (%2); erasing the block again</translation>
+    </message>
+    <message>
         <source>%1 の応答が破損しています</source>
         <translation>the reply to %1 is damaged</translation>
     </message>

@@ -16,6 +16,8 @@ const char* RetryCauseToken(RetryCause cause) {
             return "eeprom-write";
         case RetryCause::LinkProof:
             return "link-proof";
+        case RetryCause::EraseAcknowledgement:
+            return "erase-ack";
     }
     return "";
 }

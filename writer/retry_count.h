@@ -11,16 +11,17 @@
 enum class RetryCause : uint8_t {
     ChecksumError,  // the boot program answered its checksum error: the frame arrived damaged, sent again
     BootReply,      // a boot inquiry's reply (CRC, sum, memory read) damaged or missing: asked again
-    PageAcknowledgement,  // a page's acknowledgement damaged or missing: the page read back, then settled
-    VerifyMismatch,       // the verify did not match: the pages read back, those that differ written again
-    ReaderReply,          // a reply of the R/W's own protocol damaged or missing: asked again
-    EepromWrite,          // an EEPROM write's acknowledgement lost: read back, written again if it differs
-    LinkProof,            // the link proof met a damaged reply before any erase: a slower rate tried
+    PageAcknowledgement,   // a page's acknowledgement damaged or missing: the page read back, then settled
+    VerifyMismatch,        // the verify did not match: the pages read back, those that differ written again
+    ReaderReply,           // a reply of the R/W's own protocol damaged or missing: asked again
+    EepromWrite,           // an EEPROM write's acknowledgement lost: read back, written again if it differs
+    LinkProof,             // the link proof met a damaged reply before any erase: a slower rate tried
+    EraseAcknowledgement,  // a block erase's acknowledgement damaged or missing: the block erased again
 };
-inline constexpr size_t kRetryCauseCount = 7;
+inline constexpr size_t kRetryCauseCount = 8;
 
 // A stable token for reports: "checksum-error", "boot-reply", "page-ack", "verify-mismatch",
-// "reader-reply", "eeprom-write", "link-proof".
+// "reader-reply", "eeprom-write", "link-proof", "erase-ack".
 const char* RetryCauseToken(RetryCause cause);
 
 class RetryCount {

@@ -38,9 +38,10 @@ inline constexpr int kChecksumErrorResends = 3;   // a boot frame answered with 
 inline constexpr int kBootReplyRetries = 2;       // a boot inquiry's (CRC, sum, memory read) damaged reply
 inline constexpr int kPageRecoveriesPerPage = 3;  // a page whose acknowledgement was damaged or missing
 inline constexpr int kPageRecoveriesPerRun = 16;  // all pages of one run together
-inline constexpr int kVerifyRepairs = 1;          // pages that differ after a verify, written again
-inline constexpr int kReaderReplyRetries = 2;     // a damaged reply of the R/W's own protocol
-inline constexpr int kEepromWriteRetries = 1;     // an EEPROM write that reads back other than written
+inline constexpr int kEraseRetries = 2;        // a block erase whose acknowledgement was damaged or missing
+inline constexpr int kVerifyRepairs = 1;       // pages that differ after a verify, written again
+inline constexpr int kReaderReplyRetries = 2;  // a damaged reply of the R/W's own protocol
+inline constexpr int kEepromWriteRetries = 1;  // an EEPROM write that reads back other than written
 // Before asking again: whatever is still arriving (a late answer to what was asked before) is dropped
 // until the line has been quiet this long; a line that never falls quiet within the bound fails.
 inline constexpr uint32_t kResyncQuietMs = 100;

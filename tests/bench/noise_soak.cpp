@@ -6,12 +6,14 @@
 //
 // Usage: vk6bench_noise_soak [--runs N] [--seed S] [--rates 1e-6,1e-5,1e-4,1e-3]
 //                            [--models corrupt,lost,extra,speed,burst | all] [--bitrate auto|BPS]
-//                            [--prove-link] [--clean-runs N] [--jobs N]
+//                            [--prove-link] [--clean-runs N] [--jobs N] [--why]
 //
 // A model's rate is the share of bytes it spoils: corrupt (one bit flipped), lost (never arrives), extra
 // (followed by a made-up byte), speed (bits flipped at the rate at 115200 bit/s, scaled with the speed),
 // burst (runs of 8 damaged bytes, starting at an eighth of the rate). Run i of a row has the seed S + i.
-// With --jobs N the runs are shared among N processes of this program.
+// With --jobs N the runs are shared among N processes of this program. --why names, on stderr, the step
+// and the reason of each NG run (model, rate, seed index, failed step, failure token, detail) and the end
+// of its debug log; the runs then keep the debug display on (slower, the same bytes on the wire).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -28,6 +30,7 @@
 namespace {
 
 constexpr uint32_t kBurstLength = 8;
+constexpr qsizetype kWhyLines = 30;  // the end of an NG run's debug log that --why shows
 
 struct Options {
     int runs = 20;
@@ -37,6 +40,7 @@ struct Options {
     std::vector<std::string> models = {"corrupt"};
     int32_t bitRate = 115200;  // 0: the automatic choice
     bool proveLink = false;
+    bool why = false;
     int jobs = 1;
     int worker = -1;  // this process runs the runs i with i % jobs == worker
 };
@@ -77,8 +81,8 @@ RunResult RunOnce(const Options& o, const std::string& model, double rate, int i
     ConfigureModel(model, rate, config.faults);
     config.seed = o.seed + static_cast<uint64_t>(index);
     SimUpdateRig rig(config);
-    rig.settings.main.debugDisplay = false;
-    rig.controller->Log().SetDebugDisplay(false);
+    rig.settings.main.debugDisplay = o.why;
+    rig.controller->Log().SetDebugDisplay(o.why);
     rig.settings.main.autoBitRate = o.bitRate == 0;
     rig.settings.main.proveFixedBitRate = o.proveLink;
     if (o.bitRate != 0) {
@@ -90,6 +94,16 @@ RunResult RunOnce(const Options& o, const std::string& model, double rate, int i
     QElapsedTimer timer;
     timer.start();
     const UpdateOutcome outcome = rig.Update();
+    if (o.why && !outcome.ok) {
+        const auto failed = std::find_if(outcome.steps.begin(), outcome.steps.end(),
+                                         [](const UpdateStepResult& step) { return !step.ok; });
+        std::fprintf(stderr, "NG %s %.0e #%d: %s %s: %s\n", model.c_str(), rate, index,
+                     failed == outcome.steps.end() ? "-" : failed->name,
+                     LinkFailureToken(outcome.failure.kind), qPrintable(outcome.failure.detail.Translated()));
+        const QStringList& lines = rig.log.lines;
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - kWhyLines); i < lines.size(); ++i)
+            std::fprintf(stderr, "    %s\n", qPrintable(lines[i].left(160)));
+    }
     return {outcome.ok, rig.FlashBelowCrcEndEqualsImage(), Retries(outcome), timer.elapsed()};
 }
 
@@ -209,8 +223,8 @@ int main(int argc, char** argv) {
     QStringList forwarded;  // what the workers are told, all but --jobs' own work
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--prove-link") {
-            o.proveLink = true;
+        if (option == "--prove-link" || option == "--why") {
+            (option == "--why" ? o.why : o.proveLink) = true;
             forwarded << QString::fromLocal8Bit(argv[i]);
             continue;
         }
@@ -270,7 +284,7 @@ int main(int argc, char** argv) {
         whole = Gather(forwarded, o, rows);
     }
 
-    std::printf("bit rate %s%s, seeds %llu.., %d job(s); retries: the link proof's drops to a slower rate\n",
+    std::printf("bit rate %s%s, seeds %llu.., %d job(s); retries: mean per run, every cause\n",
                 o.bitRate == 0 ? "auto" : std::to_string(o.bitRate).c_str(),
                 o.proveLink || o.bitRate == 0 ? ", link proof" : "", static_cast<unsigned long long>(o.seed),
                 o.jobs);

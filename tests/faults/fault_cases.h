@@ -62,8 +62,16 @@ inline const std::vector<FaultCase>& FaultCases() {
          "error-response", false},
         {"erase 3 refused", [](auto& c) { c.faults.nakErase = 3; }, Outcome::Ng, Stage::Erase,
          "error-response", true},
-        {"erase 2 acknowledgement lost", [](auto& c) { c.faults.dropErase = 2; }, Outcome::Ng, Stage::Erase,
-         "timeout", true},
+        // Erasing a block again is safe (the verify proves the end state): a lost acknowledgement is
+        // followed by the same erase, up to its bound.
+        {"erase 2 acknowledgement lost", [](auto& c) { c.faults.dropErase = 2; }, Outcome::Ok, Stage::None, "",
+         false, false, nullptr, 1},
+        {"erase 2 acknowledgement lost 3 times",
+         [](auto& c) {
+             c.faults.dropErase = 2;
+             c.faults.lineFaultTimes = 3;
+         },
+         Outcome::Ng, Stage::Erase, "timeout", true, false, nullptr, 2},
         {"page 5 refused", [](auto& c) { c.faults.nakPage = 5; }, Outcome::Ng, Stage::Write, "error-response",
          true},
         // Programmed, its acknowledgement lost: the page is read back, found as sent, and the run goes on.

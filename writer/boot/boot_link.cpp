@@ -193,6 +193,9 @@ bool BootProtocol::SendFrameForAck(std::span<const uint8_t> frame, uint8_t expec
         if (frame.empty() || !ChecksumErrorTo(frame[0]) || resend >= timeouts::kChecksumErrorResends)
             return false;
         NoteChecksumErrorResend(frame[0]);
+        // A frame that arrived damaged may have been cut where the chip did not cut it: the answers to
+        // whatever it made of the rest are dropped, so that the next answer read is the resent frame's.
+        if (!Resync()) return false;
     }
 }
 

@@ -2,12 +2,14 @@
 #include <cmath>
 
 #include "writer/boot/bit_rate_choice.h"
+#include "writer/boot/boot_command_table.h"
 #include "writer/boot/boot_frame.h"
 #include "writer/boot/frame_values.h"
 #include "writer/erase_plan.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/hex_dump.h"
 #include "writer/image/crc16.h"
+#include "writer/retry_note.h"
 #include "writer/timeouts.h"
 
 namespace {
@@ -199,9 +201,26 @@ int TFlashWrRXCont::EraseUserRom() {
     return ok;
 }
 
+// Erasing a block twice leaves it as erasing it once, and the verify proves the end state: a block
+// whose acknowledgement was damaged or missing is erased again (bounded). The end marker is not: once it
+// is taken the erasure sequence is over, and sent again it would meet the chip's refusal.
 int TFlashWrRXCont::EraseBlock(const ErasePlan& plan, uint32_t target) {
-    return plan.addressing == EraseAddressing::BlockNumber ? boot_.BlockErasure(static_cast<uint8_t>(target))
-                                                           : boot_.BlockErasureByAddress(target);
+    const bool byNumber = plan.addressing == EraseAddressing::BlockNumber;
+    const uint8_t command = byNumber ? boot::cmd::kBlockErasure : boot::cmd::kBlockErasureByAddress;
+    for (int retry = 0;; ++retry) {
+        if (byNumber ? boot_.BlockErasure(static_cast<uint8_t>(target)) : boot_.BlockErasureByAddress(target))
+            return 1;
+        if (target == plan.endMarker || !boot_.AnswerWasDamaged(command) ||
+            retry >= timeouts::kEraseRetries || !link_.PortIsOpen())
+            return 0;
+        NoteRetry(retries_, log_, RetryCause::EraseAcknowledgement,
+                  DetailText(QT_TRANSLATE_NOOP("LinkFailure",
+                                               "%1 の応答が破損したか届きません (%2)。もう一度消去します"))
+                      .Arg(BootCommandName(command))
+                      .Arg(link_.LastFailure().detail));
+        if (!boot_.Resync()) return 0;
+        link_.ClearFailure();
+    }
 }
 
 int TFlashWrRXCont::PageHasData(std::span<const uint8_t> page) {
