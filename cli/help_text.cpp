@@ -189,8 +189,8 @@ JSON
     bytes_sent, bytes_received, pages_written, elapsed_ms, retries (how often the run asked again
     on a damaged line, each time only where that is proven safe; 0 on a clean line) and
     retry_causes (the count of each cause that occurred: checksum-error, boot-reply, page-ack,
-    verify-mismatch, reader-reply, eeprom-write), steps (each step with its result),
-    module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports, after
+    verify-mismatch, reader-reply, eeprom-write, link-proof, erase-ack), steps (each step with
+    its result), module_state (unchanged, boot-program, flash-incomplete, updated), boot_program_ports, after
     a signal interrupted_by (and recovery where the run stopped), audit_error when the module's
     --log-file line could not be written; several ports: these per module under "modules" (the
     top-level result is OK when every module is).
