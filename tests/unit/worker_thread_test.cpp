@@ -16,8 +16,9 @@ std::atomic<bool> g_threadEndDone{false};
 
 // A slow part of the thread's end: a fiber-local value's clean-up, which the system runs as the thread
 // ends, long after QThread::wait() would have returned.
+constexpr DWORD kThreadEndMs = 500;
 void WINAPI SlowThreadEnd(void*) {
-    Sleep(200);
+    Sleep(kThreadEndMs);
     g_threadEndDone = true;
 }
 
@@ -32,13 +33,14 @@ TEST(WorkerThread, JoinReturnsOnlyOnceTheSystemThreadHasEnded) {
         FlsSetValue(slot, &jobRan);  // any value: its clean-up runs as the thread ends
         jobRan = true;
     });
-    // As the tool does: Join once the thread has said it is finished, which it says before it has ended;
-    // here also once Qt counts it as finished, when QThread::wait() alone returns at once.
+    // As the tool does: Join once the thread has said it is finished, which it says before it has ended.
+    // A moment later Qt's part of the thread is surely done, and QThread::wait() alone returns at once;
+    // Join must not (the pause only makes a broken Join fail every time, a sound one passes anyway).
     QEventLoop loop;
     QObject::connect(worker.Thread(), &QThread::finished, &loop, &QEventLoop::quit);
     worker.Start();
     loop.exec();
-    while (!worker.Thread()->isFinished()) QThread::yieldCurrentThread();
+    Sleep(kThreadEndMs / 5);
     worker.Join();
     EXPECT_TRUE(jobRan);
     EXPECT_TRUE(g_threadEndDone.load());
