@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-// QThread::wait() returns as soon as the job and Qt's own clean-up of the thread are done, while the system
-// thread still has its end to run. On Windows that end is every DLL's thread-detach code, among it the
+// QThread::wait() may return as soon as the job and Qt's own clean-up of the thread are done, while the
+// system thread still has its end to run. On Windows that end is every DLL's thread-detach code, among it the
 // compiler's threads library clearing the thread's thread-local values under a lock that the C++ runtime
 // takes again when the process exits. A process that went on to its exit meanwhile could find that lock
 // held for ever: the exit stalled after the work was done and reported (seen under Wine, about one run in
