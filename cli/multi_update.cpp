@@ -1,7 +1,6 @@
 #include "cli/multi_update.h"
 
 #include <QEventLoop>
-#include <QThread>
 #include <QTimer>
 #include <memory>
 
@@ -13,6 +12,7 @@
 #include "cli/text_table.h"
 #include "services/audit_log.h"
 #include "services/user_name.h"
+#include "services/worker_thread.h"
 #include "writer/image/image_checks.h"
 
 namespace {
@@ -31,7 +31,7 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
 
     std::vector<UpdateJobResult> results(ports.size());
     std::vector<std::unique_ptr<ProgressSlot>> progressSlots;
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::unique_ptr<WorkerThread>> threads;
     for (size_t i = 0; i < ports.size(); ++i) {
         const QString shown = ports[i] ? ports[i]->given : QString();
         progressSlots.push_back(std::make_unique<ProgressSlot>(shown));
@@ -41,17 +41,18 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
         const std::optional<PlannedPort> port = ports[i];
         // The controller and its QSerialPort are made inside the thread; the controller's waits run that
         // thread's events, so each module's bytes arrive on its own thread.
-        threads.emplace_back(QThread::create([&options, &keys, &console, &image, slot, result, port, prefix] {
-            *result = RunUpdateJob(options, keys, console, *slot, port, prefix, image);
-            // Now, not when every job has ended: a second signal ends the tool at once.
-            WriteAuditLines(options, {result, 1}, console);
-        }));
+        threads.push_back(
+            std::make_unique<WorkerThread>([&options, &keys, &console, &image, slot, result, port, prefix] {
+                *result = RunUpdateJob(options, keys, console, *slot, port, prefix, image);
+                // Now, not when every job has ended: a second signal ends the tool at once.
+                WriteAuditLines(options, {result, 1}, console);
+            }));
     }
 
     QEventLoop loop;
     size_t finished = 0;
     for (auto& thread : threads)
-        QObject::connect(thread.get(), &QThread::finished, &loop, [&] {
+        QObject::connect(thread->Thread(), &QThread::finished, &loop, [&] {
             if (++finished == threads.size()) loop.quit();
         });
     QTimer redraw;
@@ -61,10 +62,10 @@ std::vector<UpdateJobResult> RunUpdateJobs(const CliOptions& options, const KeyS
         console.SetBar(RenderProgressLines(snapshots, several, TerminalColumns(stderr) - 1));
     });
     if (console.BarEnabled()) redraw.start(kBarRedrawMs);
-    for (auto& thread : threads) thread->start();
+    for (auto& thread : threads) thread->Start();
     loop.exec();
     redraw.stop();
-    for (auto& thread : threads) thread->wait();
+    for (auto& thread : threads) thread->Join();
     console.SetBar({});
     return results;
 }

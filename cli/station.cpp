@@ -1,7 +1,6 @@
 #include "cli/station.h"
 
 #include <QEventLoop>
-#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "cli/station_report.h"
 #include "cli/stop_signals.h"
 #include "cli/update_job.h"
+#include "services/worker_thread.h"
 #include "writer/image/image_checks.h"
 
 namespace {
@@ -59,24 +59,24 @@ int RunStationCommand(const CliOptions& options, const KeySettings& keys, Consol
 
     const QList<PlannedPort>& ports = plan.Ports();
     std::vector<StationCount> counts(static_cast<size_t>(ports.size()));
-    std::vector<std::unique_ptr<QThread>> threads;
+    std::vector<std::unique_ptr<WorkerThread>> threads;
     for (qsizetype i = 0; i < ports.size(); ++i) {
         StationCount* count = &counts[static_cast<size_t>(i)];
         const PlannedPort port = ports[i];
         count->port = port.given;
-        threads.emplace_back(QThread::create([&options, &keys, &console, &image, count, port] {
+        threads.push_back(std::make_unique<WorkerThread>([&options, &keys, &console, &image, count, port] {
             *count = RunStationPort(options, keys, console, port, image);
         }));
     }
     QEventLoop loop;
     size_t finished = 0;
     for (auto& thread : threads)
-        QObject::connect(thread.get(), &QThread::finished, &loop, [&] {
+        QObject::connect(thread->Thread(), &QThread::finished, &loop, [&] {
             if (++finished == threads.size()) loop.quit();
         });
-    for (auto& thread : threads) thread->start();
+    for (auto& thread : threads) thread->Start();
     loop.exec();
-    for (auto& thread : threads) thread->wait();
+    for (auto& thread : threads) thread->Join();
 
     for (const QString& line : StationCountTable(counts)) console.Result(line);
     return Report(console, options.json, StationSummaryJson(counts, StopSignal()));

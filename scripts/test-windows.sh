@@ -251,5 +251,15 @@ else
   failures=$((failures + 1))
 fi
 
+# A run that its timeout ended hung, even when its output was complete (a stall at its exit, after the JSON).
+no_run_timed_out() {
+  local hung=() file
+  for file in "$work"/*.status; do
+    case $(cat "$file") in 124 | 137) hung+=("$(basename "$file" .status)") ;; esac
+  done
+  ((${#hung[@]} == 0)) || { echo "  ended by their timeout: ${hung[*]}"; false; }
+}
+check no-run-timed-out no_run_timed_out
+
 echo "==> windows: $failures failed"
 ((failures == 0))
