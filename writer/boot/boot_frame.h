@@ -16,6 +16,8 @@ inline constexpr uint32_t kEndAddress = 0xFFFFFFFFu;  // ends programming
 inline constexpr uint8_t kEndBlock = 0xFF;            // ends erasure
 inline constexpr size_t kPageSize = 256;
 inline constexpr size_t kReplyBufferSize = 1280;
+inline constexpr uint8_t kMemoryReadUserArea = 0x01;  // the memory read's area byte for the user ROM
+inline constexpr size_t kLongReplyHeader = 5;         // a long reply's code and 4 size bytes before its data
 // The error code of a frame whose checksum did not add up: it arrived damaged and nothing was done.
 inline constexpr uint8_t kChecksumError = 0x11;
 inline constexpr uint8_t kErrorResponseBit = 0x80;  // an error response is the command byte with this set

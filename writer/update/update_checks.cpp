@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr uint8_t kUserArea = 0x01;  // the memory read's area byte for the user ROM
 constexpr uint32_t kTopStart = kCrcEnd + 1;
-constexpr size_t kLongReplyHeader = 5;  // code and 4 size bytes before the data
 
 // A memory read of a page whose reply is not one page long.
 DetailText ShortReadDetail(const DetailText& exchange, uint32_t address, size_t total) {
@@ -23,7 +21,7 @@ DetailText ShortReadDetail(const DetailText& exchange, uint32_t address, size_t 
         .Arg(exchange)
         .Arg(HexDigits(address, 8))
         .Arg(total)
-        .Arg(boot::kPageSize + kLongReplyHeader + 1);
+        .Arg(boot::kPageSize + boot::kLongReplyHeader + 1);
 }
 
 }  // namespace
@@ -67,16 +65,16 @@ int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
     uint32_t sum = 0;
     for (uint64_t address = kTopStart; address <= kRomEnd; address += boot::kPageSize) {
         size_t total = 0;
-        if (!boot_.AskMemoryRead(kUserArea, static_cast<uint32_t>(address), boot::kPageSize, alternateCode,
-                                 &total))
+        if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, static_cast<uint32_t>(address), boot::kPageSize,
+                                 alternateCode, &total))
             return 0;
-        if (total != boot::kPageSize + kLongReplyHeader + 1) {
+        if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
             link_.NoteFailure(LinkFailureKind::WrongAnswer,
                               ShortReadDetail(link_.ExchangeName(), static_cast<uint32_t>(address), total));
             return 0;
         }
-        sum +=
-            ByteSum(std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(kLongReplyHeader, boot::kPageSize));
+        sum += ByteSum(
+            std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize));
     }
     topSum_ = sum;
     return 1;
@@ -114,14 +112,16 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
             const uint32_t address = map_.romStart + static_cast<uint32_t>(p * boot::kPageSize);
             if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
             size_t total = 0;
-            if (!boot_.AskMemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
-            if (total != boot::kPageSize + kLongReplyHeader + 1) {
+            if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize, alternateCode,
+                                     &total))
+                return 0;
+            if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
                 link_.NoteFailure(LinkFailureKind::WrongAnswer,
                                   ShortReadDetail(link_.ExchangeName(), address, total));
                 return 0;
             }
-            const std::span<const uint8_t> read =
-                std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(kLongReplyHeader, boot::kPageSize);
+            const std::span<const uint8_t> read = std::span<const uint8_t>(boot_.ReplyBuffer())
+                                                      .subspan(boot::kLongReplyHeader, boot::kPageSize);
             const auto [imageAt, readAt] = std::mismatch(page.begin(), page.end(), read.begin());
             if (imageAt != page.end()) {
                 const auto at = static_cast<uint32_t>(imageAt - page.begin());

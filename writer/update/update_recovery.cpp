@@ -12,13 +12,6 @@
 #include "writer/retry_note.h"
 #include "writer/timeouts.h"
 
-namespace {
-
-constexpr uint8_t kUserArea = 0x01;     // the memory read's area byte for the user ROM
-constexpr size_t kLongReplyHeader = 5;  // code and 4 size bytes before the data
-
-}  // namespace
-
 std::optional<TFlashWrRXCont::PageOnChip> TFlashWrRXCont::ReadBackPage(uint32_t address,
                                                                        std::span<const uint8_t> page) {
     // An acknowledgement still on its way must not be taken for the end frame's.
@@ -27,20 +20,21 @@ std::optional<TFlashWrRXCont::PageOnChip> TFlashWrRXCont::ReadBackPage(uint32_t 
     // ends first.
     if (!boot_.Program256Bytes(boot::kEndAddress, {})) return std::nullopt;
     size_t total = 0;
-    if (!boot_.AskMemoryRead(kUserArea, address, boot::kPageSize, mainSettings_.main.userBootMode, &total))
+    if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize,
+                             mainSettings_.main.userBootMode, &total))
         return std::nullopt;
-    if (total != boot::kPageSize + kLongReplyHeader + 1) {
+    if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
         link_.NoteFailure(
             LinkFailureKind::WrongAnswer,
             DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%2 の %1 の応答が %3 バイトです (期待値 %4)"))
                 .Arg(link_.ExchangeName())
                 .Arg(HexDigits(address, 8))
                 .Arg(total)
-                .Arg(boot::kPageSize + kLongReplyHeader + 1));
+                .Arg(boot::kPageSize + boot::kLongReplyHeader + 1));
         return std::nullopt;
     }
     const auto read =
-        std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(kLongReplyHeader, boot::kPageSize);
+        std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize);
     if (std::equal(read.begin(), read.end(), page.begin(), page.end())) return PageOnChip::AsSent;
     // Erased flash reads 0xFF; programming only clears bits, so a page begun reads otherwise.
     if (!PageHasData(read)) return PageOnChip::Blank;
@@ -109,10 +103,11 @@ int TFlashWrRXCont::RepairDifferingPages(bool alternateCode) {
         if (!PageHasData(page)) continue;
         const uint32_t address = map_.romStart + static_cast<uint32_t>(offset);
         size_t total = 0;
-        if (!boot_.AskMemoryRead(kUserArea, address, boot::kPageSize, alternateCode, &total)) return 0;
-        if (total != boot::kPageSize + kLongReplyHeader + 1) return 0;
+        if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize, alternateCode, &total))
+            return 0;
+        if (total != boot::kPageSize + boot::kLongReplyHeader + 1) return 0;
         const auto read =
-            std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(kLongReplyHeader, boot::kPageSize);
+            std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize);
         if (std::equal(read.begin(), read.end(), page.begin())) continue;
         AddLog(tr("ベリファイ不一致のページ: %1").arg(HexDigits(address, 8)), false);
         const std::optional<EraseBlockSpan> block = BlockHolding(plan, map_, address);
