@@ -204,8 +204,13 @@ window_key() {  # key, then the title of the window it goes to
 }
 window_key Return "シリアルポートのオープン" || true
 sleep 3
-window_key F9 "VK6 ファームウェア" || true
-for _ in $(seq 300); do [[ -s $audit ]] && break; sleep 0.2; done
+# F9 again when no update has ended 15 s after it: a key that came while the scan still ran, or that
+# xdotool could not deliver (an X error focusing the window), is lost. While an update runs the window
+# greys the command, and after it the result window holds the keys, so a repeated key starts nothing.
+for _ in 1 2 3 4; do
+  window_key F9 "VK6 ファームウェア" || true
+  for _ in $(seq 75); do [[ -s $audit ]] && break 2; sleep 0.2; done
+done
 import -window root "$work/window.png" 2>/dev/null && cp "$work/window.png" "${VK6_WINDOW_SHOT:-/dev/null}" || true
 check window-update-ok python3 - "$audit" <<'EOF'
 import json, sys
