@@ -210,6 +210,9 @@ class TFlashWrRXCont {
     enum class PageOnChip { AsSent, Blank, Other };
     // The page read back once the programming sequence has ended; nullopt when that failed.
     std::optional<PageOnChip> ReadBackPage(uint32_t address, std::span<const uint8_t> page);
+    // One page of the user area by the memory read: its 256 bytes (in the boot part's reply buffer, good
+    // until the next reply), or nothing with the failure noted (a reply of another length among them).
+    std::optional<std::span<const uint8_t>> ReadUserPage(uint32_t address, bool alternateCode);
     // Erases the block that holds `address` and programs its pages with data below `address` again; the
     // programming sequence is selected again at the end.
     int RewriteBlockUpTo(uint32_t address);

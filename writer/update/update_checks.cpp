@@ -26,6 +26,18 @@ DetailText ShortReadDetail(const DetailText& exchange, uint32_t address, size_t 
 
 }  // namespace
 
+std::optional<std::span<const uint8_t>> TFlashWrRXCont::ReadUserPage(uint32_t address, bool alternateCode) {
+    size_t total = 0;
+    if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize, alternateCode, &total))
+        return std::nullopt;
+    if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
+        link_.NoteFailure(LinkFailureKind::WrongAnswer,
+                          ShortReadDetail(link_.ExchangeName(), address, total));
+        return std::nullopt;
+    }
+    return std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize);
+}
+
 bool TFlashWrRXCont::ReadUserAreaSum(uint32_t* sum) {
     size_t total = 0;
     std::array<uint8_t, boot::kReplyBufferSize> reply{};
@@ -64,17 +76,9 @@ int TFlashWrRXCont::ReadTopSum(bool alternateCode) {
     topSum_.reset();
     uint32_t sum = 0;
     for (uint64_t address = kTopStart; address <= kRomEnd; address += boot::kPageSize) {
-        size_t total = 0;
-        if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, static_cast<uint32_t>(address), boot::kPageSize,
-                                 alternateCode, &total))
-            return 0;
-        if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
-            link_.NoteFailure(LinkFailureKind::WrongAnswer,
-                              ShortReadDetail(link_.ExchangeName(), static_cast<uint32_t>(address), total));
-            return 0;
-        }
-        sum += ByteSum(
-            std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize));
+        const auto read = ReadUserPage(static_cast<uint32_t>(address), alternateCode);
+        if (!read) return 0;
+        sum += ByteSum(*read);
     }
     topSum_ = sum;
     return 1;
@@ -111,17 +115,9 @@ int TFlashWrRXCont::VerifyByReadback(bool alternateCode, bool updateAddressText)
         if (PageHasData(page)) {
             const uint32_t address = map_.romStart + static_cast<uint32_t>(p * boot::kPageSize);
             if (updateAddressText) host_.SetAddressText(HexDigits(address, 8));
-            size_t total = 0;
-            if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize, alternateCode,
-                                     &total))
-                return 0;
-            if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
-                link_.NoteFailure(LinkFailureKind::WrongAnswer,
-                                  ShortReadDetail(link_.ExchangeName(), address, total));
-                return 0;
-            }
-            const std::span<const uint8_t> read = std::span<const uint8_t>(boot_.ReplyBuffer())
-                                                      .subspan(boot::kLongReplyHeader, boot::kPageSize);
+            const auto readPage = ReadUserPage(address, alternateCode);
+            if (!readPage) return 0;
+            const std::span<const uint8_t> read = *readPage;
             const auto [imageAt, readAt] = std::mismatch(page.begin(), page.end(), read.begin());
             if (imageAt != page.end()) {
                 const auto at = static_cast<uint32_t>(imageAt - page.begin());

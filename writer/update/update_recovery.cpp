@@ -19,22 +19,9 @@ std::optional<TFlashWrRXCont::PageOnChip> TFlashWrRXCont::ReadBackPage(uint32_t 
     // The boot program takes the memory read only while it waits for commands: the programming sequence
     // ends first.
     if (!boot_.Program256Bytes(boot::kEndAddress, {})) return std::nullopt;
-    size_t total = 0;
-    if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize,
-                             mainSettings_.main.userBootMode, &total))
-        return std::nullopt;
-    if (total != boot::kPageSize + boot::kLongReplyHeader + 1) {
-        link_.NoteFailure(
-            LinkFailureKind::WrongAnswer,
-            DetailText(QT_TRANSLATE_NOOP("LinkFailure", "%2 の %1 の応答が %3 バイトです (期待値 %4)"))
-                .Arg(link_.ExchangeName())
-                .Arg(HexDigits(address, 8))
-                .Arg(total)
-                .Arg(boot::kPageSize + boot::kLongReplyHeader + 1));
-        return std::nullopt;
-    }
-    const auto read =
-        std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize);
+    const auto readPage = ReadUserPage(address, mainSettings_.main.userBootMode);
+    if (!readPage) return std::nullopt;
+    const std::span<const uint8_t> read = *readPage;
     if (std::equal(read.begin(), read.end(), page.begin(), page.end())) return PageOnChip::AsSent;
     // Erased flash reads 0xFF; programming only clears bits, so a page begun reads otherwise.
     if (!PageHasData(read)) return PageOnChip::Blank;
@@ -102,12 +89,9 @@ int TFlashWrRXCont::RepairDifferingPages(bool alternateCode) {
         const auto page = written.subspan(offset, boot::kPageSize);
         if (!PageHasData(page)) continue;
         const uint32_t address = map_.romStart + static_cast<uint32_t>(offset);
-        size_t total = 0;
-        if (!boot_.AskMemoryRead(boot::kMemoryReadUserArea, address, boot::kPageSize, alternateCode, &total))
-            return 0;
-        if (total != boot::kPageSize + boot::kLongReplyHeader + 1) return 0;
-        const auto read =
-            std::span<const uint8_t>(boot_.ReplyBuffer()).subspan(boot::kLongReplyHeader, boot::kPageSize);
+        const auto readPage = ReadUserPage(address, alternateCode);
+        if (!readPage) return 0;
+        const std::span<const uint8_t> read = *readPage;
         if (std::equal(read.begin(), read.end(), page.begin())) continue;
         AddLog(tr("ベリファイ不一致のページ: %1").arg(HexDigits(address, 8)), false);
         const std::optional<EraseBlockSpan> block = BlockHolding(plan, map_, address);
