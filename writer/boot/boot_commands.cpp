@@ -82,12 +82,8 @@ bool BootProtocol::MemoryRead(uint8_t area, uint32_t start, uint32_t size, bool 
                               size_t* totalLength) {
     const auto frame = MemoryReadFrame(area, start, size, alternateCode);
     const BootCommandInfo& row = BootCommand(frame[0]);
-    for (int resend = 0;; ++resend) {
-        SendBootFrame(frame);
-        if (ReadLongReply(row.reply, row.timeoutMs, totalLength)) return true;
-        if (!ChecksumErrorTo(frame[0]) || resend >= timeouts::kChecksumErrorResends) return false;
-        NoteChecksumErrorResend(frame[0]);
-    }
+    return SendResendingOnChecksumError(frame, {},
+                                        [&] { return ReadLongReply(row.reply, row.timeoutMs, totalLength); });
 }
 
 bool BootProtocol::UserAreaBlankCheck() {

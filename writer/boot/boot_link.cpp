@@ -185,11 +185,11 @@ void BootProtocol::NoteChecksumErrorResend(uint8_t command) {
                   .Arg(BootCommandName(command)));
 }
 
-bool BootProtocol::SendFrameForAck(std::span<const uint8_t> frame, uint8_t expected, uint32_t ms,
-                                   SecretSpan secret) {
+bool BootProtocol::SendResendingOnChecksumError(std::span<const uint8_t> frame, SecretSpan secret,
+                                                const std::function<bool()>& answer) {
     for (int resend = 0;; ++resend) {
         SendBootFrame(frame, secret);
-        if (WaitAck(expected, ms)) return true;
+        if (answer()) return true;
         if (frame.empty() || !ChecksumErrorTo(frame[0]) || resend >= timeouts::kChecksumErrorResends)
             return false;
         NoteChecksumErrorResend(frame[0]);
@@ -197,6 +197,11 @@ bool BootProtocol::SendFrameForAck(std::span<const uint8_t> frame, uint8_t expec
         // whatever it made of the rest are dropped, so that the next answer read is the resent frame's.
         if (!Resync()) return false;
     }
+}
+
+bool BootProtocol::SendFrameForAck(std::span<const uint8_t> frame, uint8_t expected, uint32_t ms,
+                                   SecretSpan secret) {
+    return SendResendingOnChecksumError(frame, secret, [&] { return WaitAck(expected, ms); });
 }
 
 bool BootProtocol::Resync() {

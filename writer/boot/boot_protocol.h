@@ -126,6 +126,10 @@ class BootProtocol {
     // The last answer was the checksum error to `command`.
     bool ChecksumErrorTo(uint8_t command) const;
     void NoteChecksumErrorResend(uint8_t command);
+    // Sends `frame` and reads its answer with `answer`; the checksum error to it sends it again, at most
+    // kChecksumErrorResends times, each after the line has fallen quiet.
+    bool SendResendingOnChecksumError(std::span<const uint8_t> frame, SecretSpan secret,
+                                      const std::function<bool()>& answer);
     // A boot reply of code, a size field of sizeBytes, data and checksum, read into buffer.
     bool ReadSizedReply(uint8_t code, uint32_t ms, int sizeBytes, std::span<uint8_t> buffer,
                         size_t* totalLength);
