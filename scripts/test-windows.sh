@@ -4,7 +4,7 @@
 # installer (install, the installed CLI, uninstall). Expects scripts/build-windows.sh to have built
 # build-windows/, scripts/package-windows.sh the installer, and scripts/build.sh the native vk6sim.
 # Every check prints PASS or FAIL; the run fails when one did.
-set -euo pipefail
+set -Eeuo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 host_build=${VK6_BUILD_DIR:-$root/build}
 win_build=${VK6_WIN_BUILD_DIR:-$root/build-windows}
@@ -24,10 +24,15 @@ cleanup() {
   if [[ -n ${VK6_KEEP_WINE_WORK:-} ]]; then echo "windows: kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# A command outside the checks that fails ends the run: say which, where the test log shows it.
+trap 'echo "FAIL test-windows.sh line $LINENO: $BASH_COMMAND (exit $?)"' ERR
 
 start=$SECONDS
 "$wine" wineboot --init >/dev/null 2>&1
 /usr/lib/wine/wineserver -w
+# One wineserver for the whole run: otherwise each program starts one and the next may meet it
+# while it shuts down (its 3 s linger), a race a loaded machine loses.
+/usr/lib/wine/wineserver -p
 echo "wine: prefix ready in $((SECONDS - start)) s"
 
 # The DLLs a program loads: the kit's Qt and the compiler's runtime, found through WINEPATH.
@@ -58,10 +63,23 @@ mkdir -p "$VK6_COM_DIR"
 start_sim() {
   "$host_build/sim/vk6sim" --com 9 --state "$work/state" --report "$work/sim.json" "$@" >"$work/sim.out" 2>&1 &
   sim_pid=$!
-  for _ in $(seq 50); do [[ -e $VK6_COM_DIR/COM9 ]] && break; sleep 0.1; done
+  for _ in $(seq 200); do [[ -e $VK6_COM_DIR/COM9 ]] && break; sleep 0.1; done
+  if [[ ! -e $VK6_COM_DIR/COM9 ]]; then
+    echo "FAIL sim-start: vk6sim $* made no COM9 in 20 s; it said:"
+    sed 's/^/    /' "$work/sim.out"
+    exit 1
+  fi
   ln -sfn "$(readlink "$VK6_COM_DIR/COM9")" "$WINEPREFIX/dosdevices/com9"
   # A driver lists its port in the serial map; Wine fills it at start-up only (with COM1).
-  "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v VK6Sim9 /t REG_SZ /d COM9 /f >/dev/null 2>&1
+  local try
+  for try in 1 2 3; do
+    "$wine" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v VK6Sim9 /t REG_SZ /d COM9 /f \
+      >/dev/null 2>"$work/reg.err" && return 0
+    sleep 1
+  done
+  echo "FAIL sim-start: COM9 not entered in the serial map:"
+  sed 's/^/    /' "$work/reg.err"
+  exit 1
 }
 stop_sim() {
   kill -INT "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null || true
