@@ -85,7 +85,10 @@ QString ReadSpeed(CliOptions& o, const QString& option, const QString& v) {
     return QString();
 }
 
-QString ReadImage(CliOptions& o, const QString&, const QString& v) {
+QString ReadImage(CliOptions& o, const QString& option, const QString& v) {
+    // `--image "$FIRMWARE"` with the variable unset: taken as "no --image", it would write the embedded
+    // image and report OK for firmware nobody asked for.
+    if (v.isEmpty()) return QStringLiteral("%1: give a FILE (it is empty)").arg(option);
     o.imageFile = v;
     return QString();
 }

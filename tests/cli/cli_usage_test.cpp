@@ -54,6 +54,9 @@ TEST(CliCommandLine, RefusedLines) {
         {"SpeedTwice", {"scan", "--speed", "19200", "--speed", "38400"}, "--speed given twice"},
         {"BitRateTwice", {"update", "--bitrate", "115200", "--bitrate", "500000"}, "--bitrate"},
         {"ImageWithoutFile", {"image"}, "FILE"},
+        // An unset shell variable must not fall back to the embedded image.
+        {"EmptyImage", {"update", "--port", "COM5", "--image", ""}, "--image: give a FILE (it is empty)"},
+        {"EmptyImageWithEquals", {"station", "--port", "COM5", "--image="}, "--image: give a FILE"},
         {"UnknownBootItem", {"boot", "--port", "COM5", "erase-everything"}, "erase-everything"},
         {"RomVersionWithoutPort", {"rom-version"}, "--port"},
         {"UnknownEepromAction", {"eeprom", "--port", "COM5", "wipe"}, "wipe"},
