@@ -59,7 +59,8 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
             if (QString e = noArguments(); !e.isEmpty()) return e;
             return onePort();
         case Command::Image:
-            if (positional.size() != 1) return QStringLiteral("image: give one FILE");
+            if (positional.size() != 1 || positional[0].isEmpty())
+                return QStringLiteral("image: give one FILE");
             o.file = positional[0];
             return QString();
         case Command::Boot:
@@ -75,7 +76,7 @@ QString CheckCommand(CliOptions& o, const QStringList& positional) {
             if (!known) return QStringLiteral("eeprom: unknown action '%1'").arg(positional[0]);
             o.eepromAction = positional[0];
             if (o.eepromAction == QLatin1String("restore-from")) {
-                if (positional.size() != 2)
+                if (positional.size() != 2 || positional[1].isEmpty())
                     return QStringLiteral("eeprom restore-from: give one backup FILE");
                 o.file = positional[1];
             } else if (positional.size() != 1) {

@@ -57,6 +57,8 @@ TEST(CliCommandLine, RefusedLines) {
         // An unset shell variable must not fall back to the embedded image.
         {"EmptyImage", {"update", "--port", "COM5", "--image", ""}, "--image: give a FILE (it is empty)"},
         {"EmptyImageWithEquals", {"station", "--port", "COM5", "--image="}, "--image: give a FILE"},
+        {"EmptyImageFile", {"image", ""}, "image: give one FILE"},
+        {"EmptyBackupFile", {"eeprom", "restore-from", "", "--port", "COM5"}, "give one backup FILE"},
         {"UnknownBootItem", {"boot", "--port", "COM5", "erase-everything"}, "erase-everything"},
         {"RomVersionWithoutPort", {"rom-version"}, "--port"},
         {"UnknownEepromAction", {"eeprom", "--port", "COM5", "wipe"}, "wipe"},
