@@ -30,13 +30,5 @@ struct LinkProofResult {
 // same as before.
 LinkProofResult ProveLink(BootProtocol& boot, SerialLink& link);
 
-// What the link proofs of one update came to. A drop is a new boot session at a slower rate after a proof
-// that failed; each is counted as a retry too (RetryCause::LinkProof).
-struct LinkProofTally {
-    int proofs = 0;   // bursts sent
-    int damaged = 0;  // of them, the ones that met a damaged or missing reply
-    int drops = 0;    // slower rates tried after one
-};
-
 // The proof runs with the automatic bit rate always, with a fixed one when asked for.
 bool LinkProofWanted(const MainWindowSettings& main);

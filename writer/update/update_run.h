@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "writer/boot/frame_values.h"
-#include "writer/boot/link_proof.h"
 #include "writer/image/image_checks.h"
 #include "writer/link_failure.h"
 #include "writer/log_area.h"
@@ -82,8 +81,6 @@ struct UpdateOutcome {
     // The module already held the image (its checksum equals the image's): nothing was erased or written.
     bool skipped = false;
     int32_t bitRate = 0;  // the boot program's bit rate the run settled on (0: it did not get that far)
-    // The link proofs before the erase; their drops to a slower rate are the run's retries of the boot setup.
-    LinkProofTally linkProof;
     ModuleState moduleState = ModuleState::Unchanged;
     // Why a run that was not OK failed (none for OK, for a refusal and for a stop).
     LinkFailure failure;

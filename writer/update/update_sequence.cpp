@@ -84,12 +84,10 @@ bool PrepareTheBootProgram(Run& r) {
 // it there. With no slower rate left, or with a fixed rate, the run ends here, before any erase.
 bool ProveTheLink(Run& r) {
     TFlashWrRXCont& c = r.c;
-    LinkProofTally& tally = r.outcome.linkProof;
     for (;;) {
         const int32_t rate = c.BootBitRate();
         c.ClearFailure();
         const LinkProofResult proof = ProveLink(c.Boot(), c.Link());
-        ++tally.proofs;
         if (proof.carried) {
             r.log(QCoreApplication::translate("UpdateRun",
                                               "回線確認: %1 bit/s で問い合わせ %2 回、応答 %3 バイト: OK")
@@ -100,7 +98,6 @@ bool ProveTheLink(Run& r) {
             r.Record("link-proof", true);
             return true;
         }
-        ++tally.damaged;
         const std::optional<int32_t> slower =
             r.bitRates.empty() ? std::nullopt : NextSlowerRate(r.bitRates, rate);
         if (!slower || c.Stopping()) {
@@ -116,7 +113,6 @@ bool ProveTheLink(Run& r) {
                   .arg(proof.failure.detail.Translated())
                   .arg(*slower),
               false);
-        ++tally.drops;
         NoteRetry(c.Retries(), c.Log(), RetryCause::LinkProof, proof.failure.detail);
         std::erase_if(r.bitRates, [rate](int32_t tried) { return tried >= rate; });
         c.RestartTarget();
