@@ -6,7 +6,7 @@
 #include "cli/stop_signals.h"
 #include "services/json_values.h"
 #include "writer/hex_dump.h"
-#include "writer/update/audit_record.h"
+#include "writer/retry_note.h"
 
 QString ResultText(bool ok) {
     return ok ? QStringLiteral("OK") : QStringLiteral("NG");
@@ -47,10 +47,7 @@ QJsonObject UpdateJobJson(const UpdateJobResult& r) {
     o[QStringLiteral("elapsed_ms")] = static_cast<qint64>(r.elapsedMs);
     // A run that needed retries finished on a line that damages what it carries.
     o[QStringLiteral("retries")] = r.retries.Total();
-    QJsonObject causes;
-    const QMap<QString, int> counts = RetryCauseCounts(r.retries);
-    for (auto it = counts.begin(); it != counts.end(); ++it) causes[it.key()] = it.value();
-    o[QStringLiteral("retry_causes")] = causes;
+    o[QStringLiteral("retry_causes")] = CountsObject(RetryCauseCounts(r.retries));
     QJsonArray steps;
     for (const auto& step : r.steps) {
         QJsonObject s;

@@ -36,9 +36,7 @@ QByteArray AuditLine(const AuditRecord& r) {
     o[QStringLiteral("failure_detail")] = TextOrNull(r.failureDetail);
     o[QStringLiteral("duration_ms")] = static_cast<qint64>(r.durationMs);
     o[QStringLiteral("retries")] = r.retries;
-    QJsonObject causes;
-    for (auto it = r.retryCauses.begin(); it != r.retryCauses.end(); ++it) causes[it.key()] = it.value();
-    o[QStringLiteral("retry_causes")] = causes;
+    o[QStringLiteral("retry_causes")] = CountsObject(r.retryCauses);
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 

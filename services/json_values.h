@@ -1,7 +1,9 @@
 // Values of the tool's JSON records: a text or a count that is not known is null, never "" or 0.
 #pragma once
 
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QMap>
 #include <QString>
 
 inline QJsonValue TextOrNull(const QString& text) {
@@ -10,4 +12,11 @@ inline QJsonValue TextOrNull(const QString& text) {
 
 inline QJsonValue PositiveOrNull(qint64 value) {
     return value > 0 ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+// Counts by name as an object: {"page-ack": 1, ...}.
+inline QJsonObject CountsObject(const QMap<QString, int>& counts) {
+    QJsonObject o;
+    for (auto it = counts.begin(); it != counts.end(); ++it) o[it.key()] = it.value();
+    return o;
 }

@@ -42,6 +42,12 @@ class RetryCount {
         return d;
     }
     bool operator==(const RetryCount&) const = default;
+    // Calls visit(cause, count) for each cause counted at least once, in the order of RetryCause.
+    template <typename Visit>
+    void ForEachCounted(Visit&& visit) const {
+        for (size_t i = 0; i < kRetryCauseCount; ++i)
+            if (counts_[i] != 0) visit(static_cast<RetryCause>(i), counts_[i]);
+    }
 
   private:
     static size_t Index(RetryCause cause) { return static_cast<size_t>(cause); }

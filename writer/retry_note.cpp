@@ -12,11 +12,15 @@ void NoteRetry(RetryCount& count, const WriterLog& log, RetryCause cause, const 
 
 QString RetryCauseList(const RetryCount& count) {
     QStringList causes;
-    for (size_t i = 0; i < kRetryCauseCount; ++i) {
-        const auto cause = static_cast<RetryCause>(i);
-        if (count.Of(cause) != 0)
-            causes.append(
-                QStringLiteral("%1 %2").arg(QLatin1String(RetryCauseToken(cause))).arg(count.Of(cause)));
-    }
+    count.ForEachCounted([&](RetryCause cause, int n) {
+        causes.append(QStringLiteral("%1 %2").arg(QLatin1String(RetryCauseToken(cause))).arg(n));
+    });
     return causes.join(QStringLiteral(", "));
+}
+
+QMap<QString, int> RetryCauseCounts(const RetryCount& count) {
+    QMap<QString, int> counts;
+    count.ForEachCounted(
+        [&](RetryCause cause, int n) { counts[QString::fromLatin1(RetryCauseToken(cause))] = n; });
+    return counts;
 }

@@ -1,6 +1,7 @@
 // A retry as the log says it: counted by its cause and logged, for the debug display, with the reason.
 #pragma once
 
+#include <QMap>
 #include <QString>
 
 #include "writer/detail_text.h"
@@ -11,3 +12,5 @@ void NoteRetry(RetryCount& count, const WriterLog& log, RetryCause cause, const 
 
 // The causes that were counted, each with its count: "page-ack 1, boot-reply 2".
 QString RetryCauseList(const RetryCount& count);
+// The same causes by their tokens, for the JSON report and the audit line.
+QMap<QString, int> RetryCauseCounts(const RetryCount& count);

@@ -6,6 +6,7 @@
 #include "writer/cpu_profiles.h"
 #include "writer/flash_wr_rx_cont.h"
 #include "writer/port/serial_devices.h"
+#include "writer/retry_note.h"
 #include "writer/target_map.h"
 #include "writer/update/update_run.h"
 
@@ -66,15 +67,6 @@ AuditRecord MakeAuditRecord(const TFlashWrRXCont& c, const UpdateOutcome& outcom
     a.retries = retries.Total();
     a.retryCauses = RetryCauseCounts(retries);
     return a;
-}
-
-QMap<QString, int> RetryCauseCounts(const RetryCount& retries) {
-    QMap<QString, int> counts;
-    for (size_t i = 0; i < kRetryCauseCount; ++i) {
-        const auto cause = static_cast<RetryCause>(i);
-        if (retries.Of(cause) != 0) counts[QString::fromLatin1(RetryCauseToken(cause))] = retries.Of(cause);
-    }
-    return counts;
 }
 
 QString CpuKindName(int32_t cpuKind) {

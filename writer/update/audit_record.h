@@ -51,9 +51,6 @@ struct UsbIdentity {
 };
 UsbIdentity UsbIdentityOf(const QString& device);
 
-// The counted causes by their tokens, for the record and the reports.
-QMap<QString, int> RetryCauseCounts(const RetryCount& retries);
-
 // The names the record gives a CPU kind ("RX231") and a ROM size index ("256K"); empty when unknown.
 QString CpuKindName(int32_t cpuKind);
 QString RomSizeLabel(int32_t romSizeIndex);
