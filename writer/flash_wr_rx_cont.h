@@ -218,6 +218,9 @@ class TFlashWrRXCont {
     int RewriteBlockUpTo(uint32_t address);
     // Notes why a taken rate ended the run, naming the slower fixed rate to use after a power cycle.
     void NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate);
+    // Both ends before an erase at a rate the module is now stuck at: marks the rate not carried and keeps
+    // the slower fixed rate to advise (none when no usual rate is slower), which it returns.
+    std::optional<int32_t> NoteRateToFix(const std::vector<int32_t>& rates, int32_t rate);
 
     WriterSettings& mainSettings_;
     Host& host_;

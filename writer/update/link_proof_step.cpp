@@ -1,14 +1,11 @@
 // The end of an update whose link proof failed at the last rate it could try.
-#include "writer/boot/bit_rate_choice.h"
 #include "writer/flash_wr_rx_cont.h"
 
 void TFlashWrRXCont::NoteLinkNotProven(const std::vector<int32_t>& rates, int32_t rate,
                                        const LinkFailure& cause) {
     // The boot program waits at `rate` for its program/erase transition: only a power cycle brings it back
     // to the matching, and nothing has been erased.
-    const std::optional<int32_t> slower = SlowerRateToName(rates, rate);
-    rateNotCarried_ = true;
-    fixedRateToUse_ = slower.value_or(0);
+    const std::optional<int32_t> slower = NoteRateToFix(rates, rate);
     if (slower) {
         AddLog(
             tr("回線確認: %1 bit/s の応答が損なわれました (%2)。何も消去していません。R/Wの電源を入れ直し、"

@@ -94,11 +94,16 @@ int TFlashWrRXCont::PrepareBoot(const std::vector<int32_t>& bitRates) {
     return 0;
 }
 
-void TFlashWrRXCont::NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate) {
-    // The module now listens at `rate` only: nothing but a power cycle brings it back to another.
+std::optional<int32_t> TFlashWrRXCont::NoteRateToFix(const std::vector<int32_t>& rates, int32_t rate) {
     const std::optional<int32_t> slower = SlowerRateToName(rates, rate);
     rateNotCarried_ = true;
     fixedRateToUse_ = slower.value_or(0);
+    return slower;
+}
+
+void TFlashWrRXCont::NoteRateNotCarried(const std::vector<int32_t>& rates, int32_t rate) {
+    // The module now listens at `rate` only: nothing but a power cycle brings it back to another.
+    const std::optional<int32_t> slower = NoteRateToFix(rates, rate);
     const DetailText reason = link_.LastFailure().detail;
     if (slower) {
         AddLog(tr("R/Wは %1 bit/s を受け付けましたが、その速度で応答しません。R/Wの電源を入れ直し、"
