@@ -24,6 +24,30 @@ QString Arm(const QStringList& names, const QString& body) {
         .arg(names.join(QStringLiteral(" | ")), body);
 }
 
+// What an option's value arm runs to fill COMPREPLY; empty when a choice cannot be written.
+QString ValueBody(const OptionRow& row) {
+    switch (row.completion) {
+        case ValueCompletion::Nothing:
+            break;
+        case ValueCompletion::Choices: {
+            const QStringList choices = row.choices();
+            for (const QString& choice : choices)
+                if (!PlainWord(choice)) return {};
+            return QStringLiteral("COMPREPLY=($(compgen -W \"%1\" -- \"$cur\"))")
+                .arg(choices.join(QLatin1Char(' ')));
+        }
+        case ValueCompletion::Port:
+            return QStringLiteral("_vk6update_cli_port");
+        case ValueCompletion::ImageFile:
+            return QStringLiteral("_vk6update_cli_image_files");
+        case ValueCompletion::AnyFile:
+            return QStringLiteral("_filedir");
+        case ValueCompletion::Folder:
+            return QStringLiteral("_filedir -d");
+    }
+    return {};
+}
+
 // The case arms on the word before the cursor, one per value option, and one for the options whose value
 // is typed (nothing to offer, but no command or file either). Empty when a choice cannot be written.
 QString OptionValueArms() {
@@ -33,32 +57,13 @@ QString OptionValueArms() {
         if (!row.value) continue;
         QStringList names{QLatin1String(row.name)};
         if (row.alias) names.append(QLatin1String(row.alias));
-        switch (row.completion) {
-            case ValueCompletion::Nothing:
-                typed.append(names);
-                break;
-            case ValueCompletion::Choices: {
-                const QStringList choices = row.choices();
-                for (const QString& choice : choices)
-                    if (!PlainWord(choice)) return {};
-                arms +=
-                    Arm(names, QStringLiteral("            COMPREPLY=($(compgen -W \"%1\" -- \"$cur\"))\n")
-                                   .arg(choices.join(QLatin1Char(' '))));
-                break;
-            }
-            case ValueCompletion::Port:
-                arms += Arm(names, QStringLiteral("            _vk6update_cli_port\n"));
-                break;
-            case ValueCompletion::ImageFile:
-                arms += Arm(names, QStringLiteral("            _vk6update_cli_image_files\n"));
-                break;
-            case ValueCompletion::AnyFile:
-                arms += Arm(names, QStringLiteral("            _filedir\n"));
-                break;
-            case ValueCompletion::Folder:
-                arms += Arm(names, QStringLiteral("            _filedir -d\n"));
-                break;
+        if (row.completion == ValueCompletion::Nothing) {
+            typed.append(names);
+            continue;
         }
+        const QString body = ValueBody(row);
+        if (body.isEmpty()) return {};
+        arms += Arm(names, QStringLiteral("            %1\n").arg(body));
     }
     if (!typed.isEmpty()) arms += Arm(typed, QString());
     arms.chop(1);  // the template's line ends the last arm

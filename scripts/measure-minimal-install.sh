@@ -71,19 +71,8 @@ for package in "${all_packages[@]}"; do
   deb_of[$package]=${found[0]}
 done
 
-# --- what the script needs on this machine, installed when missing as the set-up scripts do
-needed=(debootstrap debian-archive-keyring)
-missing=()
-for package in "${needed[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "measure-minimal-install: installing ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# --- what the script needs on this machine, installed when missing (the set-up scripts' helper)
+"$root/scripts/install-missing-packages.sh" measure-minimal-install debootstrap debian-archive-keyring
 
 # --- the Debian mirror: the first `deb` source for bookworm's main in /etc/apt/sources.list(.d)
 # Prints "URI SUITE" for every enabled `deb` source with the component main, one-line and deb822 files alike.

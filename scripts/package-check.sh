@@ -76,9 +76,16 @@ fi
 echo "--- lintian (pedantic, with information tags)"
 # Nothing may be reported but the packages' own overrides (packaging/lintian/PACKAGE, each with its reason,
 # shown as O:); an override lintian no longer needs is reported too (unused-override).
-lintian_out=$(lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "${debs[@]}" 2>&1 |
-  grep -v '^running with root privileges is not recommended!$' || true)
+# Its exit status 1 is its own run-time error (2: tags it fails on, which the grep below sees too).
+lintian_status=0
+lintian_out=$(lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "${debs[@]}" 2>&1) ||
+  lintian_status=$?
+lintian_out=$(grep -v '^running with root privileges is not recommended!$' <<<"$lintian_out" || true)
 echo "${lintian_out:-(nothing to report)}"
+if ((lintian_status == 1)); then
+  echo "package check: lintian could not check the packages (exit 1, above)" >&2
+  exit 1
+fi
 if grep -q '^[EWIPX]: ' <<<"$lintian_out"; then
   echo "package check: lintian reports more than the packages' overrides (above)" >&2
   exit 1

@@ -14,17 +14,7 @@ if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 
 packages=(g++-mingw-w64-x86-64-posix wine64 nsis xdotool dpkg-dev zip unzip ninja-build cmake icoutils
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]})); then
-  echo "windows kit: installing ${missing[*]}" >&2
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$root/scripts/install-missing-packages.sh" "windows kit" "${packages[@]}"
 
 # Everything that decides what the kit is: a change to any of it builds a new kit beside the old one.
 configure_options=(

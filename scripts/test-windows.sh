@@ -285,4 +285,5 @@ no_run_timed_out() {
 check no-run-timed-out no_run_timed_out
 
 echo "==> windows: $failures failed"
-((failures == 0))
+# Not a bare (( )): its failure would also set off the ERR trap, as if a command outside the checks failed.
+((failures == 0)) || exit 1

@@ -5,7 +5,9 @@
 # Usage: check_bash_completion.sh COMPLETION_FILE DIRECTORY_OF_VK6UPDATE_CLI
 set -euo pipefail
 completion=$(realpath "$1")
-export PATH="$(realpath "$2"):$PATH"
+# Apart from the export: a directory that is not there must end the check, not leave PATH as it was.
+program_dir=$(realpath -e "$2")
+export PATH="$program_dir:$PATH"
 framework=/usr/share/bash-completion/bash_completion
 [[ -r $framework ]] || { echo "bash-completion is not installed ($framework)" >&2; exit 1; }
 
