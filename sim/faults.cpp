@@ -16,12 +16,11 @@ uint8_t FaultState::MaybeCorrupt(uint8_t byte, uint32_t lineSpeed) {
     // A link that does not carry the speed: a cable too long or an adapter too slow for it.
     if (config_.garbleAbove != 0 && lineSpeed > config_.garbleAbove) {
         ++fired_["garble-above"];
-        return static_cast<uint8_t>(byte ^ (1u << Random(8)));
+        return FlipOneBit(rng_, byte);
     }
-    if (config_.corruptRate <= 0) return byte;
-    if (std::uniform_real_distribution<double>(0.0, 1.0)(rng_) >= config_.corruptRate) return byte;
+    if (!DrawWithProbability(rng_, config_.corruptRate)) return byte;
     ++fired_["corrupt-byte"];
-    return static_cast<uint8_t>(byte ^ (1u << Random(8)));
+    return FlipOneBit(rng_, byte);
 }
 
 LineDelivery FaultState::Carry(uint8_t byte, uint32_t lineSpeed, LineDirection direction) {

@@ -31,23 +31,23 @@ bool LineModelsOn(const FaultConfig& config) {
 LineModels::LineModels(uint64_t seed)
     : speed_(Stream(seed, 1)), burst_(Stream(seed, 2)), lost_(Stream(seed, 3)), extra_(Stream(seed, 4)) {}
 
-bool LineModels::Draw(std::mt19937_64& stream, double probability) {
+bool DrawWithProbability(std::mt19937_64& stream, double probability) {
     if (probability <= 0) return false;
     return std::uniform_real_distribution<double>(0.0, 1.0)(stream) < probability;
 }
 
-uint8_t LineModels::FlipOneBit(std::mt19937_64& stream, uint8_t byte) {
+uint8_t FlipOneBit(std::mt19937_64& stream, uint8_t byte) {
     return static_cast<uint8_t>(byte ^ (1u << std::uniform_int_distribution<uint32_t>(0, 7)(stream)));
 }
 
 LineDelivery LineModels::Carry(const FaultConfig& config, uint8_t byte, uint32_t lineSpeed,
                                LineDirection direction, std::map<std::string, uint64_t>& fired) {
-    if (Draw(speed_, SpeedDamageProbability(config, lineSpeed))) {
+    if (DrawWithProbability(speed_, SpeedDamageProbability(config, lineSpeed))) {
         ++fired["speed-damage"];
         byte = FlipOneBit(speed_, byte);
     }
     uint32_t& burstLeft = burstLeft_[static_cast<size_t>(direction)];
-    if (burstLeft == 0 && config.burstLength > 0 && Draw(burst_, config.burstRate)) {
+    if (burstLeft == 0 && config.burstLength > 0 && DrawWithProbability(burst_, config.burstRate)) {
         ++fired["burst"];
         burstLeft = config.burstLength;
     }
@@ -57,12 +57,12 @@ LineDelivery LineModels::Carry(const FaultConfig& config, uint8_t byte, uint32_t
         byte = FlipOneBit(burst_, byte);
     }
     LineDelivery delivery;
-    if (Draw(lost_, config.lostRate)) {
+    if (DrawWithProbability(lost_, config.lostRate)) {
         ++fired["lost-byte"];
         return delivery;
     }
     delivery.bytes[delivery.count++] = byte;
-    if (Draw(extra_, config.extraRate)) {
+    if (DrawWithProbability(extra_, config.extraRate)) {
         ++fired["extra-byte"];
         delivery.bytes[delivery.count++] =
             static_cast<uint8_t>(std::uniform_int_distribution<uint32_t>(0, 255)(extra_));

@@ -32,6 +32,11 @@ double SpeedDamageProbability(const FaultConfig& config, uint32_t lineSpeed);
 // Whether any of these models is on.
 bool LineModelsOn(const FaultConfig& config);
 
+// One draw of `stream` that comes out true with `probability`; at 0 or below nothing is drawn.
+bool DrawWithProbability(std::mt19937_64& stream, double probability);
+// The byte with one bit, drawn from `stream`, flipped: a UART's usual damage.
+uint8_t FlipOneBit(std::mt19937_64& stream, uint8_t byte);
+
 class LineModels {
   public:
     explicit LineModels(uint64_t seed);
@@ -42,9 +47,6 @@ class LineModels {
                        std::map<std::string, uint64_t>& fired);
 
   private:
-    static bool Draw(std::mt19937_64& stream, double probability);
-    static uint8_t FlipOneBit(std::mt19937_64& stream, uint8_t byte);
-
     std::mt19937_64 speed_, burst_, lost_, extra_;
     // Bytes of a burst still to damage, each way: a burst is a stretch of time on one wire.
     std::array<uint32_t, 2> burstLeft_{};

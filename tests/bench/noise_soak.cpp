@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr uint32_t kBurstLength = 8;
 constexpr qsizetype kWhyLines = 30;  // the end of an NG run's debug log that --why shows
 
 struct Options {
@@ -55,12 +54,10 @@ bool ConfigureModel(const std::string& model, double rate, vk6sim::FaultConfig& 
         f.extraRate = rate;
     else if (model == "speed")
         f.speedDamageRate = rate;  // at its reference, 115200 bit/s; twice that speed, twice the damage
-    else if (model == "burst") {
-        f.burstRate = rate / kBurstLength;
-        f.burstLength = kBurstLength;
-    } else {
+    else if (model == "burst")
+        f.burstRate = rate / f.burstLength;  // bursts of the simulator's own length: `rate` of the bytes
+    else
         return false;
-    }
     return true;
 }
 

@@ -13,18 +13,6 @@ namespace {
 
 constexpr int kCom = 7;
 
-int Commands(const QJsonObject& report, const char* name) {
-    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
-}
-
-int EraseAndProgramFrames(const QJsonObject& report) {
-    int frames = 0;
-    for (const char* name : {"ErasureSelection", "BlockErasure", "BlockErasureByAddress",
-                             "UserAreaProgrammingSelection", "Program256Bytes"})
-        frames += Commands(report, name);
-    return frames;
-}
-
 }  // namespace
 
 TEST(CliBitRateAuto, SettlesOnTheFastestRateTheModuleAndTheLinkCarry) {

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kCom = 7;
 
-int Commands(const QJsonObject& report, const char* name) {
-    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
-}
-
 // The newer sample at the top of a ROM of romBytes, the ROM below it filled with the sample's lower part,
 // so that every block the update erases holds data to write.
 std::vector<uint8_t> ImageForRom(uint32_t romBytes) {

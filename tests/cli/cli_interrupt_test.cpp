@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kCom = 6;
 
-QStringList StepNames(const QJsonObject& json) {
-    QStringList names;
-    for (const auto& step : json[QStringLiteral("steps")].toArray())
-        names.append(step.toObject()[QStringLiteral("step")].toString());
-    return names;
-}
-
-int Commands(const QJsonObject& report, const char* name) {
-    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
-}
-
 struct StopCase {
     const char* name;
     QStringList simArgs;    // slows the stage down so that the signal lands inside it

@@ -23,18 +23,6 @@ const QStringList kDamagedAt1M = {"--speed-damage-rate",     "0.01", "--speed-da
 constexpr int kProofCommandBytes = 9;
 constexpr int kProofReplyBytes = 3 * (14 + 252 + 5);
 
-int Commands(const QJsonObject& report, const QString& name) {
-    return report[QStringLiteral("commands")].toObject()[name].toInt();
-}
-
-int EraseAndProgramFrames(const QJsonObject& report) {
-    int frames = 0;
-    for (const char* name : {"ErasureSelection", "BlockErasure", "BlockErasureByAddress",
-                             "UserAreaProgrammingSelection", "Program256Bytes"})
-        frames += Commands(report, QLatin1String(name));
-    return frames;
-}
-
 // The module's flash below the CRC end is the embedded image's.
 bool FlashHoldsTheImage(const SimProcess& sim) {
     const auto image = vk6sim::MakeSampleFirmware(vk6sim::kSampleVersionNew);
@@ -42,13 +30,6 @@ bool FlashHoldsTheImage(const SimProcess& sim) {
     constexpr qsizetype kCovered = 0x3C000;
     return flash.size() >= kCovered &&
            std::equal(flash.begin(), flash.begin() + kCovered, reinterpret_cast<const char*>(image.data()));
-}
-
-QStringList StepNames(const QJsonObject& json) {
-    QStringList names;
-    for (const QJsonValue& step : json[QStringLiteral("steps")].toArray())
-        names.append(step.toObject()[QStringLiteral("step")].toString());
-    return names;
 }
 
 QStringList SentLines(const QByteArray& err) {
@@ -86,9 +67,9 @@ TEST(CliLinkProof, ARateTheLineDamagesDropsToTheNextAndTheUpdateEndsOk) {
     const QJsonObject report = sim.Stop();
     EXPECT_GT(report[QStringLiteral("faults_fired")].toObject()[QStringLiteral("speed-damage")].toInt(), 0);
     // One rate each session; the first ended by the restart, nothing erased before the second.
-    EXPECT_EQ(Commands(report, QStringLiteral("NewBitRateSelection")), 2);
-    EXPECT_EQ(Commands(report, QStringLiteral("SetProgramMode")), 2);
-    EXPECT_EQ(Commands(report, QStringLiteral("Restart")), 2);  // the drop's and the update's own
+    EXPECT_EQ(Commands(report, "NewBitRateSelection"), 2);
+    EXPECT_EQ(Commands(report, "SetProgramMode"), 2);
+    EXPECT_EQ(Commands(report, "Restart"), 2);  // the drop's and the update's own
     EXPECT_EQ(report[QStringLiteral("rom_version")].toString(), QStringLiteral("V1.02.000"));
     EXPECT_EQ(report[QStringLiteral("violation_count")].toInt(-1), 0);
 }
@@ -137,7 +118,7 @@ TEST(CliLinkProof, DamageAtEveryRateAllowedEndsNgBeforeAnyErase) {
 
         const QJsonObject report = sim.PowerCycle(kDamagedAt1M);
         EXPECT_EQ(EraseAndProgramFrames(report), 0);
-        EXPECT_EQ(Commands(report, QStringLiteral("NewBitRateSelection")), 1);
+        EXPECT_EQ(Commands(report, "NewBitRateSelection"), 1);
         const CliRun again = rig.Run(advised);
         EXPECT_EQ(again.exitCode, 0) << again.err.constData();
         EXPECT_TRUE(FlashHoldsTheImage(sim));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -193,6 +194,25 @@ CliRun RunningCli::Finish(int timeoutMs) {
 
 QStringList FastUpdateArgs() {
     return {QStringLiteral("--reset-wait"), QStringLiteral("50")};
+}
+
+QStringList StepNames(const QJsonObject& json) {
+    QStringList names;
+    for (const QJsonValue& step : json[QStringLiteral("steps")].toArray())
+        names.append(step.toObject()[QStringLiteral("step")].toString());
+    return names;
+}
+
+int Commands(const QJsonObject& report, const char* name) {
+    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
+}
+
+int EraseAndProgramFrames(const QJsonObject& report) {
+    int frames = 0;
+    for (const char* name : {"ErasureSelection", "BlockErasure", "BlockErasureByAddress",
+                             "UserAreaProgrammingSelection", "Program256Bytes"})
+        frames += Commands(report, name);
+    return frames;
 }
 
 }  // namespace clitest

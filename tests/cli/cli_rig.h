@@ -117,4 +117,11 @@ class CliRig {
 // The options every update of the tests uses: the simulator restarts at once without wire timing.
 QStringList FastUpdateArgs();
 
+// The steps of the tool's JSON report, by name, in the order they ran.
+QStringList StepNames(const QJsonObject& json);
+// How many frames of the command `name` the simulator's report counts.
+int Commands(const QJsonObject& report, const char* name);
+// The erase and programming frames the simulator's report counts: 0 when nothing was erased or written.
+int EraseAndProgramFrames(const QJsonObject& report);
+
 }  // namespace clitest

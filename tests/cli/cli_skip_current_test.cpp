@@ -17,17 +17,6 @@ namespace {
 
 constexpr int kCom = 6;
 
-int Commands(const QJsonObject& report, const char* name) {
-    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
-}
-
-QStringList Steps(const QJsonObject& json) {
-    QStringList names;
-    for (const auto& step : json[QStringLiteral("steps")].toArray())
-        names.append(step.toObject()[QStringLiteral("step")].toString());
-    return names;
-}
-
 }  // namespace
 
 TEST(CliSkipIfCurrent, AnUpToDateModuleGetsNoEraseOrProgramFrame) {
@@ -41,7 +30,7 @@ TEST(CliSkipIfCurrent, AnUpToDateModuleGetsNoEraseOrProgramFrame) {
     const CliRun first = rig.Run(args);
     ASSERT_EQ(first.exitCode, 0) << first.err.constData();
     EXPECT_EQ(first.Json()[QStringLiteral("skipped")], QJsonValue(false));
-    EXPECT_TRUE(Steps(first.Json()).contains(QStringLiteral("write")));
+    EXPECT_TRUE(StepNames(first.Json()).contains(QStringLiteral("write")));
     const QJsonObject written = sim.PowerCycle();
     EXPECT_GT(Commands(written, "Program256Bytes"), 0);
     const QByteArray flash = sim.Flash();
@@ -53,7 +42,7 @@ TEST(CliSkipIfCurrent, AnUpToDateModuleGetsNoEraseOrProgramFrame) {
     EXPECT_EQ(json[QStringLiteral("result")].toString(), QStringLiteral("OK"));
     EXPECT_EQ(json[QStringLiteral("skipped")], QJsonValue(true));
     EXPECT_EQ(json[QStringLiteral("rom_version_after")], first.Json()[QStringLiteral("rom_version_after")]);
-    const QStringList steps = Steps(json);
+    const QStringList steps = StepNames(json);
     EXPECT_TRUE(steps.contains(QStringLiteral("current-check")));
     for (const char* step : {"erase", "write", "verify"})
         EXPECT_FALSE(steps.contains(QLatin1String(step))) << step;
@@ -114,7 +103,7 @@ TEST(CliSkipIfCurrent, AFlashThatOnlyKeepsTheCrcIsNotCurrent) {
                                QStringList{"--port", "COM6", "--skip-if-current", "--json"});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(run.Json()[QStringLiteral("skipped")], QJsonValue(false));
-    EXPECT_TRUE(Steps(run.Json()).contains(QStringLiteral("write")));
+    EXPECT_TRUE(StepNames(run.Json()).contains(QStringLiteral("write")));
     EXPECT_TRUE(run.err.contains("CRC は一致しましたが")) << run.err.constData();
     sim.Stop();
     EXPECT_EQ(sim.Flash().first(0x3C000), NewSampleBelowTheTop());

@@ -29,10 +29,6 @@ namespace {
 constexpr int kUpdateMs = 60000;  // a hang guard, not a speed limit
 constexpr int kLineMs = 10000;
 
-int Commands(const QJsonObject& report, const char* name) {
-    return report[QStringLiteral("commands")].toObject()[QLatin1String(name)].toInt();
-}
-
 QStringList StationArgs(const QStringList& ports) {
     QStringList args = {QStringLiteral("station")};
     for (const QString& port : ports) args << QStringLiteral("--port") << port;

@@ -30,13 +30,6 @@ QStringList UpdateArgs(const QStringList& more) {
     return QStringList{QStringLiteral("update")} + FastUpdateArgs() + more;
 }
 
-QStringList StepNames(const QJsonObject& json) {
-    QStringList names;
-    for (const auto& step : json[QStringLiteral("steps")].toArray())
-        names.append(step.toObject()[QStringLiteral("step")].toString());
-    return names;
-}
-
 QString StepResult(const QJsonObject& json, const QString& name) {
     for (const auto& step : json[QStringLiteral("steps")].toArray())
         if (step.toObject()[QStringLiteral("step")].toString() == name)

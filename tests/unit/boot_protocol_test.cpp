@@ -42,6 +42,16 @@ struct BootTarget : ScriptedController {
             port->onWrite = nullptr;
         };
     }
+    // Answers each write with the next of these replies (none left: silence); the writes go to `frames`.
+    void AnswerInTurn(std::vector<Bytes> replies, std::vector<Bytes>* frames) {
+        auto left = std::make_shared<std::vector<Bytes>>(std::move(replies));
+        port->onWrite = [this, left, frames](const Bytes& frame) {
+            frames->push_back(frame);
+            if (left->empty()) return;
+            port->ArriveAfter(3, Q(left->front()));
+            left->erase(left->begin());
+        };
+    }
 };
 
 TEST(BootSum, TwosComplementOfTheSum) {
@@ -279,21 +289,6 @@ TEST(BootCommands, ClosedPortFailsByTimeout) {
     EXPECT_TRUE(t.port->written.empty());
 }
 
-}  // namespace
-
-namespace {
-
-// A target that answers each frame with the next of its replies (none left: silence).
-void AnswerInTurn(BootTarget& t, std::vector<Bytes> replies, std::vector<Bytes>* frames) {
-    auto left = std::make_shared<std::vector<Bytes>>(std::move(replies));
-    t.port->onWrite = [&t, left, frames](const Bytes& frame) {
-        frames->push_back(frame);
-        if (left->empty()) return;
-        t.port->ArriveAfter(3, Q(left->front()));
-        left->erase(left->begin());
-    };
-}
-
 // The boot program's checksum error says the frame arrived damaged and nothing was done: the same frame
 // goes again, three times at most. Any other answer, or the code in another command's error, stands.
 TEST(BootRetries, AFrameAnsweredWithTheChecksumErrorIsSentAgain) {
@@ -319,7 +314,7 @@ TEST(BootRetries, AFrameAnsweredWithTheChecksumErrorIsSentAgain) {
         SCOPED_TRACE(c.name);
         BootTarget t;
         std::vector<Bytes> frames;
-        AnswerInTurn(t, c.replies, &frames);
+        t.AnswerInTurn(c.replies, &frames);
         EXPECT_EQ(t.controller->Boot().Program256Bytes(0xFFFC0000, page), c.ok);
         EXPECT_EQ(frames, std::vector<Bytes>(c.sent, Program256Frame(0xFFFC0000, page)));
         EXPECT_EQ(t.controller->Retries().Of(RetryCause::ChecksumError), static_cast<int>(c.sent) - 1);
@@ -354,7 +349,7 @@ TEST(BootRetries, AnInquiryIsAskedAgainOnlyAfterADamagedOrMissingAnswer) {
         SCOPED_TRACE(c.name);
         BootTarget t;
         std::vector<Bytes> frames;
-        AnswerInTurn(t, c.replies, &frames);
+        t.AnswerInTurn(c.replies, &frames);
         size_t total = 0;
         std::array<uint8_t, 258> reply{};
         EXPECT_EQ(t.controller->Boot().AskInquiry(boot::cmd::kUserAreaSumCheck, &total, reply), c.ok);

@@ -14,22 +14,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes ProofReply(uint8_t code, const Bytes& data) {
-    Bytes frame{code, static_cast<uint8_t>(data.size())};
-    for (const uint8_t byte : data) frame.push_back(byte);
-    frame.push_back(BootSum(frame));
-    return frame;
-}
-
 Bytes GoodProofReply(uint8_t command) {
     switch (command) {
         case 0x20:
-            return ProofReply(0x30, {1, 9, '8', 'a', '0', '2', 'R', 'X', '2', '3', '1'});
+            return BootFrame(0x30, Bytes{1, 9, '8', 'a', '0', '2', 'R', 'X', '2', '3', '1'});
         case 0x26:
-            return ProofReply(0x36, {2, 0xFF, 0xFF, 0xF8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0,
-                                     0x00, 0xFF, 0xFF, 0xF7, 0xFF});
+            return BootFrame(0x36, Bytes{2, 0xFF, 0xFF, 0xF8, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0,
+                                         0x00, 0xFF, 0xFF, 0xF7, 0xFF});
         case 0x4F:
-            return ProofReply(0x5F, {0x1F, 0x00});
+            return BootFrame(0x5F, Bytes{0x1F, 0x00});
     }
     return {};
 }
